@@ -1,0 +1,33 @@
+// Reading case input files back, and checking a directory of cases.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cubecases_types.h"
+
+namespace cubecases {
+
+// Reads a case input file in the layout the generator writes: a line with
+// n and m, then n cube lines, each an arrangement of 1 to 6 separated by
+// white space.  A carriage return before a line feed and a missing final
+// line feed are accepted.  Returns the case with the partner rows filled.
+// Throws `failure` reading "<path>: <why>" or "<path>:<line>: <why>" when
+// the file cannot be read or does not fit the layout (n outside kMinCubes
+// to kMaxCubes, a missing, extra or malformed line, a cube line that is not
+// an arrangement).  Complexity: O(file size).
+cube_case read_case_file(const std::string& path);
+
+// The result of checking the numbered cases of the current directory.
+struct directory_check {
+  int cases_checked = 0;
+  // One line per faulty case, "case <i>: <what is wrong>".
+  std::vector<std::string> faults;
+};
+
+// Checks every pair .1.in/.1.out, .2.in/.2.out, ... from 1 up to the first
+// missing .i.in: each input file as read_case_file reads it, and each
+// answer file holding exactly the right answer line.
+directory_check check_current_directory();
+
+}  // namespace cubecases

@@ -1,0 +1,45 @@
+// Constants and small types shared by every unit of cubecases.
+#pragma once
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+namespace cubecases {
+
+// Every count is taken modulo this prime.
+inline constexpr int kModulus = 1000000007;
+
+// The supported number of cubes in one case.
+inline constexpr int kMinCubes = 1;
+inline constexpr int kMaxCubes = 1009;
+
+inline constexpr int kFaceCount = 6;
+
+// A label names one face of a cube: 1 to 6.
+using label = int;
+
+// The six labels of one cube in the order of its input-file line.  The
+// positions (0, 5), (1, 3) and (2, 4) are opposite faces.
+using cube_line = std::array<label, kFaceCount>;
+
+// The partner row of a cube: partner[x] is the label on the face opposite
+// label x, for x from 1 to 6.  Slot 0 is unused and holds 0.
+using partner_row = std::array<label, kFaceCount + 1>;
+
+// One test case: n cubes and the least number of flips m.  partners[i] is
+// the partner row of cube i + 1; only the first n rows are meaningful.
+struct cube_case {
+  int n = 0;
+  int m = 0;
+  std::array<partner_row, kMaxCubes> partners{};
+};
+
+// An error that ends the run.  what() reads "what: why", without the
+// program name, ready to be printed after "cubecases: ".
+class failure : public std::runtime_error {
+ public:
+  explicit failure(const std::string& message) : std::runtime_error(message) {}
+};
+
+}  // namespace cubecases
