@@ -1,0 +1,85 @@
+#include "cube_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace cubecases {
+namespace {
+
+// A random source that plays back fixed values and counts its calls.
+struct scripted_source {
+  std::vector<std::uint32_t> values;
+  std::size_t calls = 0;
+  std::uint32_t operator()() { return values[calls++ % values.size()]; }
+};
+
+TEST(DrawCubeLine, FixedSourcesGiveTheExpectedLines) {
+  struct row {
+    std::vector<std::uint32_t> values;
+    cube_line expected;
+  };
+  const row rows[] = {
+      // Index 0 every time: the pool's last label keeps filling slot 0.
+      {{0}, {1, 6, 5, 4, 3, 2}},
+      // value mod left picks the last slot every time: the pool in reverse.
+      {{5, 4, 3, 2, 1, 0}, {6, 5, 4, 3, 2, 1}},
+      // Values far beyond the pool size are taken modulo the labels left.
+      {{4294967295u, 4294967295u, 4294967295u, 4294967295u, 4294967295u, 4294967295u},
+       {4, 1, 6, 5, 2, 3}},
+  };
+  for (const row& r : rows) {
+    scripted_source source{r.values};
+    EXPECT_EQ(draw_cube_line(source), r.expected);
+  }
+}
+
+TEST(DrawCubeLine, CallsTheSourceSixTimesPerCube) {
+  scripted_source source{{7, 1, 9}};
+  for (int cube = 1; cube <= 10; ++cube) {
+    draw_cube_line(source);
+    EXPECT_EQ(source.calls, 6u * static_cast<std::size_t>(cube));
+  }
+}
+
+TEST(DrawCubeLine, EveryLineIsAnArrangementAndEveryRowAPairing) {
+  std::mt19937 engine(12345);
+  auto next_random = [&engine] { return static_cast<std::uint32_t>(engine()); };
+  std::vector<int> seen_first(kFaceCount + 1, 0);
+  for (int cube = 0; cube < 6000; ++cube) {
+    const cube_line line = draw_cube_line(next_random);
+    ASSERT_TRUE(is_arrangement(line));
+    ++seen_first[line[0]];
+    const partner_row row = partners_of(line);
+    for (label x = 1; x <= kFaceCount; ++x) {
+      ASSERT_NE(row[x], x);
+      ASSERT_EQ(row[row[x]], x);
+    }
+  }
+  // Every label comes first now and then: the draw is not stuck.
+  for (label x = 1; x <= kFaceCount; ++x) EXPECT_GT(seen_first[x], 800) << x;
+}
+
+TEST(PartnersOf, PairsPositionsOneSixTwoFourThreeFive) {
+  EXPECT_EQ(partners_of({3, 1, 2, 6, 5, 4}), (partner_row{0, 6, 5, 4, 3, 2, 1}));
+  // The line a zero source draws: 1-2, 6-4, 5-3.
+  EXPECT_EQ(partners_of({1, 6, 5, 4, 3, 2}), (partner_row{0, 2, 1, 5, 6, 3, 4}));
+}
+
+TEST(IsArrangement, RejectsRepeatsAndLabelsOutOfRange) {
+  EXPECT_TRUE(is_arrangement({6, 5, 4, 3, 2, 1}));
+  EXPECT_FALSE(is_arrangement({1, 1, 2, 3, 4, 5}));
+  EXPECT_FALSE(is_arrangement({0, 1, 2, 3, 4, 5}));
+  EXPECT_FALSE(is_arrangement({1, 2, 3, 4, 5, 7}));
+}
+
+TEST(AppendCubeLine, WritesSixLabelsSeparatedBySpaces) {
+  std::string text = "2 0\n";
+  append_cube_line(text, {3, 1, 2, 6, 5, 4});
+  EXPECT_EQ(text, "2 0\n3 1 2 6 5 4\n");
+}
+
+}  // namespace
+}  // namespace cubecases

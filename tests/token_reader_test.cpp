@@ -1,0 +1,101 @@
+#include "token_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace cubecases {
+namespace {
+
+using kind = int_token::kind;
+
+TEST(ParseIntToken, AcceptsOnlyWholeDecimalIntegersThatFitAnInt) {
+  struct row {
+    const char* token;
+    kind found;
+    int value;
+  };
+  const row rows[] = {
+      {"0", kind::value, 0},
+      {"17", kind::value, 17},
+      {"+5", kind::value, 5},
+      {"-3", kind::value, -3},
+      {"007", kind::value, 7},
+      {"2147483647", kind::value, 2147483647},
+      {"-2147483648", kind::value, -2147483647 - 1},
+      {"2147483648", kind::out_of_range, 0},
+      {"-2147483649", kind::out_of_range, 0},
+      {"99999999999999999999999", kind::out_of_range, 0},
+      {"abc", kind::malformed, 0},
+      {"1.5", kind::malformed, 0},
+      {"0x10", kind::malformed, 0},
+      {"12abc", kind::malformed, 0},
+      {"1e3", kind::malformed, 0},
+      {"+", kind::malformed, 0},
+      {"-", kind::malformed, 0},
+      {"--1", kind::malformed, 0},
+      {"", kind::end_of_input, 0},
+  };
+  for (const row& r : rows) {
+    const int_token token = parse_int_token(r.token);
+    EXPECT_EQ(token.found, r.found) << r.token;
+    if (r.found == kind::value) {
+      EXPECT_EQ(token.value, r.value) << r.token;
+    }
+  }
+}
+
+std::vector<int_token> read_all(const std::string& text) {
+  std::FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  token_reader reader(stream);
+  std::vector<int_token> tokens;
+  for (;;) {
+    tokens.push_back(reader.next_int());
+    if (tokens.back().found != kind::value) break;
+  }
+  std::fclose(stream);
+  return tokens;
+}
+
+TEST(TokenReader, AnyWhiteSpaceSeparatesValues) {
+  const std::vector<int_token> tokens = read_all(" 3\n2 0\r\n\t1\v5\f 3   1\n\n");
+  ASSERT_EQ(tokens.size(), 8u);
+  const int expected[] = {3, 2, 0, 1, 5, 3, 1};
+  for (int at = 0; at < 7; ++at) EXPECT_EQ(tokens[at].value, expected[at]);
+  EXPECT_EQ(tokens.back().found, kind::end_of_input);
+}
+
+TEST(TokenReader, StopsAtTheFirstBadTokenAndReadsNoFurther) {
+  const std::string text = "4 12abc 5";
+  std::FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  token_reader reader(stream);
+  EXPECT_EQ(reader.next_int().value, 4);
+  const int_token bad = reader.next_int();
+  EXPECT_EQ(bad.found, kind::malformed);
+  EXPECT_EQ(bad.text, "12abc");
+  // The rest stays in the stream.
+  char rest[8] = {};
+  EXPECT_EQ(std::fread(rest, 1, sizeof rest, stream), 1u);
+  EXPECT_STREQ(rest, "5");
+  std::fclose(stream);
+}
+
+TEST(TokenReader, AVeryLongTokenIsClassifiedByAllOfItsBytes) {
+  const std::string digits(5000, '9');
+  EXPECT_EQ(read_all(digits).front().found, kind::out_of_range);
+  EXPECT_EQ(read_all(digits + "x").front().found, kind::malformed);
+}
+
+TEST(DescribeFound, QuotesSafelyAndCutsLongTokens) {
+  EXPECT_EQ(describe_found(parse_int_token("")), "end of input");
+  EXPECT_EQ(describe_found(parse_int_token("abc")), "\"abc\"");
+  EXPECT_EQ(describe_found(parse_int_token("2147483648")), "\"2147483648\", beyond the range of int");
+  EXPECT_EQ(describe_found(parse_int_token("a\x1b[2J\"")), "\"a\\x1b[2J\\x22\"");
+  const std::string shown = describe_found(parse_int_token(std::string(100, 'z')));
+  EXPECT_EQ(shown, "\"" + std::string(int_token::kShownLength, 'z') + "...\"");
+}
+
+}  // namespace
+}  // namespace cubecases
