@@ -15,27 +15,15 @@ namespace cubecases {
 // Constraints: kMinCubes <= n <= kMaxCubes (otherwise std::invalid_argument);
 // each of the n rows pairs the six labels (no label is its own partner, the
 // partner of a partner is the label itself).
-// Complexity: O(36 n min(m, n - m + 1)) time and about 290 KB of stack;
-// no allocation.  Pure: the result depends on the arguments alone.
+// Complexity: O(36 max(m, 1) (n - m + 1)) time for 0 <= m <= n, at most
+// 9 n^2 (m = n / 2); about 290 KB of stack, no allocation.
+// Pure: the result depends on the arguments alone.
 int count_closed_flip_sets(const partner_row* partners, int n, int m);
 
 namespace internal {
 
-// Which move of the walk a counter follows.
-enum class counted_move { flip, keep };
-
-// Closed walks split by how often they made the counted move: `at_cap`
-// counts those with at least `cap` such moves, `below_cap` the others.
-struct split_count {
-  int below_cap;
-  int at_cap;
-};
-
-// Counts the closed walks over the n cubes with a counter of `counted`
-// moves that saturates at cap.  Constraints: 1 <= n <= kMaxCubes,
-// 0 <= cap <= n + 1.  Complexity: O(36 n min(n, cap)).
-split_count count_by_capped_moves(const partner_row* partners, int n,
-                                  counted_move counted, int cap);
+// count_closed_flip_sets for 0 <= least_flips <= n, without checks.
+int count_with_least_flips(const partner_row* partners, int n, int least_flips);
 
 }  // namespace internal
 }  // namespace cubecases
