@@ -353,6 +353,24 @@ TEST(Seed, PinsTheFilesOfARun) {
   EXPECT_EQ(dir.read(".2.out"), "0\n");
 }
 
+TEST(Seed, EveryCubeOfEveryCaseComesFromOneStreamSeededOnce) {
+  scratch_dir dir;
+  const run_result run = run_cubecases(dir.path(), {{"--seed", "977"}, "3\n4 1\n1 0\n7 3\n", {}});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  // Six values of std::mt19937 per cube, running on from case to case.
+  std::mt19937 engine(977);
+  auto next_random = [&engine] { return static_cast<std::uint32_t>(engine()); };
+  const std::pair<int, int> parameters[] = {{4, 1}, {1, 0}, {7, 3}};
+  for (int i = 1; i <= 3; ++i) {
+    std::string expected =
+        std::to_string(parameters[i - 1].first) + " " + std::to_string(parameters[i - 1].second) + "\n";
+    for (int cube = 0; cube < parameters[i - 1].first; ++cube) {
+      append_cube_line(expected, draw_cube_line(next_random));
+    }
+    EXPECT_EQ(dir.read(input_file_name(i)), expected) << "case " << i;
+  }
+}
+
 TEST(Seed, SameSeedSameFilesOtherSeedOtherCubes) {
   const std::string input = "2\n50 10\n50 20\n";
   scratch_dir first, again, other;

@@ -89,6 +89,17 @@ TEST(CountClosedFlipSets, AlikeCubesCountEvenFlipSets) {
   EXPECT_EQ(fast_count(rows, 3), 0);
 }
 
+TEST(CountClosedFlipSets, DependsOnItsArgumentsAlone) {
+  std::mt19937 engine(5);
+  const std::vector<partner_row> rows = random_partner_rows(40, engine);
+  const std::vector<partner_row> other = random_partner_rows(kMaxCubes, engine);
+  const int first = fast_count(rows, 11);
+  // A larger case in between leaves nothing behind that the next one reads.
+  EXPECT_GE(fast_count(other, 300), 0);
+  EXPECT_EQ(fast_count(rows, 11), first);
+  EXPECT_EQ(fast_count(rows, 11), reference::memoised_count(rows, 11));
+}
+
 TEST(CountClosedFlipSets, LargestCaseStaysBelowTheModulus) {
   std::mt19937 engine(99);
   const std::vector<partner_row> rows = random_partner_rows(kMaxCubes, engine);
