@@ -23,6 +23,11 @@ constexpr int kLayerSize = kFaceCount * (kMaxCubes + 1) * kFaceCount;
 
 namespace internal {
 
+// Built twice, for plain x86-64 and for AVX2; the loader picks the one the
+// processor runs.  The counts are the same either way.
+#if defined(__x86_64__) && defined(__gnu_linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 int count_with_least_flips(const partner_row* partners, int n, int least_flips) {
   // Two layers of walks, indexed [current][flips][start]: walks[b][k][s]
   // is the number of flip sets over the cubes seen so far that take a walk
