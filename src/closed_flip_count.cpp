@@ -8,9 +8,9 @@
 namespace cubecases {
 namespace {
 
-// Counts are below kModulus < 2^30, so a sum of two or three fits in an
-// int and one or two conditional subtractions reduce it.  Signed arithmetic
-// lets the compiler vectorise the reduction with plain SSE2.
+// Counts are below kModulus < 2^30, so the sum of two fits in an int and
+// one conditional subtraction reduces it.  Signed arithmetic lets the
+// compiler vectorise the reduction with plain SSE2.
 inline std::int32_t add_mod(std::int32_t x, std::int32_t y) {
   const std::int32_t sum = x + y;
   return sum >= kModulus ? sum - kModulus : sum;
