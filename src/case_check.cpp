@@ -43,8 +43,10 @@ class case_file_reader {
     return true;
   }
 
-  [[noreturn]] void fail(const std::string& why) const {
-    throw failure(path_ + ":" + std::to_string(line_number_) + ": " + why);
+  // Fails naming the line just read, or the given line.
+  [[noreturn]] void fail(const std::string& why) const { fail_at(line_number_, why); }
+  [[noreturn]] void fail_at(int line, const std::string& why) const {
+    throw failure(path_ + ":" + std::to_string(line) + ": " + why);
   }
 
   int line_number() const { return line_number_; }
@@ -85,21 +87,16 @@ cube_case read_case_file(const std::string& path) {
   case_file_reader reader(path);
   std::string line;
   cube_case result;
-  if (!reader.next_line(line)) {
-    throw failure(path + ":1: expected n and m, found end of file");
-  }
+  if (!reader.next_line(line)) reader.fail_at(1, "expected n and m, found end of file");
   const std::vector<int> parameters = parse_int_fields(reader, line, 2, "n and m");
   result.n = parameters[0];
   result.m = parameters[1];
-  if (result.n < kMinCubes || result.n > kMaxCubes) {
-    reader.fail("n must be between " + std::to_string(kMinCubes) + " and " +
-                std::to_string(kMaxCubes) + ", got " + std::to_string(result.n));
-  }
+  if (!is_supported_cube_count(result.n)) reader.fail(unsupported_cube_count(result.n));
   for (int cube = 0; cube < result.n; ++cube) {
     if (!reader.next_line(line)) {
-      throw failure(path + ":" + std::to_string(reader.line_number() + 1) + ": expected cube " +
-                    std::to_string(cube + 1) + " of " + std::to_string(result.n) +
-                    ", found end of file");
+      reader.fail_at(reader.line_number() + 1, "expected cube " + std::to_string(cube + 1) +
+                                                   " of " + std::to_string(result.n) +
+                                                   ", found end of file");
     }
     const std::vector<int> labels = parse_int_fields(reader, line, kFaceCount, "six labels");
     cube_line drawn{};

@@ -28,19 +28,9 @@ mode_t new_file_mode() {
   return mode;
 }
 
-}  // namespace
-
-std::string input_file_name(int case_number) { return "." + std::to_string(case_number) + ".in"; }
-
-std::string answer_file_name(int case_number) {
-  return "." + std::to_string(case_number) + ".out";
-}
-
-std::string answer_file_text(int answer) { return std::to_string(answer) + "\n"; }
-
 // Writes all of `contents` to `fd`, flushes it to the disk and closes it.
 // On failure returns false with errno set; the descriptor is closed either way.
-static bool write_sync_close(int fd, std::string_view contents) {
+bool write_sync_close(int fd, std::string_view contents) {
   const char* data = contents.data();
   std::size_t left = contents.size();
   bool written_all = true;
@@ -61,6 +51,16 @@ static bool write_sync_close(int fd, std::string_view contents) {
   return written_all;
 }
 
+}  // namespace
+
+std::string input_file_name(int case_number) { return "." + std::to_string(case_number) + ".in"; }
+
+std::string answer_file_name(int case_number) {
+  return "." + std::to_string(case_number) + ".out";
+}
+
+std::string answer_file_text(int answer) { return std::to_string(answer) + "\n"; }
+
 staged_file::staged_file(std::string final_name, std::string_view contents)
     : final_name_(std::move(final_name)) {
   std::vector<char> name(final_name_.begin(), final_name_.end());
@@ -68,22 +68,20 @@ staged_file::staged_file(std::string final_name, std::string_view contents)
   name.insert(name.end(), kSuffix, kSuffix + sizeof kSuffix);  // with the terminating 0
   const int fd = ::mkstemp(name.data());
   if (fd < 0) fail("cannot create", final_name_);
-  const char* what = "cannot create";
-  bool done = ::fchmod(fd, new_file_mode()) == 0;
-  if (done) {
-    what = "cannot write";
-    done = write_sync_close(fd, contents);
-  } else {
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-  }
-  if (!done) {
+  // Removes the temporary file and reports errno's reason.
+  auto discard = [&](const char* what) {
     const int saved = errno;
     ::unlink(name.data());
     errno = saved;
     fail(what, final_name_);
+  };
+  if (::fchmod(fd, new_file_mode()) != 0) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    discard("cannot create");
   }
+  if (!write_sync_close(fd, contents)) discard("cannot write");
   temporary_name_ = name.data();
 }
 

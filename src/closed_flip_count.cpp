@@ -88,10 +88,7 @@ int count_with_least_flips(const partner_row* partners, int n, int least_flips) 
 }  // namespace internal
 
 int count_closed_flip_sets(const partner_row* partners, int n, int m) {
-  if (n < kMinCubes || n > kMaxCubes) {
-    throw std::invalid_argument("n must be between " + std::to_string(kMinCubes) + " and " +
-                                std::to_string(kMaxCubes) + ", got " + std::to_string(n));
-  }
+  if (!is_supported_cube_count(n)) throw std::invalid_argument(unsupported_cube_count(n));
   if (m > n) return 0;
   return internal::count_with_least_flips(partners, n, std::max(m, 0));
 }

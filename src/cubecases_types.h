@@ -14,6 +14,13 @@ inline constexpr int kModulus = 1000000007;
 inline constexpr int kMinCubes = 1;
 inline constexpr int kMaxCubes = 1009;
 
+// Whether a case of n cubes is supported, and the message when it is not.
+inline bool is_supported_cube_count(int n) { return n >= kMinCubes && n <= kMaxCubes; }
+inline std::string unsupported_cube_count(int n) {
+  return "n must be between " + std::to_string(kMinCubes) + " and " + std::to_string(kMaxCubes) +
+         ", got " + std::to_string(n);
+}
+
 inline constexpr int kFaceCount = 6;
 
 // A label names one face of a cube: 1 to 6.

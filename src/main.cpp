@@ -182,10 +182,8 @@ void generate_cases(std::uint32_t seed) {
   cube_case current;
   for (int case_number = 1; case_number <= case_count; ++case_number) {
     current.n = read_int(reader, case_number, "n and m");
-    if (current.n < kMinCubes || current.n > kMaxCubes) {
-      throw failure("case " + std::to_string(case_number) + ": n must be between " +
-                    std::to_string(kMinCubes) + " and " + std::to_string(kMaxCubes) + ", got " +
-                    std::to_string(current.n));
+    if (!is_supported_cube_count(current.n)) {
+      throw failure("case " + std::to_string(case_number) + ": " + unsupported_cube_count(current.n));
     }
     current.m = read_int(reader, case_number, "m");
     std::string input_text = std::to_string(current.n) + " " + std::to_string(current.m) + "\n";
