@@ -224,36 +224,38 @@ TEST(Generate, RejectsBadInputNamingTheCaseAndKeepsEarlierCases) {
 
 // ---- Failed writes -------------------------------------------------------
 
+// Sets or clears the immutable attribute of a directory; false where the
+// file system or the user cannot.
+bool set_immutable(const std::string& path, bool immutable) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
 // Makes a directory refuse new entries, also for root (which ignores the
 // permission bits): the immutable attribute where the file system has it.
 class locked_directory {
  public:
   explicit locked_directory(const std::string& path) : path_(path) {
-    if (::geteuid() != 0) {
+    if (::geteuid() == 0) {
+      immutable_ = locked_ = set_immutable(path, true);
+    } else {
       locked_ = ::chmod(path.c_str(), 0555) == 0;
-      return;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-    int flags = 0;
-    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-      flags |= FS_IMMUTABLE_FL;
-      locked_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    if (fd >= 0) ::close(fd);
-    immutable_ = locked_;
   }
   ~locked_directory() {
-    if (!immutable_) {
+    if (immutable_) {
+      set_immutable(path_, false);
+    } else {
       ::chmod(path_.c_str(), 0755);
-      return;
     }
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY);
-    int flags = 0;
-    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-      flags &= ~FS_IMMUTABLE_FL;
-      ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    }
-    if (fd >= 0) ::close(fd);
   }
   bool locked() const { return locked_; }
 
