@@ -143,4 +143,24 @@ directory_check check_current_directory() {
   return report;
 }
 
+void solve_case_files(const std::vector<std::string>& paths, int, file_system&, std::FILE* out) {
+  for (const std::string& path : paths) {
+    const cube_case read = read_case_file(path);
+    std::fprintf(out, "%d\n", count_closed_flip_sets(read.partners.data(), read.n, read.m));
+  }
+}
+
+bool verify_current_directory(int, file_system&, std::FILE* out) {
+  const directory_check report = check_current_directory();
+  for (const std::string& fault : report.faults) std::fprintf(out, "%s\n", fault.c_str());
+  if (report.cases_checked == 0) {
+    std::fprintf(out, "no cases to check: .1.in is missing\n");
+  } else if (report.faults.empty()) {
+    std::fprintf(out, "%d cases checked, all sound\n", report.cases_checked);
+  } else {
+    std::fprintf(out, "%d cases checked, %zu faulty\n", report.cases_checked, report.faults.size());
+  }
+  return report.cases_checked > 0 && report.faults.empty();
+}
+
 }  // namespace cubecases

@@ -1,10 +1,12 @@
 // Reading case input files back, and checking a directory of cases.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cubecases_types.h"
+#include "platform.h"
 
 namespace cubecases {
 
@@ -29,5 +31,16 @@ struct directory_check {
 // missing .i.in: each input file as read_case_file reads it, and each
 // answer file holding exactly the right answer line.
 directory_check check_current_directory();
+
+// --solve: prints the answer of each case input file to `out`, one line
+// each, in the order of `paths`, counting on `jobs` threads.  Throws
+// `failure` ("FILE:LINE: why") at the first faulty file; the answers of the
+// files before it are printed.
+void solve_case_files(const std::vector<std::string>& paths, int jobs, file_system& files,
+                      std::FILE* out);
+
+// --verify: checks the test set in the current directory, prints one line
+// per fault and a summary to `out`, and returns whether the set is sound.
+bool verify_current_directory(int jobs, file_system& files, std::FILE* out);
 
 }  // namespace cubecases

@@ -53,6 +53,31 @@ int_token parse_int_token(const std::string& token) {
   return result;
 }
 
+whole_number parse_whole_number(std::string_view token, std::int64_t low, std::int64_t high) {
+  whole_number result;
+  std::size_t at = 0;
+  bool negative = false;
+  if (at < token.size() && (token[at] == '+' || token[at] == '-')) negative = token[at++] == '-';
+  if (at == token.size()) return result;
+  // Magnitudes beyond 2^62 are out of any range asked for; keep counting
+  // digits only to see that the token stays well-formed.
+  constexpr std::int64_t kBeyond = std::int64_t{1} << 62;
+  std::int64_t magnitude = 0;
+  for (; at < token.size(); ++at) {
+    const char c = token[at];
+    if (c < '0' || c > '9') return result;
+    if (magnitude < kBeyond) magnitude = magnitude * 10 + (c - '0');
+  }
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (magnitude >= kBeyond || value < low || value > high) {
+    result.found = whole_number::kind::out_of_range;
+    return result;
+  }
+  result.found = whole_number::kind::value;
+  result.value = value;
+  return result;
+}
+
 int_token token_reader::next_int() {
   std::string token;
   bool tail_has_non_digit = false;

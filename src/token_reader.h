@@ -1,8 +1,10 @@
 // Strict reading of whitespace-separated integers from a stream.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace cubecases {
 
@@ -26,6 +28,16 @@ struct int_token {
 // Parses a whole token: an optional + or - followed by one or more decimal
 // digits and nothing else.  Complexity: O(token length).
 int_token parse_int_token(const std::string& token);
+
+// The verdict on a whole token read as a number within [low, high]: an
+// optional + or - and one or more decimal digits (leading zeros allowed,
+// however many), and nothing else.  Complexity: O(token length).
+struct whole_number {
+  enum class kind { value, malformed, out_of_range };
+  kind found = kind::malformed;
+  std::int64_t value = 0;
+};
+whole_number parse_whole_number(std::string_view token, std::int64_t low, std::int64_t high);
 
 // Reads whitespace-separated tokens (white space as in the C locale: space,
 // tab, line feed, carriage return, vertical tab, form feed) from a stream,

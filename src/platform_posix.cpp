@@ -1,0 +1,294 @@
+// The operating-system interface on POSIX systems (Linux, macOS, the BSDs).
+// Only POSIX calls, and flock, which all of them have; calls that only
+// Linux offers (syncfs, sched_getaffinity) sit behind a check with a
+// POSIX fallback.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#include "platform.h"
+
+namespace cubecases {
+namespace {
+
+os_result from_errno() { return os_result::failed(std::strerror(errno)); }
+
+// Runs a system call again while a signal interrupts it.
+template <class Call>
+auto retry_interrupted(Call call) {
+  auto result = call();
+  while (result < 0 && errno == EINTR) result = call();
+  return result;
+}
+
+mode_t new_file_mode() {
+  // The umask can only be read by setting it; this runs once, before any
+  // file is created.
+  static const mode_t mode = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+int descriptor(os_file file) { return static_cast<int>(file); }
+
+class posix_file_system final : public file_system {
+ public:
+  os_result create_temporary(const std::string& final_name, std::string& temporary_name,
+                             os_file& file) override {
+    std::string pattern = final_name + ".tmp.XXXXXX";
+    const mode_t mode = new_file_mode();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return from_errno();
+    if (::fchmod(fd, mode) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+      const int saved = errno;
+      ::close(fd);
+      ::unlink(pattern.c_str());
+      errno = saved;
+      return from_errno();
+    }
+    temporary_name = std::move(pattern);
+    file = fd;
+    return {};
+  }
+
+  os_result write(os_file file, std::string_view bytes) override {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t written =
+          retry_interrupted([&] { return ::write(descriptor(file), data, left); });
+      if (written < 0) return from_errno();
+      data += written;
+      left -= static_cast<std::size_t>(written);
+    }
+    return {};
+  }
+
+  os_result flush_file(os_file file) override {
+#if defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
+    if (retry_interrupted([&] { return ::fdatasync(descriptor(file)); }) != 0) return from_errno();
+#else
+    if (retry_interrupted([&] { return ::fsync(descriptor(file)); }) != 0) return from_errno();
+#endif
+    return {};
+  }
+
+  os_result close(os_file file) override {
+    if (::close(descriptor(file)) != 0 && errno != EINTR) return from_errno();
+    return {};
+  }
+
+  bool can_flush_all_files() override {
+#if defined(__linux__)
+    return true;
+#else
+    return false;
+#endif
+  }
+
+  os_result flush_all_files() override {
+#if defined(__linux__)
+    const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return from_errno();
+    const int result = ::syncfs(fd);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    if (result != 0) return from_errno();
+    return {};
+#else
+    return os_result::failed("flushing a whole file system is not supported here");
+#endif
+  }
+
+  os_result replace(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return from_errno();
+    return {};
+  }
+
+  os_result remove(const std::string& name, bool& removed) override {
+    removed = false;
+    if (::unlink(name.c_str()) == 0) {
+      removed = true;
+      return {};
+    }
+    if (errno == ENOENT) return {};
+    return from_errno();
+  }
+
+  os_result flush_directory(const std::string& directory) override {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return from_errno();
+    const int result = retry_interrupted([&] { return ::fsync(fd); });
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    // Some file systems cannot flush a directory; their entries are then
+    // as safe as they can be made.
+    if (result != 0 && errno != EINVAL && errno != EROFS) return from_errno();
+    return {};
+  }
+
+  os_result make_directories(const std::string& directory) override {
+    for (std::size_t end = 0; end != std::string::npos;) {
+      end = directory.find('/', end + 1);
+      const std::string prefix = directory.substr(0, end);
+      if (prefix.empty() || ::mkdir(prefix.c_str(), 0777) == 0) continue;
+      if (errno != EEXIST) return from_errno();
+      struct stat info;
+      if (::stat(prefix.c_str(), &info) != 0) return from_errno();
+      if (!S_ISDIR(info.st_mode)) return os_result::failed(std::strerror(ENOTDIR));
+    }
+    return {};
+  }
+
+  os_result open_for_reading(const std::string& name, bool regular_only, os_file& file) override {
+    // Opening a FIFO without O_NONBLOCK waits for a writer.
+    const int flags = O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0);
+    const int fd = retry_interrupted([&] { return ::open(name.c_str(), flags); });
+    if (fd < 0) return from_errno();
+    if (regular_only) {
+      struct stat info;
+      if (::fstat(fd, &info) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return from_errno();
+      }
+      if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return os_result::failed(S_ISDIR(info.st_mode)    ? "is a directory, not a regular file"
+                                 : S_ISFIFO(info.st_mode) ? "is a FIFO, not a regular file"
+                                 : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)
+                                     ? "is a device, not a regular file"
+                                     : "is not a regular file");
+      }
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    file = fd;
+    return {};
+  }
+
+  os_result read(os_file file, char* buffer, std::size_t size, std::size_t& got) override {
+    const ssize_t result = retry_interrupted([&] { return ::read(descriptor(file), buffer, size); });
+    if (result < 0) return from_errno();
+    got = static_cast<std::size_t>(result);
+    return {};
+  }
+
+  file_kind kind_of(const std::string& name) override {
+    struct stat info;
+    if (::stat(name.c_str(), &info) != 0) return file_kind::missing;
+    if (S_ISREG(info.st_mode)) return file_kind::regular;
+    if (S_ISDIR(info.st_mode)) return file_kind::directory;
+    return file_kind::other;
+  }
+
+  os_result list_directory(const std::string& directory, std::vector<std::string>& names) override {
+    DIR* stream = ::opendir(directory.c_str());
+    if (stream == nullptr) return from_errno();
+    names.clear();
+    errno = 0;
+    while (const dirent* entry = ::readdir(stream)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+      errno = 0;
+    }
+    const int saved = errno;
+    ::closedir(stream);
+    if (saved != 0) {
+      errno = saved;
+      return from_errno();
+    }
+    return {};
+  }
+
+  os_result change_directory(const std::string& directory) override {
+    if (::chdir(directory.c_str()) != 0) return from_errno();
+    return {};
+  }
+
+  os_result lock_current_directory(lock_mode mode, bool& busy) override {
+    busy = false;
+    // The descriptor stays open, and the lock held, until the process ends.
+    const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return from_errno();
+    const int operation = (mode == lock_mode::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    if (retry_interrupted([&] { return ::flock(fd, operation); }) != 0) {
+      const int saved = errno;
+      ::close(fd);
+      errno = saved;
+      if (errno == EWOULDBLOCK || errno == EAGAIN) {
+        busy = true;
+        return os_result::failed("locked by another process");
+      }
+      return from_errno();
+    }
+    return {};
+  }
+};
+
+}  // namespace
+
+file_system& system_file_system() {
+  static posix_file_system instance;
+  return instance;
+}
+
+int available_processors() {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return count;
+  }
+#endif
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
+
+void prepare_process() {
+  // A write beyond the file size limit should fail and be reported, not
+  // end the process.
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+void end_on_interrupt(std::function<void()> clean_up) {
+  // The signals are blocked in this thread and so in every thread started
+  // after it; one watcher thread takes them with sigwait, where any code
+  // may run, unlike in a signal handler.
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal_number);
+  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread([signals, clean_up = std::move(clean_up)] {
+    int signal_number = 0;
+    while (::sigwait(&signals, &signal_number) != 0) {
+    }
+    clean_up();
+    // End by the signal itself: default action, unblocked in this thread.
+    ::signal(signal_number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal_number);
+    ::_exit(128 + signal_number);
+  }).detach();
+}
+
+}  // namespace cubecases

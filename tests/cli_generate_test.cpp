@@ -1,0 +1,204 @@
+// End-to-end tests of generating runs: the built program in fresh
+// temporary directories, as a user would run it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "cli_support.h"
+#include "cube_draw.h"
+
+namespace cubecases {
+namespace {
+
+using testing::case_names;
+using testing::entries;
+using testing::expect_sound_case;
+using testing::lines_of;
+using testing::run_cubecases;
+using testing::run_request;
+using testing::run_result;
+using testing::scratch_dir;
+
+// ---- Generating ----------------------------------------------------------
+
+TEST(Generate, ReadsParametersAlikeWhateverTheirLayout) {
+  const std::string layouts[] = {
+      "3\n2 0\n1 5\n3 1\n",
+      "3 2 0 1 5 3 1",
+      "  3\n\n2\n0\r\n1\t5\n3\n1\n",
+      "3\n+2 0\n1 +5\n3 1\nvalues past the last case stay unread",
+  };
+  scratch_dir first;
+  ASSERT_EQ(run_cubecases(first.path(), {{"--seed", "42"}, layouts[0], {}}).exit_code, 0);
+  for (const std::string& layout : layouts) {
+    scratch_dir dir;
+    const run_result run = run_cubecases(dir.path(), {{"--seed", "42"}, layout, {}});
+    ASSERT_EQ(run.exit_code, 0) << layout << run.err;
+    ASSERT_EQ(entries(dir), case_names(3));
+    for (const std::string& name : case_names(3)) EXPECT_EQ(dir.read(name), first.read(name));
+  }
+}
+
+TEST(Generate, WritesParametersBackAsRead) {
+  scratch_dir dir;
+  const run_result run = run_cubecases(dir.path(), {{}, "2\n1 -4\n1 -2147483648\n", {}});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> first = lines_of(dir.read(".1.in"));
+  ASSERT_EQ(first.size(), 2u);  // n = 1: the parameter line and one cube
+  EXPECT_EQ(first[0], "1 -4");
+  EXPECT_EQ(lines_of(dir.read(".2.in"))[0], "1 -2147483648");
+  EXPECT_EQ(dir.read(".1.out"), "6\n");
+  EXPECT_EQ(dir.read(".2.out"), "6\n");
+}
+
+TEST(Generate, OverwritesExistingCaseFilesFromTheirStart) {
+  scratch_dir dir;
+  dir.write(".1.in", std::string(20000, 'x') + "\n");
+  dir.write(".1.out", "123456\nstale\n");
+  const run_result run = run_cubecases(dir.path(), {{}, "1\n1 0\n", {}});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> lines = lines_of(dir.read(".1.in"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "1 0");
+  EXPECT_EQ(dir.read(".1.out"), "6\n");
+  EXPECT_EQ(entries(dir), case_names(1));
+}
+
+TEST(Generate, ACaseCountOfZeroOrBelowCreatesNothing) {
+  for (const char* input : {"0\n", "-3\n", "0 5 5\n", "-1 garbage"}) {
+    scratch_dir dir;
+    const run_result run = run_cubecases(dir.path(), {{}, input, {}});
+    EXPECT_EQ(run.exit_code, 0) << input << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(entries(dir).empty()) << input;
+  }
+}
+
+TEST(Generate, FilesGetTheUsualPermissionsOfNewFiles) {
+  scratch_dir dir;
+  ASSERT_EQ(run_cubecases(dir.path(), {{}, "1\n1 0\n", {}}).exit_code, 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  for (const std::string& name : case_names(1)) {
+    const auto perms = std::filesystem::status(dir.file(name)).permissions();
+    EXPECT_EQ(static_cast<mode_t>(perms), 0666 & ~mask) << name;
+  }
+}
+
+// ---- Bad input -----------------------------------------------------------
+
+TEST(Generate, RejectsBadInputNamingTheCaseAndKeepsEarlierCases) {
+  struct row {
+    std::string input;
+    std::string message;  // the whole of standard error
+    int complete_cases;
+  };
+  std::vector<row> rows = {
+      {"", "cubecases: expected the number of cases, found end of input\n", 0},
+      {"   \n\t", "cubecases: expected the number of cases, found end of input\n", 0},
+      {"three", "cubecases: expected the number of cases, found \"three\"\n", 0},
+      {"2\n1 0\n", "cubecases: case 2: expected n and m, found end of input\n", 1},
+      {"2\n1 0\n4", "cubecases: case 2: expected m, found end of input\n", 1},
+      {"2\n1 0\n0 0\n", "cubecases: case 2: n must be between 1 and 1009, got 0\n", 1},
+      {"2\n1 0\n-5 0\n", "cubecases: case 2: n must be between 1 and 1009, got -5\n", 1},
+      {"2\n1 0\n1010 0\n", "cubecases: case 2: n must be between 1 and 1009, got 1010\n", 1},
+      {"3\n1 0\n2 1\n", "cubecases: case 3: expected n and m, found end of input\n", 2},
+  };
+  for (const char* token : {"abc", "1.5", "0x10", "12abc", "1e3"}) {
+    rows.push_back({std::string("2\n1 0\n") + token + " 0\n",
+                    std::string("cubecases: case 2: expected n and m, found \"") + token + "\"\n",
+                    1});
+    rows.push_back({std::string("2\n1 0\n3 ") + token + "\n",
+                    std::string("cubecases: case 2: expected m, found \"") + token + "\"\n", 1});
+  }
+  rows.push_back({"2\n1 0\n2147483648 0\n",
+                  "cubecases: case 2: expected n and m, found \"2147483648\", beyond the range of "
+                  "int\n",
+                  1});
+  rows.push_back({"2\n1 0\n3 -2147483649\n",
+                  "cubecases: case 2: expected m, found \"-2147483649\", beyond the range of int\n",
+                  1});
+  rows.push_back({"4294967297\n1 0\n",
+                  "cubecases: expected the number of cases, found \"4294967297\", beyond the "
+                  "range of int\n",
+                  0});
+
+  for (const row& r : rows) {
+    scratch_dir dir;
+    const run_result run = run_cubecases(dir.path(), {{}, r.input, {}});
+    EXPECT_EQ(run.exit_code, 1) << r.input;
+    EXPECT_EQ(run.err, r.message) << r.input;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(entries(dir), case_names(r.complete_cases)) << r.input;
+    for (int i = 1; i <= r.complete_cases; ++i) expect_sound_case(dir, i);
+  }
+}
+
+// ---- Failed writes -------------------------------------------------------
+
+TEST(Generate, ReportsADirectoryInTheWayOfACaseFile) {
+  const std::pair<const char*, const char*> rows[] = {
+      {".1.in", "cubecases: cannot create .1.in: Is a directory\n"},
+      // The old answer goes before the new input takes its name.
+      {".1.out", "cubecases: cannot remove .1.out: Is a directory\n"},
+  };
+  for (const auto& [blocked, message] : rows) {
+    scratch_dir dir;
+    std::filesystem::create_directory(dir.file(blocked));
+    std::filesystem::create_directory(dir.file(std::string(blocked) + "/inside"));
+    const run_result run = run_cubecases(dir.path(), {{}, "1\n2 0\n", {}});
+    EXPECT_EQ(run.exit_code, 1) << blocked;
+    EXPECT_EQ(run.err, message);
+    // Only the directory is left: no temporary file, and no half of the case.
+    EXPECT_EQ(entries(dir), std::set<std::string>{blocked}) << blocked;
+  }
+}
+
+TEST(Seed, PinsTheFilesOfARun) {
+  scratch_dir dir;
+  const run_result run = run_cubecases(dir.path(), {{"--seed", "1"}, "2\n3 0\n2 5\n", {}});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(entries(dir), case_names(2));
+  // std::mt19937's sequence is fixed by the C++ standard, so these bytes
+  // hold on every compiler and platform.
+  EXPECT_EQ(dir.read(".1.in"), "3 0\n2 5 1 3 6 4\n6 2 4 1 3 5\n5 4 2 1 3 6\n");
+  EXPECT_EQ(dir.read(".1.out"), "10\n");
+  EXPECT_EQ(dir.read(".2.in"), "2 5\n3 2 6 1 4 5\n4 2 3 6 5 1\n");
+  EXPECT_EQ(dir.read(".2.out"), "0\n");
+}
+
+TEST(Seed, EveryCubeOfEveryCaseComesFromOneStreamSeededOnce) {
+  scratch_dir dir;
+  const run_result run = run_cubecases(dir.path(), {{"--seed", "977"}, "3\n4 1\n1 0\n7 3\n", {}});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  // Six values of std::mt19937 per cube, running on from case to case.
+  std::mt19937 engine(977);
+  auto next_random = [&engine] { return static_cast<std::uint32_t>(engine()); };
+  const std::pair<int, int> parameters[] = {{4, 1}, {1, 0}, {7, 3}};
+  for (int i = 1; i <= 3; ++i) {
+    std::string expected =
+        std::to_string(parameters[i - 1].first) + " " + std::to_string(parameters[i - 1].second) + "\n";
+    for (int cube = 0; cube < parameters[i - 1].first; ++cube) {
+      append_cube_line(expected, draw_cube_line(next_random));
+    }
+    EXPECT_EQ(dir.read(input_file_name(i)), expected) << "case " << i;
+  }
+}
+
+TEST(Seed, SameSeedSameFilesOtherSeedOtherCubes) {
+  const std::string input = "2\n50 10\n50 20\n";
+  scratch_dir first, again, other;
+  ASSERT_EQ(run_cubecases(first.path(), {{"--seed", "4294967295"}, input, {}}).exit_code, 0);
+  ASSERT_EQ(run_cubecases(again.path(), {{"--seed=4294967295"}, input, {}}).exit_code, 0);
+  ASSERT_EQ(run_cubecases(other.path(), {{"--seed", "4294967294"}, input, {}}).exit_code, 0);
+  for (const std::string& name : case_names(2)) EXPECT_EQ(first.read(name), again.read(name));
+  EXPECT_NE(first.read(".1.in"), other.read(".1.in"));
+  EXPECT_NE(first.read(".2.in"), other.read(".2.in"));
+}
+
+}  // namespace
+}  // namespace cubecases

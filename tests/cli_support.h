@@ -1,0 +1,55 @@
+// Helpers shared by the end-to-end tests of the built program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "case_check.h"
+#include "case_files.h"
+#include "closed_flip_count.h"
+#include "run_binary.h"
+#include "scratch_dir.h"
+
+namespace cubecases::testing {
+
+// The names in a directory.
+inline std::set<std::string> entries(const scratch_dir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// The file names of the cases 1 to case_count.
+inline std::set<std::string> case_names(int case_count) {
+  std::set<std::string> names;
+  for (int i = 1; i <= case_count; ++i) {
+    names.insert(input_file_name(i));
+    names.insert(answer_file_name(i));
+  }
+  return names;
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+// The case's input file reads back in the generated layout, and its answer
+// file holds exactly the answer recomputed from it.
+inline void expect_sound_case(const scratch_dir& dir, int case_number) {
+  const cube_case read = read_case_file(dir.file(input_file_name(case_number)));
+  const int answer = count_closed_flip_sets(read.partners.data(), read.n, read.m);
+  EXPECT_EQ(dir.read(answer_file_name(case_number)), answer_file_text(answer))
+      << "case " << case_number;
+}
+
+}  // namespace cubecases::testing
