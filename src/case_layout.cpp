@@ -1,0 +1,135 @@
+#include "case_layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace cubecases {
+namespace {
+
+struct layout_entry {
+  layout kind;
+  const char* name;
+};
+constexpr layout_entry kLayouts[] = {
+    {layout::dot, "dot"},
+    {layout::kattis, "kattis"},
+    {layout::polygon, "polygon"},
+    {layout::cms, "cms"},
+};
+
+std::string padded(int number, int width) {
+  std::string digits = std::to_string(number);
+  if (static_cast<int>(digits.size()) < width) {
+    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+  }
+  return digits;
+}
+
+// The number spelled by all of `digits`, or -1 when they are not digits or
+// name no int.
+int number_of(std::string_view digits) {
+  if (digits.empty() || digits.size() > 9) return -1;
+  int number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+std::optional<layout> layout_named(std::string_view name) {
+  for (const layout_entry& entry : kLayouts) {
+    if (name == entry.name) return entry.kind;
+  }
+  return std::nullopt;
+}
+
+const char* layout_name(layout kind) {
+  for (const layout_entry& entry : kLayouts) {
+    if (entry.kind == kind) return entry.name;
+  }
+  return "dot";
+}
+
+const char* known_layout_names() { return "dot, kattis, polygon, cms"; }
+
+int padded_width(int case_count) {
+  return std::max(2, static_cast<int>(std::to_string(std::max(case_count, 1)).size()));
+}
+
+case_naming::case_naming(layout kind, int case_count)
+    : kind_(kind), width_(padded_width(case_count)) {}
+
+case_file_names case_naming::names_of(int case_number) const {
+  switch (kind_) {
+    case layout::kattis: {
+      const std::string number = padded(case_number, width_);
+      return {number + ".in", number + ".ans"};
+    }
+    case layout::polygon: {
+      const std::string number = padded(case_number, width_);
+      return {number, number + ".a"};
+    }
+    case layout::cms: {
+      const std::string number = std::to_string(case_number - 1);
+      return {"input/input" + number + ".txt", "output/output" + number + ".txt"};
+    }
+    case layout::dot:
+      break;
+  }
+  const std::string number = std::to_string(case_number);
+  return {"." + number + ".in", "." + number + ".out"};
+}
+
+std::vector<std::string> case_naming::directories() const {
+  if (kind_ == layout::cms) return {"input", "output"};
+  return {};
+}
+
+std::optional<case_naming::recognised> case_naming::recognise(std::string_view name) const {
+  // Splits `name` into prefix, number and suffix, and accepts it when the
+  // number written back the way names_of writes it gives the name again.
+  const auto match = [&](std::string_view prefix, std::string_view suffix, bool is_input,
+                         int first_number) -> std::optional<recognised> {
+    if (name.size() <= prefix.size() + suffix.size() || !starts_with(name, prefix) ||
+        !ends_with(name, suffix)) {
+      return std::nullopt;
+    }
+    const int number =
+        number_of(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
+    if (number < first_number) return std::nullopt;
+    const int case_number = number - first_number + 1;
+    const case_file_names names = names_of(case_number);
+    if ((is_input ? names.input : names.answer) != name) return std::nullopt;
+    return recognised{case_number, is_input};
+  };
+  std::optional<recognised> found;
+  switch (kind_) {
+    case layout::dot:
+      if (!(found = match(".", ".in", true, 1))) found = match(".", ".out", false, 1);
+      break;
+    case layout::kattis:
+      if (!(found = match("", ".in", true, 1))) found = match("", ".ans", false, 1);
+      break;
+    case layout::polygon:
+      if (!(found = match("", "", true, 1))) found = match("", ".a", false, 1);
+      break;
+    case layout::cms:
+      if (!(found = match("input/input", ".txt", true, 0))) {
+        found = match("output/output", ".txt", false, 0);
+      }
+      break;
+  }
+  return found;
+}
+
+}  // namespace cubecases

@@ -1,0 +1,78 @@
+#include "case_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace cubecases {
+namespace {
+
+TEST(CaseNaming, NamesEveryLayoutPaddedToTheCaseCount) {
+  struct row {
+    layout kind;
+    int case_count;
+    int case_number;
+    const char* input;
+    const char* answer;
+  };
+  const row rows[] = {
+      {layout::dot, 100, 7, ".7.in", ".7.out"},
+      {layout::kattis, 9, 1, "01.in", "01.ans"},
+      {layout::kattis, 10, 10, "10.in", "10.ans"},
+      {layout::kattis, 99, 5, "05.in", "05.ans"},
+      {layout::kattis, 100, 5, "005.in", "005.ans"},
+      {layout::kattis, 100, 100, "100.in", "100.ans"},
+      {layout::polygon, 9, 9, "09", "09.a"},
+      {layout::polygon, 10, 3, "03", "03.a"},
+      {layout::polygon, 99, 99, "99", "99.a"},
+      {layout::polygon, 100, 1, "001", "001.a"},
+      {layout::cms, 9, 1, "input/input0.txt", "output/output0.txt"},
+      {layout::cms, 100, 100, "input/input99.txt", "output/output99.txt"},
+  };
+  for (const row& r : rows) {
+    const case_naming naming(r.kind, r.case_count);
+    const case_file_names names = naming.names_of(r.case_number);
+    EXPECT_EQ(names.input, r.input) << layout_name(r.kind) << " " << r.case_count;
+    EXPECT_EQ(names.answer, r.answer) << layout_name(r.kind) << " " << r.case_count;
+    // Each name is recognised as what it is, and only as that.
+    const auto input = naming.recognise(r.input);
+    const auto answer = naming.recognise(r.answer);
+    ASSERT_TRUE(input && answer) << r.input << " " << r.answer;
+    EXPECT_EQ(input->case_number, r.case_number);
+    EXPECT_TRUE(input->is_input);
+    EXPECT_EQ(answer->case_number, r.case_number);
+    EXPECT_FALSE(answer->is_input);
+  }
+  EXPECT_EQ(case_naming(layout::cms, 5).directories(), (std::vector<std::string>{"input", "output"}));
+  EXPECT_TRUE(case_naming(layout::kattis, 5).directories().empty());
+}
+
+TEST(CaseNaming, DoesNotTakeLookAlikesForCaseFiles) {
+  struct row {
+    layout kind;
+    const char* name;
+  };
+  const row rows[] = {
+      {layout::dot, ".01.in"},     {layout::dot, ".0.in"},     {layout::dot, ".1.in.tmp.Ab12Cd"},
+      {layout::dot, "1.in"},       {layout::dot, ".x.out"},    {layout::kattis, "1.in"},
+      {layout::kattis, "001.ans"}, {layout::kattis, "00.in"},  {layout::polygon, "1"},
+      {layout::polygon, "01.ans"}, {layout::polygon, "cubecases.json"},
+      {layout::cms, "input/input01.txt"}, {layout::cms, "output/input0.txt"},
+      {layout::cms, "input0.txt"},
+  };
+  for (const row& r : rows) {
+    EXPECT_FALSE(case_naming(r.kind, 12).recognise(r.name)) << layout_name(r.kind) << " " << r.name;
+  }
+}
+
+TEST(LayoutNamed, KnowsTheFourLayoutsByName) {
+  for (const char* name : {"dot", "kattis", "polygon", "cms"}) {
+    const auto kind = layout_named(name);
+    ASSERT_TRUE(kind) << name;
+    EXPECT_STREQ(layout_name(*kind), name);
+  }
+  for (const char* name : {"", "Kattis", "dots", "icpc"}) EXPECT_FALSE(layout_named(name)) << name;
+}
+
+}  // namespace
+}  // namespace cubecases
