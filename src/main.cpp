@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "case_check.h"
+#include "case_layout.h"
 #include "cubecases_types.h"
 #include "generate.h"
 #include "platform.h"
@@ -29,9 +30,10 @@ constexpr int kExitUsage = 2;
 constexpr int kMaxJobs = 256;
 
 const char kUsage[] =
-    "Usage: cubecases [--seed N] [-j N] < PARAMETERS\n"
-    "       cubecases --solve [-j N] FILE...\n"
-    "       cubecases --verify [-j N]\n"
+    "Usage: cubecases [-C DIR] [--layout NAME] [--seed N] [-j N] < PARAMETERS\n"
+    "       cubecases [-C DIR] --from MANIFEST [-j N]\n"
+    "       cubecases [-C DIR] --solve [-j N] FILE...\n"
+    "       cubecases [-C DIR] --verify [--layout NAME] [-j N]\n"
     "\n"
     "Writes numbered test cases into the current directory.  Standard input\n"
     "holds the number of cases, then n and m for each case; case i gets the\n"
@@ -39,13 +41,23 @@ const char kUsage[] =
     ".i.out (the count of closed flip sets with at least m flips, modulo\n"
     "1000000007).  Nothing is written to standard output.\n"
     "\n"
-    "      --seed N     seed the generator with N (0 to 4294967295) instead of the\n"
-    "                   clock, so that the same input gives the same files\n"
-    "  -j, --jobs N     count on N threads (1 to 256; default: one per processor)\n"
-    "      --solve      print the answer of each case input FILE, one per line\n"
-    "      --verify     check the test set in the current directory\n"
-    "  -h, --help       show this help and exit\n"
-    "      --version    show the version and exit\n"
+    "  -C, --directory DIR  work in DIR (a generating run creates it if missing)\n"
+    "      --layout NAME    name the files as NAME: dot (.1.in .1.out, the\n"
+    "                       default), kattis (01.in 01.ans), polygon (01 01.a),\n"
+    "                       cms (input/input0.txt output/output0.txt)\n"
+    "      --seed N         seed the generator with N (0 to 4294967295) instead\n"
+    "                       of the clock, so that the same input gives the same\n"
+    "                       files\n"
+    "      --no-manifest    do not write the manifest cubecases.json\n"
+    "      --from MANIFEST  regenerate the set a manifest describes (standard\n"
+    "                       input is not read)\n"
+    "  -j, --jobs N         count on N threads (1 to 256; default: one per\n"
+    "                       processor)\n"
+    "      --solve          print the answer of each case input FILE, one per line\n"
+    "      --verify         check the test set in the current directory (against\n"
+    "                       its manifest, when it has one)\n"
+    "  -h, --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
     "\n"
     "Exit status: 0 success, 1 an input, output or check failure, 2 a usage error.\n";
 
@@ -55,6 +67,10 @@ struct options {
   run_mode mode = run_mode::generate;
   std::optional<std::uint32_t> seed;
   int jobs = 0;  // 0: one per processor
+  std::optional<std::string> directory;
+  std::optional<layout> kind;
+  bool manifest = true;
+  std::optional<std::string> from;
   std::vector<std::string> operands;
 };
 
@@ -75,11 +91,18 @@ std::int64_t parse_option_number(const char* name, const char* text, std::int64_
 }
 
 options parse_options(int argc, char** argv) {
-  enum { kSeed = 1000, kSolve, kVerify, kVersion };
+  enum { kSeed = 1000, kSolve, kVerify, kVersion, kLayout, kNoManifest, kFrom };
   static const struct option kLongOptions[] = {
-      {"seed", required_argument, nullptr, kSeed},    {"jobs", required_argument, nullptr, 'j'},
-      {"solve", no_argument, nullptr, kSolve},        {"verify", no_argument, nullptr, kVerify},
-      {"help", no_argument, nullptr, 'h'},            {"version", no_argument, nullptr, kVersion},
+      {"seed", required_argument, nullptr, kSeed},
+      {"jobs", required_argument, nullptr, 'j'},
+      {"directory", required_argument, nullptr, 'C'},
+      {"layout", required_argument, nullptr, kLayout},
+      {"no-manifest", no_argument, nullptr, kNoManifest},
+      {"from", required_argument, nullptr, kFrom},
+      {"solve", no_argument, nullptr, kSolve},
+      {"verify", no_argument, nullptr, kVerify},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, kVersion},
       {nullptr, 0, nullptr, 0},
   };
   // getopt_long names the program by argv[0] in its own messages.
@@ -95,12 +118,25 @@ options parse_options(int argc, char** argv) {
   bool version = false;
   opterr = 1;
   int option;
-  while ((option = getopt_long(argc, words.data(), "hj:", kLongOptions, nullptr)) != -1) {
+  while ((option = getopt_long(argc, words.data(), "hj:C:", kLongOptions, nullptr)) != -1) {
     switch (option) {
       case kSeed:
         parsed.seed = static_cast<std::uint32_t>(parse_option_number("--seed", optarg, 0, UINT32_MAX));
         break;
       case 'j': parsed.jobs = static_cast<int>(parse_option_number("--jobs", optarg, 1, kMaxJobs)); break;
+      case 'C':
+        if (*optarg == '\0') throw usage_error{"--directory needs a directory name"};
+        parsed.directory = optarg;
+        break;
+      case kLayout:
+        parsed.kind = layout_named(optarg);
+        if (!parsed.kind) {
+          throw usage_error{"unknown layout " + quote_for_message(optarg) + " (known layouts: " +
+                            known_layout_names() + ")"};
+        }
+        break;
+      case kNoManifest: parsed.manifest = false; break;
+      case kFrom: parsed.from = optarg; break;
       case kSolve: solve = true; break;
       case kVerify: verify = true; break;
       case 'h': help = true; break;
@@ -128,6 +164,15 @@ options parse_options(int argc, char** argv) {
     throw usage_error{std::string("--seed applies only to generating, not to ") +
                       (solve ? "--solve" : "--verify")};
   }
+  if ((solve || verify) && (parsed.from || !parsed.manifest)) {
+    throw usage_error{std::string(parsed.from ? "--from" : "--no-manifest") +
+                      " applies only to generating, not to " + (solve ? "--solve" : "--verify")};
+  }
+  if (solve && parsed.kind) throw usage_error{"--layout does not apply to --solve"};
+  if (parsed.from && (parsed.seed || parsed.kind)) {
+    throw usage_error{std::string("--from takes the ") + (parsed.seed ? "seed" : "layout") +
+                      " from the manifest: drop " + (parsed.seed ? "--seed" : "--layout")};
+  }
   if (solve) {
     if (parsed.operands.empty()) throw usage_error{"--solve needs at least one FILE"};
     parsed.mode = run_mode::solve;
@@ -153,6 +198,13 @@ void close_standard_output() {
 int run(const options& parsed) {
   const int jobs = parsed.jobs > 0 ? parsed.jobs : available_processors();
   file_system& files = system_file_system();
+  if (parsed.directory && parsed.mode != run_mode::help && parsed.mode != run_mode::version) {
+    // As if started there: a generating run makes the directory first.
+    os_result entered;
+    if (parsed.mode == run_mode::generate) entered = files.make_directories(*parsed.directory);
+    if (entered.ok()) entered = files.change_directory(*parsed.directory);
+    if (!entered.ok()) throw failure("cannot work in " + *parsed.directory + ": " + entered.reason());
+  }
   switch (parsed.mode) {
     case run_mode::help:
       std::fputs(kUsage, stdout);
