@@ -1,96 +1,210 @@
 #include "closed_flip_count.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
+#include <cstring>
 #include <string>
+
+#include "closed_flip_count_kernels.h"
+
+// The count, by the matrix of the case: M[a][b] is the polynomial whose
+// coefficient of x^k is the number of flip sets of k cubes that take a walk
+// from label a to label b.  The answer is the sum of the coefficients of
+// x^k, k >= m, of the trace of M.
+//
+// For a fixed flip set the walk is a permutation of the labels: each label b
+// is reached from exactly one start.  So each column of M sums to (1 + x)^n,
+// M[6][6] = (1 + x)^n - sum_{a < 6} M[a][6], and
+//   tr M = (1 + x)^n + sum_{a < 6} (M[a][a] - M[a][6]).
+// Row a of M is the walks from a alone: one kernel call per start label 1 to
+// 5 (the parts), and a binomial tail for (1 + x)^n.
+//
+// For m = 1 and 2 the walks from a need not count flips at all: a single
+// flip never closes a walk and the empty set closes all six, so the answer
+// is the one for m = 0 less 6.
 
 namespace cubecases {
 namespace {
 
-// Counts are below kModulus < 2^30, so the sum of two fits in an int and
-// one conditional subtraction reduces it.  Signed arithmetic lets the
-// compiler vectorise the reduction with plain SSE2.
-inline std::int32_t add_mod(std::int32_t x, std::int32_t y) {
+std::int32_t add_mod(std::int32_t x, std::int32_t y) {
   const std::int32_t sum = x + y;
   return sum >= kModulus ? sum - kModulus : sum;
 }
 
-// Walks by current label, flip count 0 .. m <= n, and start label.
-constexpr int kLayerSize = kFaceCount * (kMaxCubes + 1) * kFaceCount;
+std::int32_t mul_mod(std::int32_t x, std::int32_t y) {
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(x) * y % kModulus);
+}
+
+// inverses.value[i] * i = 1 modulo kModulus, for 1 <= i <= kMaxCubes.
+struct inverse_table {
+  std::int32_t value[kMaxCubes + 1];
+};
+
+constexpr inverse_table make_inverses() {
+  inverse_table table{};
+  table.value[1] = 1;
+  for (int i = 2; i <= kMaxCubes; ++i) {
+    // kModulus = q i + r gives q i = -r, so 1/i = -q / r.
+    const std::int64_t q = kModulus / i;
+    table.value[i] = static_cast<std::int32_t>((kModulus - q) * table.value[kModulus % i] % kModulus);
+  }
+  return table;
+}
+
+constexpr inverse_table kInverses = make_inverses();
+
+// sum_{k < count} C(n, k) modulo kModulus, for 0 <= count <= n + 1.
+std::int32_t binomial_prefix(int n, int count) {
+  std::int32_t term = 1;  // C(n, k) = C(n, k - 1) (n - k + 1) / k
+  std::int32_t sum = 0;
+  for (int k = 0; k < count; ++k) {
+    if (k > 0) term = mul_mod(mul_mod(term, n - k + 1), kInverses.value[k]);
+    sum = add_mod(sum, term);
+  }
+  return sum;
+}
+
+// sum_{k >= cap} C(n, k) modulo kModulus, for 0 <= cap <= n, in
+// O(min(cap, n - cap)) by the symmetry C(n, k) = C(n, n - k).
+std::int32_t binomial_tail(int n, int cap) {
+  if (n - cap < cap) return binomial_prefix(n, n - cap + 1);
+  std::int32_t power = 1;  // 2^n, the sum of the whole row
+  for (int i = 0; i < n; ++i) power = add_mod(power, power);
+  const std::int32_t below = binomial_prefix(n, cap);
+  return power >= below ? power - below : power - below + kModulus;
+}
+
+// The least flip count the kernels keep apart, for 0 <= m <= n.
+int cap_of(int m) { return m <= 2 ? 0 : m; }
+
+void check_cube_count(int n) {
+  if (!is_supported_cube_count(n)) throw std::invalid_argument(unsupported_cube_count(n));
+}
+
+void check_part(int n, int m, int part) {
+  check_cube_count(n);
+  if (part < 0 || part >= closed_flip_part_count(n, m)) {
+    throw std::invalid_argument("part " + std::to_string(part) + " of " +
+                                std::to_string(closed_flip_part_count(n, m)));
+  }
+}
+
+// The kernel of a path, or nullptr when this build or this processor lacks it.
+internal::walk_kernel kernel_of(internal::kernel_path path) {
+  switch (path) {
+    case internal::kernel_path::portable:
+      return internal::count_walks_portable;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
+    case internal::kernel_path::avx2:
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2") ? internal::avx2_walk_kernel() : nullptr;
+    case internal::kernel_path::avx512:
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx512f") ? internal::avx512_walk_kernel() : nullptr;
+#endif
+    default:
+      return nullptr;
+  }
+}
+
+internal::walk_kernel checked_kernel_of(internal::kernel_path path) {
+  const internal::walk_kernel kernel = kernel_of(path);
+  if (kernel == nullptr) {
+    throw std::invalid_argument(std::string("the ") + internal::kernel_path_name(path) +
+                                " count is not supported here");
+  }
+  return kernel;
+}
+
+internal::walk_kernel fastest_kernel() {
+  static const internal::walk_kernel kernel = kernel_of(internal::fastest_kernel_path());
+  return kernel;
+}
+
+// One part, for 0 <= part < kClosedFlipMaxParts and m <= n: the walks from
+// label part + 1.
+std::int32_t run_part(internal::walk_kernel kernel, const partner_row* partners, int n, int m,
+                      int part) {
+  const int cap = cap_of(std::max(m, 0));
+  // Without flip counts one block a cube is mostly overhead.
+  if (cap == 0) return internal::count_all_walks(partners, n, part);
+  // An odd number of blocks, so that no two of the six rows lie a multiple
+  // of 4 KB apart (loads and stores at such distances wait on each other).
+  int blocks = 1 + (cap + 1 + internal::kWalkBlock - 1) / internal::kWalkBlock;
+  if (blocks % 2 == 0) ++blocks;
+  const int stride = blocks * internal::kWalkBlock;
+  alignas(64) std::int32_t rows[kFaceCount * internal::kWalkMaxStride];
+  std::memset(rows, 0, sizeof(std::int32_t) * static_cast<std::size_t>(kFaceCount * stride));
+  rows[part * stride + internal::kWalkRowBase] = 1;
+  return kernel(partners, n, cap, part, rows, stride);
+}
+
+int run_all(internal::walk_kernel kernel, const partner_row* partners, int n, int m) {
+  std::int32_t parts[kClosedFlipMaxParts];
+  const int count = closed_flip_part_count(n, m);
+  for (int part = 0; part < count; ++part) parts[part] = run_part(kernel, partners, n, m, part);
+  return combine_closed_flip_parts(n, m, parts);
+}
 
 }  // namespace
 
-namespace internal {
+int closed_flip_part_count(int n, int m) {
+  check_cube_count(n);
+  return m > n ? 0 : kClosedFlipMaxParts;
+}
 
-// Built twice, for plain x86-64 and for AVX2; the loader picks the one the
-// processor runs.  The counts are the same either way.
-#if defined(__x86_64__) && defined(__gnu_linux__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-int count_with_least_flips(const partner_row* partners, int n, int least_flips) {
-  // Two layers of walks, indexed [current][flips][start]: walks[b][k][s]
-  // is the number of flip sets over the cubes seen so far that take a walk
-  // from label s + 1 to label b + 1 with min(flips, least_flips) = k.
-  // After cube c (1-based) only k from max(0, least_flips - (n - c)) up to
-  // min(c, least_flips) is kept: a walk with fewer flips can no longer
-  // reach least_flips on the cubes left.
-  //
-  // The six starts of one flip count lie side by side, so a walk that flips
-  // on a cube moves from [there][k - 1][s] to [here][k][s], six slots on:
-  // each label's update is one long loop that the compiler vectorises.
-  std::array<std::int32_t, kLayerSize> layer_a{};
-  std::array<std::int32_t, kLayerSize> layer_b{};
-  const int cap = least_flips;
-  const int row_size = (cap + 1) * kFaceCount;
-  std::int32_t* current = layer_a.data();
-  std::int32_t* next = layer_b.data();
-  for (int start = 0; start < kFaceCount; ++start) current[start * row_size + start] = 1;
+std::int32_t count_closed_flip_part(const partner_row* partners, int n, int m, int part) {
+  check_part(n, m, part);
+  return run_part(fastest_kernel(), partners, n, m, part);
+}
 
-  for (int cube = 1; cube <= n; ++cube) {
-    const partner_row& partner = partners[cube - 1];
-    const int low = std::max(0, cap - (n - cube));
-    const int high = std::min(cube, cap);
-    // Flip counts k - 1 -> k for low <= k <= high, except k = 0 and k = cap.
-    const int step_begin = std::max(low, 1) * kFaceCount;
-    const int step_end = (std::min(high, cap - 1) + 1) * kFaceCount;
-    const int top = cap * kFaceCount;
-    for (int here = 0; here < kFaceCount; ++here) {
-      // A walk at `here` after this cube either kept its label on it, or
-      // flipped from the partner of `here` (the pairing is an involution).
-      const std::int32_t* __restrict kept = current + here * row_size;
-      const std::int32_t* __restrict flipped = current + (partner[here + 1] - 1) * row_size;
-      std::int32_t* __restrict out = next + here * row_size;
-      if (low == 0 && cap > 0) {
-        for (int j = 0; j < kFaceCount; ++j) out[j] = kept[j];
-      }
-      for (int j = step_begin; j < step_end; ++j) {
-        out[j] = add_mod(kept[j], flipped[j - kFaceCount]);
-      }
-      if (high == cap) {
-        // The top count absorbs every walk with at least cap flips.
-        for (int j = top; j < top + kFaceCount; ++j) {
-          const std::int32_t staying = add_mod(kept[j], flipped[j]);
-          out[j] = cap > 0 ? add_mod(staying, flipped[j - kFaceCount]) : staying;
-        }
-      }
-    }
-    std::swap(current, next);
-  }
-
-  std::int32_t total = 0;
-  for (int start = 0; start < kFaceCount; ++start) {
-    total = add_mod(total, current[start * row_size + cap * kFaceCount + start]);
-  }
+int combine_closed_flip_parts(int n, int m, const std::int32_t* parts) {
+  check_cube_count(n);
+  if (m > n) return 0;
+  std::int32_t total = binomial_tail(n, cap_of(std::max(m, 0)));
+  for (int part = 0; part < kClosedFlipMaxParts; ++part) total = add_mod(total, parts[part]);
+  if (m == 1 || m == 2) total = add_mod(total, kModulus - kFaceCount);
   return total;
 }
 
-}  // namespace internal
-
 int count_closed_flip_sets(const partner_row* partners, int n, int m) {
-  if (!is_supported_cube_count(n)) throw std::invalid_argument(unsupported_cube_count(n));
-  if (m > n) return 0;
-  return internal::count_with_least_flips(partners, n, std::max(m, 0));
+  check_cube_count(n);
+  return run_all(fastest_kernel(), partners, n, m);
 }
 
+namespace internal {
+
+const char* kernel_path_name(kernel_path path) {
+  switch (path) {
+    case kernel_path::portable:
+      return "portable";
+    case kernel_path::avx2:
+      return "avx2";
+    case kernel_path::avx512:
+      return "avx512";
+  }
+  return "unknown";
+}
+
+bool kernel_path_supported(kernel_path path) { return kernel_of(path) != nullptr; }
+
+kernel_path fastest_kernel_path() {
+  if (kernel_path_supported(kernel_path::avx512)) return kernel_path::avx512;
+  if (kernel_path_supported(kernel_path::avx2)) return kernel_path::avx2;
+  return kernel_path::portable;
+}
+
+std::int32_t count_closed_flip_part_on(kernel_path path, const partner_row* partners, int n, int m,
+                                       int part) {
+  const walk_kernel kernel = checked_kernel_of(path);
+  check_part(n, m, part);
+  return run_part(kernel, partners, n, m, part);
+}
+
+int count_closed_flip_sets_on(kernel_path path, const partner_row* partners, int n, int m) {
+  const walk_kernel kernel = checked_kernel_of(path);
+  check_cube_count(n);
+  return run_all(kernel, partners, n, m);
+}
+
+}  // namespace internal
 }  // namespace cubecases

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "random_cubes.h"
@@ -22,7 +25,65 @@ std::vector<int> interesting_m(int n) {
   return {-5, -1, 0, 1, 2, n / 3, n / 2, n / 2 + 1, n - 1, n, n + 1, n + 7};
 }
 
-TEST(CountClosedFlipSets, MatchesBruteForceUpToTwelveCubes) {
+// kMaxCubes alike cubes (each pairs 1-6, 2-5, 3-4): a walk closes exactly
+// when it flips an even number of times, so the answer is
+// 6 * sum_{even k >= m} C(1009, k) mod 1000000007.  Computed outside this
+// code, with Python's exact integers:
+//   from math import comb
+//   6 * sum(comb(1009, k) for k in range(m, 1010) if k % 2 == 0) % (10**9 + 7)
+struct alike_row {
+  int m;
+  int answer;
+};
+constexpr alike_row kLargestAlike[] = {
+    {1, 418043155}, {504, 838160351}, {505, 719454448}, {1008, 6054},  // 6054 = 6 * 1009
+};
+
+const std::vector<partner_row>& largest_alike() {
+  static const std::vector<partner_row> rows = alike_partner_rows(kMaxCubes, {1, 2, 3, 5, 4, 6});
+  return rows;
+}
+
+// Every build of the counting loop, through the whole count and through its
+// parts combined.
+class CountOnEachPath : public ::testing::TestWithParam<internal::kernel_path> {
+ protected:
+  void SetUp() override {
+    if (!internal::kernel_path_supported(GetParam())) {
+      GTEST_SKIP() << "this build or processor has no " << internal::kernel_path_name(GetParam())
+                   << " count";
+    }
+  }
+
+  int whole(const std::vector<partner_row>& rows, int m) const {
+    return internal::count_closed_flip_sets_on(GetParam(), rows.data(), static_cast<int>(rows.size()),
+                                               m);
+  }
+
+  int by_parts(const std::vector<partner_row>& rows, int m) const {
+    const int n = static_cast<int>(rows.size());
+    std::int32_t parts[kClosedFlipMaxParts] = {};
+    const int count = closed_flip_part_count(n, m);
+    for (int part = 0; part < count; ++part) {
+      parts[part] = internal::count_closed_flip_part_on(GetParam(), rows.data(), n, m, part);
+    }
+    return combine_closed_flip_parts(n, m, parts);
+  }
+
+  // Both ways give `expected`.
+  void expect_count(const std::vector<partner_row>& rows, int m, int expected,
+                    const std::string& where) const {
+    ASSERT_EQ(whole(rows, m), expected) << where << " m=" << m;
+    ASSERT_EQ(by_parts(rows, m), expected) << where << " m=" << m << ", by parts";
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, CountOnEachPath, ::testing::ValuesIn(internal::kKernelPaths),
+                         [](const ::testing::TestParamInfo<internal::kernel_path>& path) {
+                           return std::string(internal::kernel_path_name(path.param));
+                         });
+
+TEST_P(CountOnEachPath, MatchesBruteForceUpToTwelveCubes) {
   std::mt19937 engine(2024);
   for (int n = 1; n <= 12; ++n) {
     for (int trial = 0; trial < 4; ++trial) {
@@ -32,22 +93,50 @@ TEST(CountClosedFlipSets, MatchesBruteForceUpToTwelveCubes) {
       };
       for (const auto& rows : cases) {
         for (int m : interesting_m(n)) {
-          ASSERT_EQ(fast_count(rows, m), reference::brute_force_count(rows, m))
-              << "n=" << n << " m=" << m << " trial=" << trial;
+          expect_count(rows, m, reference::brute_force_count(rows, m),
+                       "n=" + std::to_string(n) + " trial=" + std::to_string(trial));
         }
       }
     }
   }
 }
 
-TEST(CountClosedFlipSets, MatchesMemoisedRecursionUpToSixtyCubes) {
+TEST_P(CountOnEachPath, MatchesMemoisedRecursionUpToSixtyCubes) {
   std::mt19937 engine(7);
   for (int n : {13, 20, 31, 47, 60}) {
     const std::vector<partner_row> rows = random_partner_rows(n, engine);
     for (int m = -1; m <= n + 1; ++m) {
-      ASSERT_EQ(fast_count(rows, m), reference::memoised_count(rows, m)) << "n=" << n << " m=" << m;
+      expect_count(rows, m, reference::memoised_count(rows, m), "n=" + std::to_string(n));
     }
   }
+}
+
+// Large cases against the plain dynamic programming, at the flip counts
+// where the kept counts change shape: block edges (16 counts), m near n / 2,
+// the ends.
+TEST_P(CountOnEachPath, MatchesPlainDynamicProgrammingOnLargeCases) {
+  static const auto cases = [] {
+    std::mt19937 engine(99);
+    std::vector<std::vector<partner_row>> rows;
+    for (int n : {kMaxCubes, 1000, 497}) rows.push_back(random_partner_rows(n, engine));
+    return rows;
+  }();
+  static const auto closed = [] {
+    std::vector<std::vector<int>> counts;
+    for (const auto& rows : cases) counts.push_back(reference::closed_by_flip_count(rows));
+    return counts;
+  }();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const int n = static_cast<int>(cases[i].size());
+    for (int m : {-1, 0, 1, 2, 3, 15, 16, 17, 31, 100, n / 2 - 1, n / 2, n / 2 + 1, n - 17, n - 16,
+                  n - 1, n, n + 1}) {
+      expect_count(cases[i], m, reference::sum_from(closed[i], m), "n=" + std::to_string(n));
+    }
+  }
+}
+
+TEST_P(CountOnEachPath, LargestAlikeCaseCountsEvenFlipSets) {
+  for (const alike_row& row : kLargestAlike) expect_count(largest_alike(), row.m, row.answer, "alike");
 }
 
 TEST(CountClosedFlipSets, OneCubeClosesOnlyWithoutFlips) {
@@ -92,21 +181,16 @@ TEST(CountClosedFlipSets, AlikeCubesCountEvenFlipSets) {
 TEST(CountClosedFlipSets, DependsOnItsArgumentsAlone) {
   std::mt19937 engine(5);
   const std::vector<partner_row> rows = random_partner_rows(40, engine);
-  const std::vector<partner_row> other = random_partner_rows(kMaxCubes, engine);
   const int first = fast_count(rows, 11);
   // A larger case in between leaves nothing behind that the next one reads.
-  EXPECT_GE(fast_count(other, 300), 0);
+  EXPECT_EQ(fast_count(largest_alike(), 505), 719454448);  // see kLargestAlike
   EXPECT_EQ(fast_count(rows, 11), first);
   EXPECT_EQ(fast_count(rows, 11), reference::memoised_count(rows, 11));
 }
 
 TEST(CountClosedFlipSets, LargestCaseStaysBelowTheModulus) {
-  std::mt19937 engine(99);
-  const std::vector<partner_row> rows = random_partner_rows(kMaxCubes, engine);
-  for (int m : {0, 1, 504, 505, 1008, 1009}) {
-    const int answer = fast_count(rows, m);
-    EXPECT_GE(answer, 0);
-    EXPECT_LT(answer, kModulus);
+  for (const alike_row& row : kLargestAlike) {
+    EXPECT_EQ(fast_count(largest_alike(), row.m), row.answer) << "m=" << row.m;
   }
   // All alike: 6 * 2^(n-1) sets of even size, modulo the prime.
   const std::vector<partner_row> alike = alike_partner_rows(kMaxCubes, {1, 6, 5, 4, 3, 2});
@@ -118,9 +202,47 @@ TEST(CountClosedFlipSets, LargestCaseStaysBelowTheModulus) {
 
 TEST(CountClosedFlipSets, RejectsCubeCountsOutsideTheSupportedRange) {
   const std::vector<partner_row> rows(kMaxCubes + 1, partners_of({1, 6, 5, 4, 3, 2}));
+  const std::int32_t parts[kClosedFlipMaxParts] = {};
   for (int n : {0, -1, kMaxCubes + 1}) {
     EXPECT_THROW(count_closed_flip_sets(rows.data(), n, 0), std::invalid_argument) << n;
+    EXPECT_THROW(closed_flip_part_count(n, 0), std::invalid_argument) << n;
+    EXPECT_THROW(count_closed_flip_part(rows.data(), n, 0, 0), std::invalid_argument) << n;
+    EXPECT_THROW(combine_closed_flip_parts(n, 0, parts), std::invalid_argument) << n;
   }
+}
+
+TEST(ClosedFlipParts, ACaseAboveItsCubeCountHasNoParts) {
+  const std::vector<partner_row> rows = alike_partner_rows(4, {1, 6, 5, 4, 3, 2});
+  EXPECT_EQ(closed_flip_part_count(4, 5), 0);
+  EXPECT_EQ(combine_closed_flip_parts(4, 5, nullptr), 0);
+  EXPECT_THROW(count_closed_flip_part(rows.data(), 4, 5, 0), std::invalid_argument);
+  for (int m : {-3, 0, 1, 2, 3, 4}) {
+    EXPECT_EQ(closed_flip_part_count(4, m), kClosedFlipMaxParts) << m;
+    for (int part : {-1, kClosedFlipMaxParts}) {
+      EXPECT_THROW(count_closed_flip_part(rows.data(), 4, m, part), std::invalid_argument) << part;
+    }
+  }
+}
+
+TEST(ClosedFlipParts, PartsOnTheirOwnThreadsGiveTheCount) {
+  std::mt19937 engine(3);
+  const std::vector<partner_row> rows = random_partner_rows(kMaxCubes, engine);
+  for (int m : {0, 505}) {
+    std::int32_t parts[kClosedFlipMaxParts] = {};
+    std::vector<std::thread> threads;
+    for (int part = 0; part < closed_flip_part_count(kMaxCubes, m); ++part) {
+      threads.emplace_back([&rows, &parts, m, part] {
+        parts[part] = count_closed_flip_part(rows.data(), kMaxCubes, m, part);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(combine_closed_flip_parts(kMaxCubes, m, parts), fast_count(rows, m)) << m;
+  }
+}
+
+TEST(ClosedFlipPaths, ThePortablePathIsAlwaysThere) {
+  EXPECT_TRUE(internal::kernel_path_supported(internal::kernel_path::portable));
+  EXPECT_TRUE(internal::kernel_path_supported(internal::fastest_kernel_path()));
 }
 
 }  // namespace

@@ -68,4 +68,40 @@ inline int memoised_count(const std::vector<partner_row>& partners, int m) {
   return total;
 }
 
+// The plain dynamic programming of the definition, every flip count apart:
+// closed[k] is the number of pairs (start label, flip set of k cubes) whose
+// walk ends at its start.  Complexity: O(36 n^2) time, O(36 n) memory.
+inline std::vector<int> closed_by_flip_count(const std::vector<partner_row>& partners) {
+  const int n = static_cast<int>(partners.size());
+  const std::size_t side = static_cast<std::size_t>(n) + 1;
+  std::vector<int> closed(side, 0);
+  for (label start = 1; start <= kFaceCount; ++start) {
+    // walks[b * side + k]: flip sets of k of the cubes so far taking start to b.
+    std::vector<int> walks(kFaceCount * side, 0);
+    walks[static_cast<std::size_t>(start - 1) * side] = 1;
+    for (int cube = 0; cube < n; ++cube) {
+      std::vector<int> next(kFaceCount * side, 0);
+      for (label b = 1; b <= kFaceCount; ++b) {
+        const std::size_t from = static_cast<std::size_t>(b - 1) * side;
+        const std::size_t to = static_cast<std::size_t>(partners[cube][b] - 1) * side;
+        for (std::size_t k = 0; k <= static_cast<std::size_t>(cube); ++k) {
+          next[from + k] = (next[from + k] + walks[from + k]) % kModulus;
+          next[to + k + 1] = (next[to + k + 1] + walks[from + k]) % kModulus;
+        }
+      }
+      walks.swap(next);
+    }
+    const std::size_t back = static_cast<std::size_t>(start - 1) * side;
+    for (std::size_t k = 0; k < side; ++k) closed[k] = (closed[k] + walks[back + k]) % kModulus;
+  }
+  return closed;
+}
+
+// The answer for m from closed_by_flip_count: the sum of closed[k], k >= m.
+inline int sum_from(const std::vector<int>& closed, int m) {
+  std::int64_t total = 0;
+  for (int k = m < 0 ? 0 : m; k < static_cast<int>(closed.size()); ++k) total += closed[k];
+  return static_cast<int>(total % kModulus);
+}
+
 }  // namespace cubecases::reference

@@ -1,0 +1,281 @@
+// The counting loop for AVX-512: sixteen counts a step.  Compiled with
+// -mavx512f; run only where the processor supports it.
+
+#include "closed_flip_count_kernels.h"
+
+#if defined(__AVX512F__)
+
+// GCC 12 warns, wrongly, that the unused merge operand of some intrinsics
+// (_mm512_undefined_epi32 in _mm512_min_epu32, _mm512_alignr_epi32) may be
+// used uninitialised (GCC bug 105593).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+
+namespace cubecases::internal {
+namespace {
+
+static_assert(kWalkBlock == 16, "one block is one vector");
+static_assert(sizeof(partner_row) == sizeof(label) * (kFaceCount + 1), "a row is its labels");
+
+// Counts are below kModulus < 2^30: x + y < 2^31, and the unsigned minimum
+// of the sum and the sum less kModulus (which wraps when the sum is smaller)
+// is the sum modulo kModulus.
+inline __m512i add_mod(__m512i x, __m512i y, __m512i modulus) {
+  const __m512i sum = _mm512_add_epi32(x, y);
+  return _mm512_min_epu32(sum, _mm512_sub_epi32(sum, modulus));
+}
+
+// The counts k - 1 for the block `here` of counts k: its slots moved up one,
+// the top slot of the block below in slot 0.
+inline __m512i one_down(__m512i here, __m512i below) { return _mm512_alignr_epi32(here, below, 15); }
+
+inline int lesser(int x, int y) { return x < y ? x : y; }
+inline int greater(int x, int y) { return x > y ? x : y; }
+
+// Labels are zero-based here: mate[x] is the partner of label x + 1, less 1.
+struct cube_mates {
+  int mate[kFaceCount];
+};
+
+inline cube_mates mates_of(const partner_row* row) {
+  // The labels of the row, without std::array's inline members.
+  const label* partner = reinterpret_cast<const label*>(row);
+  return {{partner[1] - 1, partner[2] - 1, partner[3] - 1, partner[4] - 1, partner[5] - 1,
+           partner[6] - 1}};
+}
+
+inline int least_label_outside(unsigned used) { return __builtin_ctz(~used); }
+
+// Two cubes in one pass.  The rows go into six slots so that the first
+// cube pairs the slots 0-1, 2-3, 4-5; the pairs of both cubes then form
+// cycles, which leave the second cube one of three shapes:
+//   0: the same pairs          0-1 2-3 4-5
+//   1: a 4-cycle and a pair    1-2 3-0 4-5
+//   2: a 6-cycle               1-2 3-4 5-0
+constexpr int kFirstMate[kFaceCount] = {1, 0, 3, 2, 5, 4};
+constexpr int kSecondMate[3][kFaceCount] = {
+    {1, 0, 3, 2, 5, 4}, {3, 2, 1, 0, 5, 4}, {5, 2, 1, 4, 3, 0}};
+
+struct two_cube_plan {
+  int slot[kFaceCount];  // the label of each slot
+  int shape;
+};
+
+two_cube_plan plan_of(const cube_mates& first, const cube_mates& second) {
+  const int* p = first.mate;
+  const int* q = second.mate;
+  const int s1 = p[0];
+  const int s2 = q[s1];
+  if (s2 == 0) {
+    // 0 and its partner are a pair of both cubes.
+    const int x = least_label_outside(1u | (1u << s1));
+    const int x1 = p[x];
+    const int x2 = q[x1];
+    if (x2 == x) {
+      const int y = least_label_outside(1u | (1u << s1) | (1u << x) | (1u << x1));
+      return {{0, s1, x, x1, y, p[y]}, 0};
+    }
+    return {{x, x1, x2, p[x2], 0, s1}, 1};
+  }
+  const int s3 = p[s2];
+  const int s4 = q[s3];
+  if (s4 == 0) {
+    const int y = least_label_outside(1u | (1u << s1) | (1u << s2) | (1u << s3));
+    return {{0, s1, s2, s3, y, p[y]}, 1};
+  }
+  return {{0, s1, s2, s3, s4, p[s4]}, 2};
+}
+
+// The counts kept after `cubes` cubes, as block offsets: the blocks from
+// low to high hold every count max(0, cap - cubes left) .. min(cubes, cap).
+struct kept_blocks {
+  int low;
+  int high;
+};
+
+inline kept_blocks kept_after(int cubes, int n, int cap) {
+  const int low = greater(0, cap - (n - cubes));
+  const int high = lesser(cubes, cap);
+  return {(kWalkRowBase + low) / kWalkBlock * kWalkBlock,
+          (kWalkRowBase + high) / kWalkBlock * kWalkBlock};
+}
+
+// One cube (the 1-based cube `cube`): in each slot, the walks that kept
+// their label plus those that flipped from the mate's slot one count lower.
+// `extra` marks the slot of count cap in the top block when count cap takes
+// in the walks that flip from count cap too.
+void one_cube(std::int32_t* rows, int stride, const cube_mates& mates, int block, int low_block,
+              __mmask16 extra, __m512i modulus) {
+  std::int32_t* row[kFaceCount];
+  for (int b = 0; b < kFaceCount; ++b) row[b] = rows + b * stride;
+  // Three pairs (a, mate a); a at slot 2i, its mate at 2i + 1.
+  const int a1 = mates.mate[0] == 1 ? 2 : 1;
+  const int a2 = least_label_outside(1u | (1u << mates.mate[0]) | (1u << a1) | (1u << mates.mate[a1]));
+  std::int32_t* const slot[kFaceCount] = {row[0],  row[mates.mate[0]],  row[a1],
+                                          row[mates.mate[a1]], row[a2], row[mates.mate[a2]]};
+  __m512i here[kFaceCount];
+  __m512i with_extra[kFaceCount];
+#pragma GCC unroll 6
+  for (int s = 0; s < kFaceCount; ++s) here[s] = _mm512_load_si512(slot[s] + block);
+#pragma GCC unroll 6
+  for (int s = 0; s < kFaceCount; ++s) {
+    with_extra[s] = add_mod(here[s], _mm512_maskz_mov_epi32(extra, here[kFirstMate[s]]), modulus);
+  }
+  for (; block >= low_block; block -= kWalkBlock) {
+    __m512i below[kFaceCount];
+#pragma GCC unroll 6
+    for (int s = 0; s < kFaceCount; ++s) below[s] = _mm512_load_si512(slot[s] + block - kWalkBlock);
+#pragma GCC unroll 6
+    for (int s = 0; s < kFaceCount; ++s) {
+      _mm512_store_si512(slot[s] + block,
+                         add_mod(with_extra[s], one_down(here[kFirstMate[s]], below[kFirstMate[s]]), modulus));
+    }
+#pragma GCC unroll 6
+    for (int s = 0; s < kFaceCount; ++s) here[s] = with_extra[s] = below[s];
+  }
+}
+
+// Two cubes, the second one block behind the first, from block `block`
+// (the top block of the second cube) down to `low_block` (the lowest of the
+// first).  The second cube reads the first one's counts from registers, so
+// each block is loaded and stored once for both.  Blocks outside a cube's
+// kept range only hold counts nothing kept reads.
+template <int kShape>
+void two_cubes(const two_cube_plan& plan, std::int32_t* rows, int stride, int block, int low_block,
+               __mmask16 first_extra, __mmask16 second_extra, __m512i modulus) {
+  constexpr const int* second_mate = kSecondMate[kShape];
+  std::int32_t* slot[kFaceCount];
+#pragma GCC unroll 6
+  for (int s = 0; s < kFaceCount; ++s) slot[s] = rows + plan.slot[s] * stride;
+  __m512i old_here[kFaceCount];   // before the first cube, this block
+  __m512i old_below[kFaceCount];  // before the first cube, the block below
+  __m512i mid_here[kFaceCount];   // after the first cube, the block above
+  __m512i mid_below[kFaceCount];  // after the first cube, this block
+#pragma GCC unroll 6
+  for (int s = 0; s < kFaceCount; ++s) old_here[s] = _mm512_load_si512(slot[s] + block);
+#pragma GCC unroll 6
+  for (int s = 0; s < kFaceCount; ++s) old_below[s] = _mm512_load_si512(slot[s] + block - kWalkBlock);
+  // The top block through the first cube, then count cap of the second.
+  __m512i kept[kFaceCount];
+#pragma GCC unroll 6
+  for (int s = 0; s < kFaceCount; ++s) kept[s] = old_here[s];
+  if (first_extra != 0) {
+#pragma GCC unroll 6
+    for (int s = 0; s < kFaceCount; ++s) {
+      kept[s] = add_mod(kept[s], _mm512_maskz_mov_epi32(first_extra, old_here[kFirstMate[s]]), modulus);
+    }
+  }
+#pragma GCC unroll 6
+  for (int s = 0; s < kFaceCount; ++s) {
+    const int m = kFirstMate[s];
+    mid_below[s] = add_mod(kept[s], one_down(old_here[m], old_below[m]), modulus);
+  }
+#pragma GCC unroll 6
+  for (int s = 0; s < kFaceCount; ++s) mid_here[s] = mid_below[s];
+  if (second_extra != 0) {
+#pragma GCC unroll 6
+    for (int s = 0; s < kFaceCount; ++s) {
+      mid_here[s] = add_mod(mid_below[s], _mm512_maskz_mov_epi32(second_extra, mid_below[second_mate[s]]),
+                            modulus);
+    }
+  }
+  // mid_here keeps the unmodified counts below count cap, which is all the
+  // second cube's shift reads of it: count cap moves only to the slot above.
+#pragma GCC unroll 6
+  for (int s = 0; s < kFaceCount; ++s) old_here[s] = old_below[s];
+  // One block of both cubes: the first at `block` from `here` and `below`,
+  // the second one block up from `up` and the first's new counts.  Two
+  // blocks a round, the roles swapped, so no registers are copied.
+  const auto step = [&](const __m512i* here, __m512i* below, const __m512i* up, __m512i* first,
+                        int at) {
+#pragma GCC unroll 6
+    for (int s = 0; s < kFaceCount; ++s) below[s] = _mm512_load_si512(slot[s] + at - kWalkBlock);
+#pragma GCC unroll 6
+    for (int s = 0; s < kFaceCount; ++s) {
+      const int m = kFirstMate[s];
+      first[s] = add_mod(here[s], one_down(here[m], below[m]), modulus);
+    }
+#pragma GCC unroll 6
+    for (int s = 0; s < kFaceCount; ++s) {
+      const int m = second_mate[s];
+      _mm512_store_si512(slot[s] + at + kWalkBlock, add_mod(up[s], one_down(up[m], first[m]), modulus));
+    }
+  };
+  block -= kWalkBlock;
+  for (; block - kWalkBlock >= low_block; block -= 2 * kWalkBlock) {
+    step(old_here, old_below, mid_here, mid_below, block);
+    step(old_below, old_here, mid_below, mid_here, block - kWalkBlock);
+  }
+  if (block >= low_block) {
+    step(old_here, old_below, mid_here, mid_below, block);
+    block -= kWalkBlock;
+#pragma GCC unroll 6
+    for (int s = 0; s < kFaceCount; ++s) {
+      old_here[s] = old_below[s];
+      mid_here[s] = mid_below[s];
+    }
+  }
+  // The lowest block of the second cube: the block below it, untouched by
+  // the first cube, holds only counts it does not keep (or the zeros below
+  // count 0), which is all the second cube reads of it.
+#pragma GCC unroll 6
+  for (int s = 0; s < kFaceCount; ++s) {
+    const int m = second_mate[s];
+    _mm512_store_si512(slot[s] + block + kWalkBlock,
+                       add_mod(mid_here[s], one_down(mid_here[m], old_here[m]), modulus));
+  }
+}
+
+// As count_walks_portable, two cubes a pass, sixteen counts a step; every
+// load and store is of a whole aligned block.
+std::int32_t count_walks_avx512(const partner_row* partners, int n, int cap, int start,
+                                std::int32_t* rows, int stride) {
+  const __m512i modulus = _mm512_set1_epi32(kModulus);
+  const int top = kWalkRowBase + cap;
+  const __mmask16 top_slot = static_cast<__mmask16>(1u << (top % kWalkBlock));
+  int cube = 1;
+  if (n % 2 == 1) {
+    const kept_blocks kept = kept_after(1, n, cap);
+    one_cube(rows, stride, mates_of(partners), kept.high, kept.low, cap <= 1 ? top_slot : 0, modulus);
+    cube = 2;
+  }
+  for (; cube < n; cube += 2) {
+    const two_cube_plan plan = plan_of(mates_of(partners + (cube - 1)), mates_of(partners + cube));
+    const kept_blocks first = kept_after(cube, n, cap);
+    const kept_blocks second = kept_after(cube + 1, n, cap);
+    const __mmask16 first_extra = cube >= cap ? top_slot : 0;
+    const __mmask16 second_extra = cube + 1 >= cap ? top_slot : 0;
+    switch (plan.shape) {
+      case 0:
+        two_cubes<0>(plan, rows, stride, second.high, first.low, first_extra, second_extra, modulus);
+        break;
+      case 1:
+        two_cubes<1>(plan, rows, stride, second.high, first.low, first_extra, second_extra, modulus);
+        break;
+      default:
+        two_cubes<2>(plan, rows, stride, second.high, first.low, first_extra, second_extra, modulus);
+        break;
+    }
+  }
+  const std::int32_t closed = rows[start * stride + top];
+  const std::int32_t to_six = rows[(kFaceCount - 1) * stride + top];
+  return closed >= to_six ? closed - to_six : closed - to_six + kModulus;
+}
+
+}  // namespace
+
+walk_kernel avx512_walk_kernel() { return count_walks_avx512; }
+
+#pragma GCC diagnostic pop
+
+}  // namespace cubecases::internal
+
+#else
+
+namespace cubecases::internal {
+walk_kernel avx512_walk_kernel() { return nullptr; }
+}  // namespace cubecases::internal
+
+#endif

@@ -1,0 +1,57 @@
+// The counting loop of closed_flip_count: the walks from one start label,
+// by current label and flip count, over all the cubes.
+//
+// Three builds of one loop: portable C++ (closed_flip_count_portable.cpp),
+// AVX2 and AVX-512 (closed_flip_count_avx2.cpp, closed_flip_count_avx512.cpp,
+// each compiled for its instruction set alone).  closed_flip_count.cpp picks
+// one at run time; nothing else calls them.
+//
+// Those two files must not use any inline function or template that other
+// units also use (std::min, std::array::operator[], ...): the linker keeps
+// one copy of such a function, and it might be the one compiled for AVX-512.
+#pragma once
+
+#include <cstdint>
+
+#include "cubecases_types.h"
+
+namespace cubecases::internal {
+
+// The walks of one start label, in `rows`: six rows of `stride` counts, one
+// per current label.  Count k of row b, at rows[b * stride + kWalkRowBase + k],
+// is the number of flip sets over the cubes seen so far that take the walk
+// to label b + 1 with min(flips, cap) = k.  The kWalkRowBase slots before
+// count 0 stay 0, so a count k - 1 may be read for k = 0.  Counts are kept in
+// blocks of kWalkBlock from rows[b * stride]; a block is updated whole, so
+// the slots above cap in the top block hold counts that nothing reads.
+inline constexpr int kWalkBlock = 16;
+inline constexpr int kWalkRowBase = kWalkBlock;
+// Enough for cap <= kMaxCubes: one block below count 0, 64 blocks of counts.
+inline constexpr int kWalkMaxStride = 65 * kWalkBlock;
+
+// A kernel.  Before the call, rows is 64-byte aligned and holds 6 * stride
+// zeros but for a 1 at count 0 of row start; stride is a multiple of
+// kWalkBlock from kWalkRowBase + cap + 1 to kWalkMaxStride; 0 <= cap <= n.
+// For each cube it moves the walks across it, in place from the top block
+// down, and keeps only the counts k with
+// max(0, cap - cubes left) <= k <= min(cubes seen, cap): a walk with fewer
+// flips can no longer reach cap, and count cap takes in every walk with more.
+// It returns (walks to label start + 1 - walks to label 6) at count cap,
+// modulo kModulus, in [0, kModulus).
+using walk_kernel = std::int32_t (*)(const partner_row* partners, int n, int cap, int start,
+                                     std::int32_t* rows, int stride);
+
+std::int32_t count_walks_portable(const partner_row* partners, int n, int cap, int start,
+                                  std::int32_t* rows, int stride);
+
+// The kernel for cap = 0, where the walks need no flip counts: six counts,
+// each cube at about a dozen scalar steps.  rows and stride as above are not
+// needed.
+std::int32_t count_all_walks(const partner_row* partners, int n, int start);
+
+// The AVX2 and AVX-512 kernels, or nullptr in a build for a processor other
+// than x86-64.  The caller checks that the processor runs them.
+walk_kernel avx2_walk_kernel();
+walk_kernel avx512_walk_kernel();
+
+}  // namespace cubecases::internal
