@@ -270,16 +270,32 @@ void prepare_process() {
 void end_on_interrupt(std::function<void()> clean_up) {
   // The signals are blocked in this thread and so in every thread started
   // after it; one watcher thread takes them with sigwait, where any code
-  // may run, unlike in a signal handler.
+  // may run, unlike in a signal handler.  A signal the process was started
+  // with ignored (nohup, a background job of a script) stays ignored: a
+  // blocked signal is kept pending even when it is ignored, and sigwait
+  // would take it.
   sigset_t signals;
   sigemptyset(&signals);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal_number);
+  bool any = false;
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current;
+    if (::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+      continue;
+    }
+    sigaddset(&signals, signal_number);
+    any = true;
+  }
+  if (!any) return;
   ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::thread([signals, clean_up = std::move(clean_up)] {
     int signal_number = 0;
     while (::sigwait(&signals, &signal_number) != 0) {
     }
-    clean_up();
+    try {
+      clean_up();
+    } catch (...) {
+      // Ending by the signal matters more than what clean_up could not do.
+    }
     // End by the signal itself: default action, unblocked in this thread.
     ::signal(signal_number, SIG_DFL);
     sigset_t only;

@@ -1,1 +1,86 @@
-// (tests to come)
+// The batch publisher on the real file system, in a scratch directory.
+
+#include "case_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "scratch_dir.h"
+
+namespace cubecases {
+namespace {
+
+using testing::scratch_dir;
+
+class inside {
+ public:
+  explicit inside(const std::string& directory) : back_(std::filesystem::current_path()) {
+    std::filesystem::current_path(directory);
+  }
+  ~inside() { std::filesystem::current_path(back_); }
+
+ private:
+  std::filesystem::path back_;
+};
+
+std::set<std::string> entries(const scratch_dir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// One cube and no least number of flips: not flipping closes the walk from
+// each of the six labels, flipping never does.
+const char kInput[] = "1 0\n1 2 3 4 5 6\n";
+const char kAnswer[] = "6\n";
+
+const batch_limits kTwoAtATime{2, std::chrono::hours(1)};
+
+TEST(CasePublisher, ABatchThatFailsPartWayLeavesNothingOfItsCases) {
+  scratch_dir dir;
+  // An older set of four cases, and a directory in the way of the new .4.in.
+  for (int i = 1; i <= 4; ++i) {
+    dir.write(input_file_name(i), "old input\n");
+    dir.write(answer_file_name(i), "old answer\n");
+  }
+  std::filesystem::remove(dir.file(".4.in"));
+  std::filesystem::create_directories(dir.file(".4.in/inside"));
+
+  inside here(dir.path());
+  case_publisher publisher(system_file_system(), kTwoAtATime);
+  publisher.stage(1, kInput, kAnswer);
+  publisher.stage(2, kInput, kAnswer);  // the first batch is published
+  publisher.stage(3, kInput, kAnswer);
+  try {
+    publisher.stage(4, kInput, kAnswer);
+    FAIL() << "the second batch was published";
+  } catch (const failure& error) {
+    EXPECT_STREQ(error.what(), "cannot create .4.in: Is a directory");
+  }
+  // Case 3's new files had been renamed into place before .4.in failed;
+  // they are gone again, as are the old answers of the batch.
+  EXPECT_EQ(entries(dir), (std::set<std::string>{".1.in", ".1.out", ".2.in", ".2.out", ".4.in"}));
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(dir.read(input_file_name(i)), kInput);
+    EXPECT_EQ(dir.read(answer_file_name(i)), kAnswer);
+  }
+}
+
+TEST(CasePublisher, CasesNotPublishedLeaveNoFileBehind) {
+  scratch_dir dir;
+  inside here(dir.path());
+  {
+    case_publisher publisher(system_file_system(), {10, std::chrono::hours(1)});
+    for (int i = 1; i <= 3; ++i) publisher.stage(i, kInput, kAnswer);
+    EXPECT_EQ(entries(dir).size(), 6u);  // the temporary files
+  }
+  EXPECT_TRUE(entries(dir).empty());
+}
+
+}  // namespace
+}  // namespace cubecases

@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <set>
 #include <sstream>
 
 #include "cli_support.h"
-#include "cube_draw.h"
 
 namespace cubecases {
 namespace {
@@ -96,6 +94,7 @@ TEST(Generate, RejectsBadInputNamingTheCaseAndKeepsEarlierCases) {
     std::string input;
     std::string message;  // the whole of standard error
     int complete_cases;
+    std::string first_parameters = {};  // the parameter line of .1.in, when checked
   };
   std::vector<row> rows = {
       {"", "cubecases: expected the number of cases, found end of input\n", 0},
@@ -126,6 +125,24 @@ TEST(Generate, RejectsBadInputNamingTheCaseAndKeepsEarlierCases) {
                   "cubecases: expected the number of cases, found \"4294967297\", beyond the "
                   "range of int\n",
                   0});
+  // n is judged before m is read.
+  rows.push_back({"2\n1 0\n0", "cubecases: case 2: n must be between 1 and 1009, got 0\n", 1});
+  // Long tokens are judged whole: leading zeros however many, and a value
+  // beyond int however long.
+  const std::string zeros(90, '0');
+  rows.push_back({"2\n3 " + zeros + "5\n0 0\n",
+                  "cubecases: case 2: n must be between 1 and 1009, got 0\n", 1, "3 5"});
+  rows.push_back({zeros + "2\n1 0\n", "cubecases: case 2: expected n and m, found end of input\n",
+                  1});
+  rows.push_back({"2\n1 0\n" + zeros + "1010 0\n",
+                  "cubecases: case 2: n must be between 1 and 1009, got 1010\n", 1});
+  for (const std::string& beyond : {zeros + "2147483648", "-" + zeros + "2147483649",
+                                    "9" + zeros}) {
+    rows.push_back({"2\n1 0\n3 " + beyond + "\n",
+                    "cubecases: case 2: expected m, found \"" + beyond.substr(0, 40) +
+                        "...\", beyond the range of int\n",
+                    1});
+  }
 
   for (const row& r : rows) {
     scratch_dir dir;
@@ -135,6 +152,9 @@ TEST(Generate, RejectsBadInputNamingTheCaseAndKeepsEarlierCases) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(entries(dir), case_names(r.complete_cases)) << r.input;
     for (int i = 1; i <= r.complete_cases; ++i) expect_sound_case(dir, i);
+    if (!r.first_parameters.empty()) {
+      EXPECT_EQ(lines_of(dir.read(".1.in")).at(0), r.first_parameters) << r.input;
+    }
   }
 }
 
@@ -175,18 +195,17 @@ TEST(Seed, EveryCubeOfEveryCaseComesFromOneStreamSeededOnce) {
   scratch_dir dir;
   const run_result run = run_cubecases(dir.path(), {{"--seed", "977"}, "3\n4 1\n1 0\n7 3\n", {}});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  // Six values of std::mt19937 per cube, running on from case to case.
-  std::mt19937 engine(977);
-  auto next_random = [&engine] { return static_cast<std::uint32_t>(engine()); };
-  const std::pair<int, int> parameters[] = {{4, 1}, {1, 0}, {7, 3}};
-  for (int i = 1; i <= 3; ++i) {
-    std::string expected =
-        std::to_string(parameters[i - 1].first) + " " + std::to_string(parameters[i - 1].second) + "\n";
-    for (int cube = 0; cube < parameters[i - 1].first; ++cube) {
-      append_cube_line(expected, draw_cube_line(next_random));
-    }
-    EXPECT_EQ(dir.read(input_file_name(i)), expected) << "case " << i;
-  }
+  // Six values of std::mt19937 per cube, running on from case to case:
+  // worked out apart from this program, from MT19937 seeded by
+  // init_genrand(977), each value v picking pool[v % left] from the pool
+  // 1 to 6 and filling the gap with the pool's last label.
+  EXPECT_EQ(dir.read(".1.in"),
+            "4 1\n6 1 2 5 3 4\n1 2 6 5 3 4\n4 1 2 5 6 3\n4 6 1 2 5 3\n");
+  EXPECT_EQ(dir.read(".2.in"), "1 0\n5 3 2 6 4 1\n");
+  EXPECT_EQ(dir.read(".3.in"),
+            "7 3\n1 2 5 4 3 6\n4 3 5 2 1 6\n4 6 2 1 3 5\n3 5 2 4 6 1\n4 3 1 5 2 6\n"
+            "1 4 2 5 6 3\n1 5 4 6 2 3\n");
+  for (int i = 1; i <= 3; ++i) expect_sound_case(dir, i);
 }
 
 TEST(Seed, SameSeedSameFilesOtherSeedOtherCubes) {
@@ -198,6 +217,29 @@ TEST(Seed, SameSeedSameFilesOtherSeedOtherCubes) {
   for (const std::string& name : case_names(2)) EXPECT_EQ(first.read(name), again.read(name));
   EXPECT_NE(first.read(".1.in"), other.read(".1.in"));
   EXPECT_NE(first.read(".2.in"), other.read(".2.in"));
+}
+
+TEST(Jobs, TheFilesAreTheSameForAnyNumberOfThreads) {
+  // Many cases of mixed sizes, so that counts finish out of order.
+  std::string input = "300\n";
+  for (int i = 1; i <= 300; ++i) {
+    const int n = i % 5 == 0 ? 1009 - i : 1 + i % 37;
+    input += std::to_string(n) + " " + std::to_string(i % 60) + "\n";
+  }
+  scratch_dir one;
+  ASSERT_EQ(run_cubecases(one.path(), {{"--seed", "31", "-j", "1"}, input, {}}).exit_code, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--seed", "31", "-j", "2"}, {"--seed", "31", "--jobs", "7"},
+        {"--seed", "31"}}) {
+    scratch_dir dir;
+    const run_result run = run_cubecases(dir.path(), {args, input, {}});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(entries(dir), case_names(300));
+    for (const std::string& name : case_names(300)) {
+      ASSERT_EQ(dir.read(name), one.read(name)) << name << " with " << args.back();
+    }
+  }
+  for (int i = 1; i <= 300; i += 37) expect_sound_case(one, i);
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 // End-to-end tests that need Linux facilities: inotify, the immutable
 // attribute, file-size limits and signals.
 
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <linux/fs.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -30,32 +36,170 @@ using testing::scratch_dir;
 
 using testing::started_run;
 
+// The built program with its standard input on a pipe that the test writes
+// and closes when it chooses, its own umask, and SIGINT, SIGTERM and SIGHUP
+// set to their default action or ignored, as a shell would leave them.
+class piped_run {
+ public:
+  struct setup {
+    std::vector<std::string> args;
+    std::optional<mode_t> umask;
+    std::vector<int> ignored_signals;
+  };
+
+  piped_run(const std::string& work_dir, const setup& how) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    const std::string out = io_.file("stdout");
+    const std::string err = io_.file("stderr");
+    std::vector<std::string> words = {CUBECASES_BINARY};
+    words.insert(words.end(), how.args.begin(), how.args.end());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (::chdir(work_dir.c_str()) != 0 || out_fd < 0 || err_fd < 0) ::_exit(126);
+      ::dup2(ends[0], 0);
+      ::dup2(out_fd, 1);
+      ::dup2(err_fd, 2);
+      if (how.umask) ::umask(*how.umask);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal_number, SIG_DFL);
+      for (int signal_number : how.ignored_signals) ::signal(signal_number, SIG_IGN);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(ends[0]);
+    input_ = ends[1];
+  }
+  ~piped_run() {
+    close_input();
+    if (!status_) wait();
+  }
+  piped_run(const piped_run&) = delete;
+  piped_run& operator=(const piped_run&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // Input beyond a pipe's buffer (64 KB) would wait for the run to read it.
+  void send(const std::string& text) {
+    ASSERT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  void close_input() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+  }
+
+  // Records that waitpid reported the run's end.
+  void ended(int status) { status_ = status; }
+
+  run_result wait() {
+    if (!status_) {
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+      status_ = status;
+    }
+    run_result result;
+    if (WIFEXITED(*status_)) result.exit_code = WEXITSTATUS(*status_);
+    if (WIFSIGNALED(*status_)) result.signal = WTERMSIG(*status_);
+    result.out = io_.read("stdout");
+    result.err = io_.read("stderr");
+    return result;
+  }
+
+ private:
+  scratch_dir io_;
+  pid_t pid_ = -1;
+  int input_ = -1;
+  std::optional<int> status_;
+};
+
+// Waits for the next event on the directory watched by `watch` whose name
+// passes `wanted`; false when the run ends first (or after a minute).
+template <class Wanted>
+bool wait_for_entry(int watch, Wanted wanted) {
+  alignas(inotify_event) char buffer[65536];
+  for (;;) {
+    pollfd ready = {watch, POLLIN, 0};
+    if (::poll(&ready, 1, 60000) != 1) return false;
+    const ssize_t got = ::read(watch, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0 && wanted(event->mask, std::string(event->name))) return true;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+}
+
+// The cases in `dir` are 1 to some k, each complete and sound, and nothing
+// else is there (no temporary file).  Returns k.
+int expect_sound_prefix(const scratch_dir& dir) {
+  const std::set<std::string> names = entries(dir);
+  int k = 0;
+  while (names.count(input_file_name(k + 1)) != 0) ++k;
+  EXPECT_EQ(names, case_names(k));
+  for (int i = 1; i <= k; ++i) expect_sound_case(dir, i);
+  return k;
+}
+
+// Many cases of the largest size with costly m: a long run.
+std::string long_input(int listed, int declared) {
+  std::string input = std::to_string(declared) + "\n";
+  for (int i = 0; i < listed; ++i) input += "1009 " + std::to_string(300 + i % 400) + "\n";
+  return input;
+}
+
 TEST(Generate, WritesEachCaseInOrderWithItsParameterLineAndCubes) {
   scratch_dir dir;
-  // Watch the directory to see the order in which the case names appear.
+  // An older set of four cases: the new run replaces three of them.
+  ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "5"}, "4\n3 0\n2 0\n1 0\n4 0\n", {}}).exit_code,
+            0);
+  // Watch the directory to see the order in which the case names go and
+  // appear.
   const int watch = inotify_init1(IN_NONBLOCK);
   ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO | IN_CREATE), 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO | IN_CREATE | IN_DELETE), 0);
 
   const run_result run = run_cubecases(dir.path(), {{}, "3\n2 0\n1 5\n3 1\n", {}});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(entries(dir), case_names(3));
+  std::set<std::string> expected_names = case_names(4);
+  EXPECT_EQ(entries(dir), expected_names);
 
   std::vector<std::string> appeared;
+  std::map<std::string, std::size_t> deleted_before;  // name: how many names had appeared
   alignas(inotify_event) char buffer[65536];
   for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
     for (char* at = buffer; at < buffer + got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(at);
       const std::string name = event->name;
-      if (name.find(".tmp.") == std::string::npos) appeared.push_back(name);
+      if (name.find(".tmp.") != std::string::npos) {
+        // Temporary files come and go under their own names.
+      } else if (event->mask & IN_DELETE) {
+        deleted_before[name] = appeared.size();
+      } else {
+        appeared.push_back(name);
+      }
       at += sizeof(inotify_event) + event->len;
     }
   }
   ::close(watch);
   EXPECT_EQ(appeared, (std::vector<std::string>{".1.in", ".1.out", ".2.in", ".2.out", ".3.in",
                                                 ".3.out"}));
+  // Only the old answers went, each before its new input appeared.
+  EXPECT_EQ(deleted_before.size(), 3u);
+  for (int i = 1; i <= 3; ++i) {
+    const auto deleted = deleted_before.find(answer_file_name(i));
+    ASSERT_NE(deleted, deleted_before.end()) << i;
+    EXPECT_LE(deleted->second, 2u * (i - 1)) << "the old .out of case " << i << " went too late";
+  }
 
   const std::pair<const char*, int> parameters[] = {{"2 0", 2}, {"1 5", 1}, {"3 1", 3}};
   for (int i = 1; i <= 3; ++i) {
@@ -173,6 +317,110 @@ TEST(Generate, AKilledRunNeverLeavesAMismatchedOrHalfWrittenCase) {
     }
   }
   EXPECT_GE(killed, 3) << "the runs ended before they could be interrupted";
+}
+
+TEST(Generate, RunsInOneDirectoryOneAtATime) {
+  const std::string message =
+      "cubecases: another cubecases run is writing cases in this directory\n";
+  for (const int runs : {2, 3}) {
+    scratch_dir dir;
+    // The first run to take the directory waits on its input, which comes
+    // only once the others have ended: they cannot wait for it to finish.
+    std::vector<std::unique_ptr<piped_run>> started;
+    for (int at = 0; at < runs; ++at) {
+      started.push_back(std::make_unique<piped_run>(
+          dir.path(), piped_run::setup{{"--seed", std::to_string(at)}, {}, {}}));
+    }
+    for (auto& run : started) run->send("3\n5 0\n6 1\n");
+    // All but one end at once; a minute only guards against a hang.
+    std::vector<piped_run*> ended;
+    for (int tick = 0; tick < 6000 && static_cast<int>(ended.size()) < runs - 1; ++tick) {
+      for (auto& run : started) {
+        int status = 0;
+        if (std::find(ended.begin(), ended.end(), run.get()) == ended.end() &&
+            ::waitpid(run->pid(), &status, WNOHANG) == run->pid()) {
+          run->ended(status);
+          ended.push_back(run.get());
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(static_cast<int>(ended.size()), runs - 1) << "the runs waited for each other";
+    for (piped_run* run : ended) {
+      const run_result result = run->wait();
+      EXPECT_EQ(result.exit_code, 1) << runs;
+      EXPECT_EQ(result.err, message);
+    }
+    for (auto& run : started) {
+      if (std::find(ended.begin(), ended.end(), run.get()) != ended.end()) continue;
+      run->send("7 2\n");
+      run->close_input();
+      const run_result result = run->wait();
+      EXPECT_EQ(result.exit_code, 0) << result.err;
+    }
+    EXPECT_EQ(expect_sound_prefix(dir), 3);
+  }
+}
+
+TEST(Generate, FilesGetTheModeThatTheUmaskLeaves) {
+  for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{077, 0600}, {002, 0664}, {0, 0666}}) {
+    scratch_dir dir;
+    piped_run run(dir.path(), {{}, mask, {}});
+    run.send("2\n3 0\n1 0\n");
+    run.close_input();
+    ASSERT_EQ(run.wait().exit_code, 0);
+    for (const std::string& name : case_names(2)) {
+      struct stat info;
+      ASSERT_EQ(::stat(dir.file(name).c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, mode) << name << " under umask " << mask;
+    }
+  }
+}
+
+TEST(Generate, AnInterruptedRunRemovesItsTemporaryFilesAndEndsByTheSignal) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    scratch_dir dir;
+    const int watch = inotify_init1(0);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO | IN_CREATE), 0);
+    // More cases are announced than sent: the run cannot end by itself.
+    piped_run run(dir.path(), {{"--seed", "3", "-j", "2"}, {}, {}});
+    run.send(long_input(300, 1000));
+    // Once a batch is published and the next one has begun.
+    EXPECT_TRUE(wait_for_entry(watch, [](std::uint32_t mask, const std::string& name) {
+      return (mask & IN_MOVED_TO) && name == ".1.out";
+    }));
+    EXPECT_TRUE(wait_for_entry(watch, [](std::uint32_t mask, const std::string& name) {
+      return (mask & IN_CREATE) && name.find(".tmp.") != std::string::npos;
+    }));
+    ::close(watch);
+    ::kill(run.pid(), signal_number);
+    const run_result result = run.wait();
+    EXPECT_EQ(result.signal, signal_number) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_GE(expect_sound_prefix(dir), 1) << "signal " << signal_number;
+  }
+}
+
+TEST(Generate, ASignalIgnoredAtTheStartStaysIgnored) {
+  // As under nohup, or for a background job of a script.
+  scratch_dir dir;
+  const int watch = inotify_init1(0);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO), 0);
+  piped_run run(dir.path(), {{"--seed", "3", "-j", "2"}, {}, {SIGHUP, SIGINT}});
+  run.send(long_input(20, 21));
+  EXPECT_TRUE(wait_for_entry(watch, [](std::uint32_t, const std::string& name) {
+    return name == ".1.out";
+  }));
+  ::close(watch);
+  ::kill(run.pid(), SIGHUP);
+  ::kill(run.pid(), SIGINT);
+  run.send("3 1\n");
+  run.close_input();
+  const run_result result = run.wait();
+  EXPECT_EQ(result.exit_code, 0) << result.signal << result.err;
+  EXPECT_EQ(expect_sound_prefix(dir), 21);
 }
 
 }  // namespace
