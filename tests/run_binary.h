@@ -1,6 +1,14 @@
 // Runs the built cubecases program as a user would: in a given directory,
 // with given arguments and standard input, capturing what it prints.
+//
+// The interface is the same on every platform; on POSIX the program is
+// started with fork and exec, on Windows with CreateProcessW
+// (run_binary_windows.h).
 #pragma once
+
+#ifdef _WIN32
+#include "run_binary_windows.h"
+#else
 
 #include <fcntl.h>
 #include <signal.h>
@@ -64,6 +72,9 @@ class started_run {
 
   pid_t pid() const { return pid_; }
 
+  // Ends the process at once, as a power cut would end it.
+  void kill() { ::kill(pid_, SIGKILL); }
+
   run_result wait() {
     run_result result;
     int status = 0;
@@ -85,3 +96,5 @@ inline run_result run_cubecases(const std::string& work_dir, const run_request& 
 }
 
 }  // namespace cubecases::testing
+
+#endif

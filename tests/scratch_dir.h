@@ -1,30 +1,52 @@
 // A fresh temporary directory for one test, removed afterwards.
+//
+// Names are UTF-8, as everywhere in cubecases; the directory lies in the
+// system's temporary directory (TMPDIR on POSIX, TMP or TEMP on Windows).
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace cubecases::testing {
 
 class scratch_dir {
  public:
   scratch_dir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/cubecases-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    namespace fs = std::filesystem;
+    const fs::path base = fs::temp_directory_path();
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device device;
+    std::mt19937 engine(device() ^
+                        static_cast<std::uint32_t>(
+                            std::chrono::steady_clock::now().time_since_epoch().count()));
+    // create_directory fails on an existing name, so the directory is ours
+    // alone, as with mkdtemp; draw another name on a collision.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = "cubecases-test-";
+      for (int letter = 0; letter < 6; ++letter) name += kLetters[engine() % (sizeof kLetters - 1)];
+      const fs::path candidate = base / name;
+      std::error_code error;
+      if (fs::create_directory(candidate, error)) {
+        fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, error);
+        path_ = candidate.u8string();
+        return;
+      }
+      if (error) throw std::runtime_error("cannot create a scratch directory: " + error.message());
+    }
+    throw std::runtime_error("cannot create a scratch directory: every name drawn was taken");
   }
   ~scratch_dir() {
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+    std::filesystem::permissions(native(path_), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(native(path_), ignored);
   }
   scratch_dir(const scratch_dir&) = delete;
   scratch_dir& operator=(const scratch_dir&) = delete;
@@ -33,13 +55,18 @@ class scratch_dir {
   std::string file(const std::string& name) const { return path_ + "/" + name; }
 
   void write(const std::string& name, const std::string& contents) const {
-    std::ofstream(file(name), std::ios::binary) << contents;
+    std::ofstream(native(file(name)), std::ios::binary) << contents;
   }
   std::string read(const std::string& name) const {
-    std::ifstream stream(file(name), std::ios::binary);
+    std::ifstream stream(native(file(name)), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(stream), {});
   }
-  bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
+  bool exists(const std::string& name) const { return std::filesystem::exists(native(file(name))); }
+
+  // A UTF-8 name as a path of the system (wide characters on Windows).
+  static std::filesystem::path native(const std::string& utf8) {
+    return std::filesystem::u8path(utf8);
+  }
 
  private:
   std::string path_;
