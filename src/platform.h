@@ -114,9 +114,9 @@ file_system& system_file_system();
 // How many processors this process may run on (at least 1).
 int available_processors();
 
-// Sets up the process for a run that writes files: standard streams in
-// binary mode, and a write beyond the file-size limit reported as an
-// error instead of ending the process.
+// Sets up the process: standard streams in binary mode, a write beyond the
+// file-size limit reported as an error instead of ending the process, and
+// "cubecases" as the name the C library's own messages (getopt_long's) use.
 void prepare_process();
 
 // From now on, when the user interrupts the run (SIGINT, SIGTERM, SIGHUP;
