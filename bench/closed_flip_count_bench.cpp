@@ -148,7 +148,9 @@ void BM_PartsOnThreads(benchmark::State& state) {
 }
 
 void register_benchmarks() {
-  const int least_flips[] = {505, 0, 1, 100, 1009};
+  // The worst case first, then the ends, where few counts are kept a cube,
+  // and the widths where the loops change (16 and 48 counts kept).
+  const int least_flips[] = {505, 0, 1, 2, 3, 5, 10, 16, 48, 100, 900, 961, 1000, 1008, 1009};
   auto* baseline_bench = benchmark::RegisterBenchmark("BM_BaselineCount", BM_BaselineCount);
   for (int m : least_flips) baseline_bench->Arg(m);
   baseline_bench->Unit(benchmark::kMicrosecond);

@@ -88,45 +88,53 @@ void check_part(int n, int m, int part) {
   }
 }
 
-// The kernel of a path, or nullptr when this build or this processor lacks it.
-internal::walk_kernel kernel_of(internal::kernel_path path) {
+// The kernels of a path; kernels.wide is nullptr when this build or this
+// processor lacks the path.
+internal::kernel_set kernels_of(internal::kernel_path path) {
   switch (path) {
     case internal::kernel_path::portable:
-      return internal::count_walks_portable;
+      return {internal::count_walks_portable, internal::count_narrow_walks_portable,
+              internal::kPortableNarrowMaxWidth};
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
     case internal::kernel_path::avx2:
       __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2") ? internal::avx2_walk_kernel() : nullptr;
+      if (__builtin_cpu_supports("avx2")) return internal::avx2_kernels();
+      break;
     case internal::kernel_path::avx512:
       __builtin_cpu_init();
-      return __builtin_cpu_supports("avx512f") ? internal::avx512_walk_kernel() : nullptr;
+      if (__builtin_cpu_supports("avx512f")) return internal::avx512_kernels();
+      break;
 #endif
     default:
-      return nullptr;
+      break;
   }
+  return {nullptr, nullptr, 0};
 }
 
-internal::walk_kernel checked_kernel_of(internal::kernel_path path) {
-  const internal::walk_kernel kernel = kernel_of(path);
-  if (kernel == nullptr) {
+internal::kernel_set checked_kernels_of(internal::kernel_path path) {
+  const internal::kernel_set kernels = kernels_of(path);
+  if (kernels.wide == nullptr) {
     throw std::invalid_argument(std::string("the ") + internal::kernel_path_name(path) +
                                 " count is not supported here");
   }
-  return kernel;
+  return kernels;
 }
 
-internal::walk_kernel fastest_kernel() {
-  static const internal::walk_kernel kernel = kernel_of(internal::fastest_kernel_path());
-  return kernel;
+const internal::kernel_set& fastest_kernels() {
+  static const internal::kernel_set kernels = kernels_of(internal::fastest_kernel_path());
+  return kernels;
 }
 
 // One part, for 0 <= part < kClosedFlipMaxParts and m <= n: the walks from
 // label part + 1.
-std::int32_t run_part(internal::walk_kernel kernel, const partner_row* partners, int n, int m,
-                      int part) {
+std::int32_t run_part(const internal::kernel_set& kernels, const partner_row* partners, int n, int m,
+                      int part, bool in_blocks = false) {
   const int cap = cap_of(std::max(m, 0));
-  // Without flip counts one block a cube is mostly overhead.
-  if (cap == 0) return internal::count_all_walks(partners, n, part);
+  // Few counts kept a cube (cap or n - cap small): the blocks would be
+  // mostly overhead.
+  if (!in_blocks && std::min(cap, n - cap) < kernels.narrow_max_width) {
+    return kernels.narrow(partners, n, cap, part);
+  }
   // An odd number of blocks, so that no two of the six rows lie a multiple
   // of 4 KB apart (loads and stores at such distances wait on each other).
   int blocks = 1 + (cap + 1 + internal::kWalkBlock - 1) / internal::kWalkBlock;
@@ -135,13 +143,13 @@ std::int32_t run_part(internal::walk_kernel kernel, const partner_row* partners,
   alignas(64) std::int32_t rows[kFaceCount * internal::kWalkMaxStride];
   std::memset(rows, 0, sizeof(std::int32_t) * static_cast<std::size_t>(kFaceCount * stride));
   rows[part * stride + internal::kWalkRowBase] = 1;
-  return kernel(partners, n, cap, part, rows, stride);
+  return kernels.wide(partners, n, cap, part, rows, stride);
 }
 
-int run_all(internal::walk_kernel kernel, const partner_row* partners, int n, int m) {
+int run_all(const internal::kernel_set& kernels, const partner_row* partners, int n, int m) {
   std::int32_t parts[kClosedFlipMaxParts];
   const int count = closed_flip_part_count(n, m);
-  for (int part = 0; part < count; ++part) parts[part] = run_part(kernel, partners, n, m, part);
+  for (int part = 0; part < count; ++part) parts[part] = run_part(kernels, partners, n, m, part);
   return combine_closed_flip_parts(n, m, parts);
 }
 
@@ -154,7 +162,7 @@ int closed_flip_part_count(int n, int m) {
 
 std::int32_t count_closed_flip_part(const partner_row* partners, int n, int m, int part) {
   check_part(n, m, part);
-  return run_part(fastest_kernel(), partners, n, m, part);
+  return run_part(fastest_kernels(), partners, n, m, part);
 }
 
 int combine_closed_flip_parts(int n, int m, const std::int32_t* parts) {
@@ -168,7 +176,7 @@ int combine_closed_flip_parts(int n, int m, const std::int32_t* parts) {
 
 int count_closed_flip_sets(const partner_row* partners, int n, int m) {
   check_cube_count(n);
-  return run_all(fastest_kernel(), partners, n, m);
+  return run_all(fastest_kernels(), partners, n, m);
 }
 
 namespace internal {
@@ -185,7 +193,7 @@ const char* kernel_path_name(kernel_path path) {
   return "unknown";
 }
 
-bool kernel_path_supported(kernel_path path) { return kernel_of(path) != nullptr; }
+bool kernel_path_supported(kernel_path path) { return kernels_of(path).wide != nullptr; }
 
 kernel_path fastest_kernel_path() {
   if (kernel_path_supported(kernel_path::avx512)) return kernel_path::avx512;
@@ -195,15 +203,22 @@ kernel_path fastest_kernel_path() {
 
 std::int32_t count_closed_flip_part_on(kernel_path path, const partner_row* partners, int n, int m,
                                        int part) {
-  const walk_kernel kernel = checked_kernel_of(path);
+  const kernel_set kernels = checked_kernels_of(path);
   check_part(n, m, part);
-  return run_part(kernel, partners, n, m, part);
+  return run_part(kernels, partners, n, m, part);
+}
+
+std::int32_t count_closed_flip_part_in_blocks(kernel_path path, const partner_row* partners, int n,
+                                              int m, int part) {
+  const kernel_set kernels = checked_kernels_of(path);
+  check_part(n, m, part);
+  return run_part(kernels, partners, n, m, part, true);
 }
 
 int count_closed_flip_sets_on(kernel_path path, const partner_row* partners, int n, int m) {
-  const walk_kernel kernel = checked_kernel_of(path);
+  const kernel_set kernels = checked_kernels_of(path);
   check_cube_count(n);
-  return run_all(kernel, partners, n, m);
+  return run_all(kernels, partners, n, m);
 }
 
 }  // namespace internal

@@ -84,5 +84,11 @@ std::int32_t count_closed_flip_part_on(kernel_path path, const partner_row* part
                                        int part);
 int count_closed_flip_sets_on(kernel_path path, const partner_row* partners, int n, int m);
 
+// count_closed_flip_part_on, always in blocks of counts: the loop that
+// otherwise runs only when more than a few dozen counts are kept a cube, so
+// that small cases reach it too.  Constraints as count_closed_flip_part_on.
+std::int32_t count_closed_flip_part_in_blocks(kernel_path path, const partner_row* partners, int n,
+                                              int m, int part);
+
 }  // namespace internal
 }  // namespace cubecases

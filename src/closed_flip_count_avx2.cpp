@@ -7,6 +7,8 @@
 
 #include <immintrin.h>
 
+#include <utility>
+
 namespace cubecases::internal {
 namespace {
 
@@ -100,16 +102,83 @@ std::int32_t count_walks_avx2(const partner_row* partners, int n, int cap, int s
   return closed >= to_six ? closed - to_six : closed - to_six + kModulus;
 }
 
+// The narrow window of kWidth counts, by flips (kByUnflipped false) or by
+// cubes left unflipped, one vector of the labels per count, all in
+// registers.  Lanes 6 and 7 stay 0: the permutation reads them from lane 7.
+template <int kWidth, bool kByUnflipped>
+std::int32_t count_narrow_avx2(const partner_row* partners, int n, int start) {
+  const __m256i modulus = _mm256_set1_epi32(kModulus);
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i six_lanes = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0);
+  __m256i count[kWidth];
+#pragma GCC unroll 32
+  for (int i = 0; i < kWidth; ++i) count[i] = _mm256_setzero_si256();
+  count[0] = _mm256_and_si256(
+      one, _mm256_cmpeq_epi32(_mm256_set1_epi32(start), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+  for (int cube = 0; cube < n; ++cube) {
+    // Lane b reads lane (partner of b + 1) - 1; the masked lanes read -1,
+    // which selects lane 7.
+    const label* partner = reinterpret_cast<const label*>(partners + cube);
+    const __m256i mate = _mm256_sub_epi32(_mm256_maskload_epi32(partner + 1, six_lanes), one);
+    if (kByUnflipped) {
+#pragma GCC unroll 32
+      for (int i = kWidth - 1; i > 0; --i) {
+        count[i] = add_mod(_mm256_permutevar8x32_epi32(count[i], mate), count[i - 1], modulus);
+      }
+      count[0] = _mm256_permutevar8x32_epi32(count[0], mate);
+    } else {
+      const __m256i top_flipped = _mm256_permutevar8x32_epi32(count[kWidth - 1], mate);
+#pragma GCC unroll 32
+      for (int i = kWidth - 1; i > 0; --i) {
+        count[i] = add_mod(count[i], _mm256_permutevar8x32_epi32(count[i - 1], mate), modulus);
+      }
+      count[kWidth - 1] = add_mod(count[kWidth - 1], top_flipped, modulus);
+    }
+  }
+  __m256i total = count[kWidth - 1];
+  if (kByUnflipped) {
+#pragma GCC unroll 32
+    for (int i = kWidth - 2; i >= 0; --i) total = add_mod(total, count[i], modulus);
+  }
+  alignas(32) std::int32_t lanes[8];
+  store_aligned(lanes, total);
+  const std::int32_t closed = lanes[start];
+  const std::int32_t to_six = lanes[kFaceCount - 1];
+  return closed >= to_six ? closed - to_six : closed - to_six + kModulus;
+}
+
+using narrow_count = std::int32_t (*)(const partner_row* partners, int n, int start);
+
+constexpr int kNarrowMaxWidth = 32;
+
+// The counts of every width from 1 to kNarrowMaxWidth, both ways.
+struct narrow_table {
+  narrow_count by_width[2][kNarrowMaxWidth];
+};
+
+template <int... kLess>
+constexpr narrow_table make_narrow_table(std::integer_sequence<int, kLess...>) {
+  return {{{&count_narrow_avx2<kLess + 1, false>...}, {&count_narrow_avx2<kLess + 1, true>...}}};
+}
+
+constexpr narrow_table kNarrow = make_narrow_table(std::make_integer_sequence<int, kNarrowMaxWidth>{});
+
+std::int32_t count_narrow_walks_avx2(const partner_row* partners, int n, int cap, int start) {
+  const bool by_unflipped = cap > n - cap;
+  const int width = (by_unflipped ? n - cap : cap) + 1;
+  return kNarrow.by_width[by_unflipped ? 1 : 0][width - 1](partners, n, start);
+}
+
 }  // namespace
 
-walk_kernel avx2_walk_kernel() { return count_walks_avx2; }
+kernel_set avx2_kernels() { return {count_walks_avx2, count_narrow_walks_avx2, kNarrowMaxWidth}; }
 
 }  // namespace cubecases::internal
 
 #else
 
 namespace cubecases::internal {
-walk_kernel avx2_walk_kernel() { return nullptr; }
+kernel_set avx2_kernels() { return {nullptr, nullptr, 0}; }
 }  // namespace cubecases::internal
 
 #endif

@@ -8,10 +8,15 @@
 // GCC 12 warns, wrongly, that the unused merge operand of some intrinsics
 // (_mm512_undefined_epi32 in _mm512_min_epu32, _mm512_alignr_epi32) may be
 // used uninitialised (GCC bug 105593).
+// Clang knows neither the bug nor the first warning's name.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 #include <immintrin.h>
+
+#include <utility>
 
 namespace cubecases::internal {
 namespace {
@@ -27,9 +32,19 @@ inline __m512i add_mod(__m512i x, __m512i y, __m512i modulus) {
   return _mm512_min_epu32(sum, _mm512_sub_epi32(sum, modulus));
 }
 
+inline __m256i add_mod(__m256i x, __m256i y, __m256i modulus) {
+  const __m256i sum = _mm256_add_epi32(x, y);
+  return _mm256_min_epu32(sum, _mm256_sub_epi32(sum, modulus));
+}
+
 // The counts k - 1 for the block `here` of counts k: its slots moved up one,
 // the top slot of the block below in slot 0.
 inline __m512i one_down(__m512i here, __m512i below) { return _mm512_alignr_epi32(here, below, 15); }
+
+inline std::int32_t add_mod(std::int32_t x, std::int32_t y) {
+  const std::int32_t sum = x + y;
+  return sum >= kModulus ? sum - kModulus : sum;
+}
 
 inline int lesser(int x, int y) { return x < y ? x : y; }
 inline int greater(int x, int y) { return x > y ? x : y; }
@@ -264,18 +279,164 @@ std::int32_t count_walks_avx512(const partner_row* partners, int n, int cap, int
   return closed >= to_six ? closed - to_six : closed - to_six + kModulus;
 }
 
+// The narrow window of kWidth counts, by flips (kByUnflipped false) or by
+// cubes left unflipped, one 256-bit vector of the labels per count, all in
+// registers.  Lanes 6 and 7 stay 0: the permutation reads them from lane 7.
+// For up to 16 counts this beats the 512-bit form below on processors that
+// split 512-bit operations in two, and its chain of steps a cube is shorter.
+template <int kWidth, bool kByUnflipped>
+std::int32_t count_narrow_ymm(const partner_row* partners, int n, int start) {
+  const __m256i modulus = _mm256_set1_epi32(kModulus);
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i six_lanes = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0);
+  __m256i count[kWidth];
+#pragma GCC unroll 16
+  for (int i = 0; i < kWidth; ++i) count[i] = _mm256_setzero_si256();
+  count[0] = _mm256_and_si256(
+      one, _mm256_cmpeq_epi32(_mm256_set1_epi32(start), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+  for (int cube = 0; cube < n; ++cube) {
+    // Lane b reads lane (partner of b + 1) - 1; the masked lanes read -1,
+    // which selects lane 7.
+    const label* partner = reinterpret_cast<const label*>(partners + cube);
+    const __m256i mate = _mm256_sub_epi32(_mm256_maskload_epi32(partner + 1, six_lanes), one);
+    if (kByUnflipped) {
+#pragma GCC unroll 16
+      for (int i = kWidth - 1; i > 0; --i) {
+        count[i] = add_mod(_mm256_permutevar8x32_epi32(count[i], mate), count[i - 1], modulus);
+      }
+      count[0] = _mm256_permutevar8x32_epi32(count[0], mate);
+    } else {
+      const __m256i top_flipped = _mm256_permutevar8x32_epi32(count[kWidth - 1], mate);
+#pragma GCC unroll 16
+      for (int i = kWidth - 1; i > 0; --i) {
+        count[i] = add_mod(count[i], _mm256_permutevar8x32_epi32(count[i - 1], mate), modulus);
+      }
+      count[kWidth - 1] = add_mod(count[kWidth - 1], top_flipped, modulus);
+    }
+  }
+  __m256i total = count[kWidth - 1];
+  if (kByUnflipped) {
+#pragma GCC unroll 16
+    for (int i = kWidth - 2; i >= 0; --i) total = add_mod(total, count[i], modulus);
+  }
+  alignas(32) std::int32_t lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), total);
+  const std::int32_t closed = lanes[start];
+  const std::int32_t to_six = lanes[kFaceCount - 1];
+  return closed >= to_six ? closed - to_six : closed - to_six + kModulus;
+}
+
+// The same for wider windows, two counts a 512-bit vector: count 2j in
+// lanes 0-7 of count[j], count 2j + 1 in lanes 8-15, one lane a label.  For
+// an odd kWidth the upper half of the top vector is a count past the window
+// that nothing reads.  Lanes 6, 7, 14 and 15 stay 0.
+template <int kWidth, bool kByUnflipped>
+std::int32_t count_narrow_avx512(const partner_row* partners, int n, int start) {
+  constexpr int kVectors = (kWidth + 1) / 2;
+  constexpr int kTopHalf = kWidth % 2 == 0 ? 8 : 0;  // the first lane of the top count
+  const __m512i modulus = _mm512_set1_epi32(kModulus);
+  // Lane i of a half reads the label of lane i of the row, in its own half.
+  const __m512i row_lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+  const __m512i half_base = _mm512_setr_epi32(-1, -1, -1, -1, -1, -1, -1, -1, 7, 7, 7, 7, 7, 7, 7, 7);
+  const __m512i zero = _mm512_setzero_si512();
+  __m512i count[kVectors];
+#pragma GCC unroll 32
+  for (int j = 0; j < kVectors; ++j) count[j] = zero;
+  count[0] = _mm512_maskz_mov_epi32(static_cast<__mmask16>(1u << start), _mm512_set1_epi32(1));
+  for (int cube = 0; cube < n; ++cube) {
+    // Lane b of a half reads lane (partner of b + 1) - 1 of that half; the
+    // lanes past the six labels load 0 and read lane 7 of the other half.
+    const label* partner = reinterpret_cast<const label*>(partners + cube);
+    const __m512i labels = _mm512_maskz_loadu_epi32(0x3f, partner + 1);
+    const __m512i mate = _mm512_add_epi32(_mm512_permutexvar_epi32(row_lane, labels), half_base);
+    if (kByUnflipped) {
+      // Flipped: the same count, from the mate.  Kept: one more unflipped.
+#pragma GCC unroll 32
+      for (int j = kVectors - 1; j >= 0; --j) {
+        const __m512i below = j > 0 ? count[j - 1] : zero;
+        count[j] = add_mod(_mm512_permutexvar_epi32(mate, count[j]),
+                           _mm512_alignr_epi32(count[j], below, 8), modulus);
+      }
+    } else {
+      const __m512i top_flipped = _mm512_permutexvar_epi32(mate, count[kVectors - 1]);
+#pragma GCC unroll 32
+      for (int j = kVectors - 1; j >= 0; --j) {
+        const __m512i below = j > 0 ? count[j - 1] : zero;
+        count[j] = add_mod(count[j],
+                           _mm512_permutexvar_epi32(mate, _mm512_alignr_epi32(count[j], below, 8)),
+                           modulus);
+      }
+      // The top count also takes in the walks that flip from it.
+      count[kVectors - 1] =
+          add_mod(count[kVectors - 1],
+                  _mm512_maskz_mov_epi32(static_cast<__mmask16>(0xffu << kTopHalf), top_flipped),
+                  modulus);
+    }
+  }
+  alignas(64) std::int32_t lanes[16];
+  std::int32_t closed;
+  std::int32_t to_six;
+  if (kByUnflipped) {
+    __m512i total = _mm512_maskz_mov_epi32(kWidth % 2 == 0 ? 0xffff : 0x00ff, count[kVectors - 1]);
+#pragma GCC unroll 32
+    for (int j = kVectors - 2; j >= 0; --j) total = add_mod(total, count[j], modulus);
+    _mm512_store_si512(lanes, total);
+    closed = add_mod(lanes[start], lanes[8 + start]);
+    to_six = add_mod(lanes[kFaceCount - 1], lanes[8 + kFaceCount - 1]);
+  } else {
+    _mm512_store_si512(lanes, count[kVectors - 1]);
+    closed = lanes[kTopHalf + start];
+    to_six = lanes[kTopHalf + kFaceCount - 1];
+  }
+  return closed >= to_six ? closed - to_six : closed - to_six + kModulus;
+}
+
+using narrow_count = std::int32_t (*)(const partner_row* partners, int n, int start);
+
+// 256-bit vectors up to kYmmMaxWidth counts, 512-bit ones above.
+constexpr int kYmmMaxWidth = 16;
+constexpr int kNarrowMaxWidth = 48;
+
+// The counts of every width from 1 to kNarrowMaxWidth, both ways.
+struct narrow_table {
+  narrow_count by_width[2][kNarrowMaxWidth];
+};
+
+template <int kWidth, bool kByUnflipped>
+constexpr narrow_count narrow_of() {
+  if constexpr (kWidth <= kYmmMaxWidth) return &count_narrow_ymm<kWidth, kByUnflipped>;
+  else return &count_narrow_avx512<kWidth, kByUnflipped>;
+}
+
+template <int... kLess>
+constexpr narrow_table make_narrow_table(std::integer_sequence<int, kLess...>) {
+  return {{{narrow_of<kLess + 1, false>()...}, {narrow_of<kLess + 1, true>()...}}};
+}
+
+constexpr narrow_table kNarrow = make_narrow_table(std::make_integer_sequence<int, kNarrowMaxWidth>{});
+
+std::int32_t count_narrow_walks_avx512(const partner_row* partners, int n, int cap, int start) {
+  const bool by_unflipped = cap > n - cap;
+  const int width = (by_unflipped ? n - cap : cap) + 1;
+  return kNarrow.by_width[by_unflipped ? 1 : 0][width - 1](partners, n, start);
+}
+
 }  // namespace
 
-walk_kernel avx512_walk_kernel() { return count_walks_avx512; }
+kernel_set avx512_kernels() {
+  return {count_walks_avx512, count_narrow_walks_avx512, kNarrowMaxWidth};
+}
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 }  // namespace cubecases::internal
 
 #else
 
 namespace cubecases::internal {
-walk_kernel avx512_walk_kernel() { return nullptr; }
+kernel_set avx512_kernels() { return {nullptr, nullptr, 0}; }
 }  // namespace cubecases::internal
 
 #endif

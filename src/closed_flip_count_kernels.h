@@ -44,14 +44,36 @@ using walk_kernel = std::int32_t (*)(const partner_row* partners, int n, int cap
 std::int32_t count_walks_portable(const partner_row* partners, int n, int cap, int start,
                                   std::int32_t* rows, int stride);
 
-// The kernel for cap = 0, where the walks need no flip counts: six counts,
-// each cube at about a dozen scalar steps.  rows and stride as above are not
-// needed.
-std::int32_t count_all_walks(const partner_row* partners, int n, int start);
+// The kernel for a narrow window: few counts kept per cube, cap or n - cap
+// small.  Then the walks fit in registers and a cube costs a few steps
+// whatever the blocks above would cost.  Labels are the lanes: for each kept
+// count, one vector of the six labels; a cube permutes the lanes by its
+// partner row.  With w = min(cap, n - cap) + 1 it keeps w vectors:
+//   cap <= n - cap: the counts k = 0 .. cap of flips (count cap taking in
+//     every walk with more), as the wide kernel;
+//   cap > n - cap: the counts d = 0 .. n - cap of cubes not flipped.  A walk
+//     with more than n - cap cubes left unflipped can no longer reach cap
+//     flips, and every walk kept ends with at least cap, so the answer is
+//     the sum over d and nothing is merged.
+// It returns what the wide kernel returns, and needs no rows.
+// Constraints: 0 <= cap <= n, and w at most the kernel's max_width.
+using narrow_kernel = std::int32_t (*)(const partner_row* partners, int n, int cap, int start);
 
-// The AVX2 and AVX-512 kernels, or nullptr in a build for a processor other
-// than x86-64.  The caller checks that the processor runs them.
-walk_kernel avx2_walk_kernel();
-walk_kernel avx512_walk_kernel();
+// The kernels of one build.  A window of at most narrow_max_width counts
+// goes to `narrow`, a wider one to `wide`.
+struct kernel_set {
+  walk_kernel wide;
+  narrow_kernel narrow;
+  int narrow_max_width;
+};
+
+std::int32_t count_narrow_walks_portable(const partner_row* partners, int n, int cap, int start);
+inline constexpr int kPortableNarrowMaxWidth = 16;
+
+// The AVX2 and AVX-512 kernels, or {nullptr, nullptr, 0} in a build for a
+// processor other than x86-64.  The caller checks that the processor runs
+// them.
+kernel_set avx2_kernels();
+kernel_set avx512_kernels();
 
 }  // namespace cubecases::internal

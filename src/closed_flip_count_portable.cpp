@@ -1,6 +1,7 @@
 // The counting loop in portable C++: correct on any processor.
 
 #include <algorithm>
+#include <utility>
 
 #include "closed_flip_count_kernels.h"
 
@@ -61,18 +62,75 @@ std::int32_t count_walks_portable(const partner_row* partners, int n, int cap, i
   return closed >= to_six ? closed - to_six : closed - to_six + kModulus;
 }
 
-std::int32_t count_all_walks(const partner_row* partners, int n, int start) {
-  std::int32_t walks[kFaceCount] = {};
-  walks[start] = 1;
+namespace {
+
+// The narrow window of kWidth counts, by flips (kByUnflipped false) or by
+// cubes left unflipped.  Row b holds label b + 1: slot 0 stays 0 and slot
+// 1 + i holds count i, so count i - 1 may be read for i = 0.  Rows of more
+// than two counts are padded to whole SSE2 vectors of four: a count past the
+// window reads only counts below it and nothing reads it.  The new counts go to a local array
+// first, which the compiler knows apart from the rows, so that it
+// vectorises the loops over the counts.
+template <int kWidth, bool kByUnflipped>
+std::int32_t count_narrow(const partner_row* partners, int n, int start) {
+  constexpr int kPadded = kWidth <= 2 ? kWidth : (kWidth + 3) / 4 * 4;
+  std::int32_t rows[kFaceCount][kPadded + 1] = {};
+  rows[start][1] = 1;
   for (int cube = 0; cube < n; ++cube) {
     const partner_row& partner = partners[cube];
-    std::int32_t next[kFaceCount];
-    for (int b = 0; b < kFaceCount; ++b) next[b] = add_mod(walks[b], walks[partner[b + 1] - 1]);
-    for (int b = 0; b < kFaceCount; ++b) walks[b] = next[b];
+    std::int32_t moved[kFaceCount][kPadded];
+    for (int b = 0; b < kFaceCount; ++b) {
+      const std::int32_t* own = rows[b];
+      const std::int32_t* mate = rows[partner[b + 1] - 1];
+      if (kByUnflipped) {
+        // Flipped: same count, from the mate.  Kept: one more unflipped.
+        for (int i = 0; i < kPadded; ++i) moved[b][i] = add_mod(mate[1 + i], own[i]);
+      } else if (kWidth == 1) {
+        moved[b][0] = add_mod(own[1], mate[1]);  // every walk in the one count
+      } else {
+        for (int i = 0; i < kPadded; ++i) moved[b][i] = add_mod(own[1 + i], mate[i]);
+      }
+    }
+    if (!kByUnflipped && kWidth > 1) {
+      // The top count also takes in the walks that flip from it.
+      for (int b = 0; b < kFaceCount; ++b) {
+        moved[b][kWidth - 1] = add_mod(moved[b][kWidth - 1], rows[partner[b + 1] - 1][kWidth]);
+      }
+    }
+    for (int b = 0; b < kFaceCount; ++b) {
+      for (int i = 0; i < kPadded; ++i) rows[b][1 + i] = moved[b][i];
+    }
   }
-  const std::int32_t closed = walks[start];
-  const std::int32_t to_six = walks[kFaceCount - 1];
+  std::int32_t closed = 0;
+  std::int32_t to_six = 0;
+  for (int i = kByUnflipped ? 0 : kWidth - 1; i < kWidth; ++i) {
+    closed = add_mod(closed, rows[start][1 + i]);
+    to_six = add_mod(to_six, rows[kFaceCount - 1][1 + i]);
+  }
   return closed >= to_six ? closed - to_six : closed - to_six + kModulus;
+}
+
+using narrow_count = std::int32_t (*)(const partner_row* partners, int n, int start);
+
+// The counts of every width from 1 to kPortableNarrowMaxWidth, both ways.
+struct narrow_table {
+  narrow_count by_width[2][kPortableNarrowMaxWidth];
+};
+
+template <int... kLess>
+constexpr narrow_table make_narrow_table(std::integer_sequence<int, kLess...>) {
+  return {{{&count_narrow<kLess + 1, false>...}, {&count_narrow<kLess + 1, true>...}}};
+}
+
+constexpr narrow_table kNarrow =
+    make_narrow_table(std::make_integer_sequence<int, kPortableNarrowMaxWidth>{});
+
+}  // namespace
+
+std::int32_t count_narrow_walks_portable(const partner_row* partners, int n, int cap, int start) {
+  const bool by_unflipped = cap > n - cap;
+  const int width = (by_unflipped ? n - cap : cap) + 1;
+  return kNarrow.by_width[by_unflipped ? 1 : 0][width - 1](partners, n, start);
 }
 
 }  // namespace cubecases::internal

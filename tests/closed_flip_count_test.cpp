@@ -70,11 +70,23 @@ class CountOnEachPath : public ::testing::TestWithParam<internal::kernel_path> {
     return combine_closed_flip_parts(n, m, parts);
   }
 
-  // Both ways give `expected`.
+  int by_parts_in_blocks(const std::vector<partner_row>& rows, int m) const {
+    const int n = static_cast<int>(rows.size());
+    std::int32_t parts[kClosedFlipMaxParts] = {};
+    const int count = closed_flip_part_count(n, m);
+    for (int part = 0; part < count; ++part) {
+      parts[part] = internal::count_closed_flip_part_in_blocks(GetParam(), rows.data(), n, m, part);
+    }
+    return combine_closed_flip_parts(n, m, parts);
+  }
+
+  // Every way gives `expected`: the whole count, its parts, and its parts
+  // in blocks of counts, which small cases otherwise do not reach.
   void expect_count(const std::vector<partner_row>& rows, int m, int expected,
                     const std::string& where) const {
     ASSERT_EQ(whole(rows, m), expected) << where << " m=" << m;
     ASSERT_EQ(by_parts(rows, m), expected) << where << " m=" << m << ", by parts";
+    ASSERT_EQ(by_parts_in_blocks(rows, m), expected) << where << " m=" << m << ", in blocks";
   }
 };
 
@@ -112,8 +124,10 @@ TEST_P(CountOnEachPath, MatchesMemoisedRecursionUpToSixtyCubes) {
 }
 
 // Large cases against the plain dynamic programming, at the flip counts
-// where the kept counts change shape: block edges (16 counts), m near n / 2,
-// the ends.
+// where the kept counts change shape: block edges (16 counts), the widths
+// where a narrow window (cap or n - cap below 16, 32 or 48) gives way to
+// blocks or the narrow loop changes its vectors,
+// m near n / 2, the ends.
 TEST_P(CountOnEachPath, MatchesPlainDynamicProgrammingOnLargeCases) {
   static const auto cases = [] {
     std::mt19937 engine(99);
@@ -128,8 +142,9 @@ TEST_P(CountOnEachPath, MatchesPlainDynamicProgrammingOnLargeCases) {
   }();
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const int n = static_cast<int>(cases[i].size());
-    for (int m : {-1, 0, 1, 2, 3, 15, 16, 17, 31, 100, n / 2 - 1, n / 2, n / 2 + 1, n - 17, n - 16,
-                  n - 1, n, n + 1}) {
+    for (int m : {-1, 0, 1, 2, 3, 4, 5, 10, 14, 15, 16, 17, 30, 31, 32, 33, 46, 47, 48, 49, 100,
+                  n / 2 - 1, n / 2, n / 2 + 1, n - 100, n - 49, n - 48, n - 47, n - 46, n - 33, n - 32,
+                  n - 31, n - 30, n - 17, n - 16, n - 15, n - 14, n - 9, n - 2, n - 1, n, n + 1}) {
       expect_count(cases[i], m, reference::sum_from(closed[i], m), "n=" + std::to_string(n));
     }
   }
