@@ -1,46 +1,80 @@
 #include "case_check.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
-#include <fstream>
+#include <deque>
+#include <future>
+#include <map>
+#include <string_view>
 
 #include "case_files.h"
 #include "closed_flip_count.h"
 #include "cube_draw.h"
 #include "token_reader.h"
+#include "work_pool.h"
 
 namespace cubecases {
 namespace {
 
-std::vector<std::string> split_fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    const std::size_t begin = at;
-    while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
-    if (at > begin) fields.push_back(line.substr(begin, at - begin));
-  }
-  return fields;
-}
+// Big enough for a whole generated file of the largest case (about 12 KB)
+// in one read, and at least two of the longest lines.
+constexpr std::size_t kReadChunk = 16384;
+static_assert(kReadChunk >= 2 * (kMaxCaseLineLength + 2));
 
+// The most cases a pool run holds in flight: each is a few dozen bytes
+// while it waits and its reading and counting memory while it runs.
+constexpr int kMaxInFlight = 48;
+
+// One case input file, read line by line in chunks through file_system, in
+// memory bounded by the chunk whatever the file holds.
 class case_file_reader {
  public:
-  explicit case_file_reader(const std::string& path) : path_(path), stream_(path) {
-    if (!stream_) throw failure(path_ + ": " + std::strerror(errno));
+  case_file_reader(file_system& files, const std::string& path, bool regular_only)
+      : files_(files), path_(path) {
+    const os_result opened = files_.open_for_reading(path, regular_only, file_);
+    if (!opened.ok()) throw failure(path_ + ": " + opened.reason());
   }
+  ~case_file_reader() {
+    // Nothing was written: a failing close loses nothing.
+    (void)files_.close(file_);
+  }
+  case_file_reader(const case_file_reader&) = delete;
+  case_file_reader& operator=(const case_file_reader&) = delete;
 
-  // Reads the next line without its line end; false at the end of the file.
-  bool next_line(std::string& line) {
-    if (!std::getline(stream_, line)) {
-      if (stream_.bad()) throw failure(path_ + ": " + std::strerror(errno));
-      return false;
+  // Reads the next line: `line` is its bytes without the line feed (a
+  // carriage return before it stays in), `ended_by_line_feed` whether a
+  // line feed ended it rather than the end of the file.  False at the end.
+  bool next_line(std::string_view& line, bool& ended_by_line_feed) {
+    for (;;) {
+      const char* begin = buffer_ + begin_;
+      const std::size_t held = end_ - begin_;
+      const void* feed = std::memchr(begin, '\n', held);
+      if (feed != nullptr || at_end_) {
+        if (feed == nullptr && held == 0) return false;
+        const std::size_t length =
+            feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(feed) - begin)
+                            : held;
+        ++line_number_;
+        line = std::string_view(begin, length);
+        ended_by_line_feed = feed != nullptr;
+        begin_ += feed != nullptr ? length + 1 : length;
+        const bool carriage_return = length > 0 && line.back() == '\r';
+        if (length - (carriage_return ? 1 : 0) > kMaxCaseLineLength) fail("line too long");
+        return true;
+      }
+      // No line end yet: more than a longest line and its CR means too long.
+      if (held > kMaxCaseLineLength + 1) fail_at(line_number_ + 1, "line too long");
+      std::memmove(buffer_, begin, held);
+      begin_ = 0;
+      end_ = held;
+      std::size_t got = 0;
+      const os_result read = files_.read(file_, buffer_ + end_, sizeof buffer_ - end_, got);
+      if (!read.ok()) throw failure(path_ + ": " + read.reason());
+      if (got == 0) at_end_ = true;
+      end_ += got;
     }
-    ++line_number_;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
   }
 
   // Fails naming the line just read, or the given line.
@@ -52,115 +86,353 @@ class case_file_reader {
   int line_number() const { return line_number_; }
 
  private:
-  std::string path_;
-  std::ifstream stream_;
+  file_system& files_;
+  const std::string& path_;
+  os_file file_ = 0;
+  char buffer_[kReadChunk];
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool at_end_ = false;
   int line_number_ = 0;
 };
 
-// Parses a line of `count` integer fields, or fails naming `what` it expected.
-std::vector<int> parse_int_fields(case_file_reader& reader, const std::string& line,
-                                  std::size_t count, const char* what) {
-  const std::vector<std::string> fields = split_fields(line);
-  if (fields.size() != count) {
-    reader.fail(std::string("expected ") + what + ", found " + std::to_string(fields.size()) +
-                (fields.size() == 1 ? " field" : " fields"));
+bool is_field_gap(char byte) { return byte == ' ' || byte == '\t'; }
+
+const char* spelling_fault(number_spelling spelling) {
+  switch (spelling) {
+    case number_spelling::plus_sign: return "'+' sign in ";
+    case number_spelling::leading_zero: return "leading zero in ";
+    case number_spelling::minus_zero: return "minus sign on zero in ";
+    case number_spelling::plain: break;
   }
-  std::vector<int> values;
-  for (const std::string& field : fields) {
-    const int_token token = parse_int_token(field);
-    if (token.found != int_token::kind::value) {
-      reader.fail(std::string("expected ") + what + ", found " + describe_found(token));
-    }
-    values.push_back(token.value);
-  }
-  return values;
+  return "";
 }
 
-bool file_exists(const std::string& name) {
-  struct stat info;
-  return ::stat(name.c_str(), &info) == 0;
+// Reads one line of `count` int fields into `values`, or fails naming
+// `what` it expected.  In the generated layout every departure from it
+// fails too, the first in the line's byte order.
+void read_fields(case_file_reader& reader, std::string_view line, bool ended_by_line_feed,
+                 case_layout layout, int* values, int count, const char* what) {
+  const bool strict = layout == case_layout::generated;
+  const bool carriage_return = !line.empty() && line.back() == '\r';
+  if (carriage_return) line.remove_suffix(1);
+  int found = 0;
+  number_judge first_bad;
+  bool any_bad = false;
+  for (std::size_t at = 0;;) {
+    const std::size_t gap = at;
+    bool tab = false;
+    for (; at < line.size() && is_field_gap(line[at]); ++at) {
+      if (line[at] == '\t') tab = true;
+    }
+    if (strict && at > gap) {
+      if (tab) reader.fail("tab");
+      if (gap == 0) reader.fail("space at the start of the line");
+      if (at == line.size()) reader.fail("space at the end of the line");
+      if (at - gap > 1) reader.fail("more than one space between fields");
+    }
+    if (at == line.size()) break;
+    const std::size_t field = at;
+    while (at < line.size() && !is_field_gap(line[at])) ++at;
+    number_judge judge;
+    judge.take(line.substr(field, at - field));
+    if (found < count) {
+      const whole_number number = judge.verdict(INT_MIN, INT_MAX);
+      if (number.found == whole_number::kind::value) {
+        values[found] = static_cast<int>(number.value);
+        if (strict && judge.spelling() != number_spelling::plain) {
+          reader.fail(spelling_fault(judge.spelling()) + quote_for_message(judge.kept()));
+        }
+      } else if (!any_bad) {
+        first_bad = judge;
+        any_bad = true;
+      }
+    }
+    ++found;
+  }
+  if (found != count) {
+    reader.fail(std::string("expected ") + what + ", found " + std::to_string(found) +
+                (found == 1 ? " field" : " fields"));
+  }
+  if (any_bad) {
+    reader.fail(std::string("expected ") + what + ", found " + describe_found(first_bad.as_int()));
+  }
+  if (strict && carriage_return) reader.fail("CR LF line end");
+  if (strict && !ended_by_line_feed) reader.fail("no final line feed");
+}
+
+// ---- --verify ---------------------------------------------------------------
+
+// What a name in a test set's directory is to --verify.
+struct listed_name {
+  enum class kind { input, answer, temporary, misnumbered, other };
+  kind found = kind::other;
+  int number = 0;
+};
+
+listed_name classify(std::string_view name) {
+  listed_name result;
+  if (name.size() < 2 || name[0] != '.') return result;
+  std::size_t digits_end = 1;
+  while (digits_end < name.size() && name[digits_end] >= '0' && name[digits_end] <= '9') {
+    ++digits_end;
+  }
+  const std::string_view digits = name.substr(1, digits_end - 1);
+  std::string_view rest = name.substr(digits_end);
+  if (digits.empty()) return result;
+  listed_name::kind file_kind;
+  if (rest.substr(0, 3) == ".in") {
+    file_kind = listed_name::kind::input;
+    rest.remove_prefix(3);
+  } else if (rest.substr(0, 4) == ".out") {
+    file_kind = listed_name::kind::answer;
+    rest.remove_prefix(4);
+  } else {
+    return result;
+  }
+  if (rest.substr(0, 5) == ".tmp.") {
+    result.found = listed_name::kind::temporary;
+    return result;
+  }
+  if (!rest.empty()) return result;
+  const whole_number number = parse_whole_number(digits, 1, INT_MAX);
+  if (digits[0] == '0' || number.found != whole_number::kind::value) {
+    result.found = listed_name::kind::misnumbered;
+    return result;
+  }
+  result.found = file_kind;
+  result.number = static_cast<int>(number.value);
+  return result;
+}
+
+// Reads up to `capacity` bytes of a regular file; "" and a reason on failure.
+std::string read_start(file_system& files, const std::string& name, std::size_t capacity,
+                       std::string& reason) {
+  os_file file = 0;
+  const os_result opened = files.open_for_reading(name, /*regular_only=*/true, file);
+  if (!opened.ok()) {
+    reason = opened.reason();
+    return "";
+  }
+  std::string bytes(capacity, '\0');
+  std::size_t held = 0;
+  while (held < capacity) {
+    std::size_t got = 0;
+    const os_result read = files.read(file, &bytes[held], capacity - held, got);
+    if (!read.ok()) {
+      reason = read.reason();
+      break;
+    }
+    if (got == 0) break;
+    held += got;
+  }
+  (void)files.close(file);
+  bytes.resize(held);
+  return bytes;
+}
+
+// Checks case `number` whose input file is there: "" when it is sound,
+// else what is wrong.
+std::string check_case(file_system& files, int number) {
+  const std::string input_name = input_file_name(number);
+  int answer = 0;
+  try {
+    const cube_case read =
+        read_case_file(files, input_name, {case_layout::generated, /*regular_only=*/true});
+    answer = count_closed_flip_sets(read.partners.data(), read.n, read.m);
+  } catch (const failure& error) {
+    return error.what();
+  }
+  const std::string answer_name = answer_file_name(number);
+  const std::string expected = answer_file_text(answer);
+  std::string reason;
+  // Enough to see any byte beyond the expected ones, and to quote them.
+  const std::string held = read_start(files, answer_name, number_judge::kKeptLength, reason);
+  if (!reason.empty()) return answer_name + ": " + reason;
+  if (held == expected) return "";
+  return answer_name + ": holds " + quote_for_message(held) + ", expected " +
+         quote_for_message(expected);
+}
+
+// The threads for `tasks` tasks: `jobs`, but never more than the tasks.
+int threads_for(int jobs, std::size_t tasks) {
+  const auto wanted = static_cast<std::size_t>(std::max(jobs, 1));
+  return static_cast<int>(std::min(wanted, tasks));
+}
+
+// How many tasks a pool run keeps in flight: enough to keep every thread
+// busy while the oldest is printed.
+std::size_t window_for(const work_pool& pool) {
+  return static_cast<std::size_t>(std::clamp(2 * pool.threads(), 1, kMaxInFlight));
+}
+
+std::string plural(long long count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Writes a line of a report, or fails when standard output cannot take it.
+void print_line(std::FILE* out, const std::string& line) {
+  if (std::fprintf(out, "%s\n", line.c_str()) < 0 || std::ferror(out)) {
+    throw failure(std::string("standard output: ") + std::strerror(errno));
+  }
 }
 
 }  // namespace
 
-cube_case read_case_file(const std::string& path) {
-  case_file_reader reader(path);
-  std::string line;
+cube_case read_case_file(file_system& files, const std::string& path, const case_reading& how) {
+  case_file_reader reader(files, path, how.regular_only);
+  std::string_view line;
+  bool ended_by_line_feed = false;
   cube_case result;
-  if (!reader.next_line(line)) reader.fail_at(1, "expected n and m, found end of file");
-  const std::vector<int> parameters = parse_int_fields(reader, line, 2, "n and m");
+  if (!reader.next_line(line, ended_by_line_feed)) {
+    reader.fail_at(1, "expected n and m, found end of file");
+  }
+  int parameters[2] = {};
+  read_fields(reader, line, ended_by_line_feed, how.layout, parameters, 2, "n and m");
   result.n = parameters[0];
   result.m = parameters[1];
   if (!is_supported_cube_count(result.n)) reader.fail(unsupported_cube_count(result.n));
   for (int cube = 0; cube < result.n; ++cube) {
-    if (!reader.next_line(line)) {
+    if (!reader.next_line(line, ended_by_line_feed)) {
       reader.fail_at(reader.line_number() + 1, "expected cube " + std::to_string(cube + 1) +
                                                    " of " + std::to_string(result.n) +
                                                    ", found end of file");
     }
-    const std::vector<int> labels = parse_int_fields(reader, line, kFaceCount, "six labels");
-    cube_line drawn{};
-    std::copy(labels.begin(), labels.end(), drawn.begin());
-    if (!is_arrangement(drawn)) reader.fail("the labels are not an arrangement of 1 to 6");
-    result.partners[cube] = partners_of(drawn);
+    cube_line labels{};
+    read_fields(reader, line, ended_by_line_feed, how.layout, labels.data(), kFaceCount,
+                "six labels");
+    if (!is_arrangement(labels)) reader.fail("the labels are not an arrangement of 1 to 6");
+    result.partners[cube] = partners_of(labels);
   }
-  if (reader.next_line(line)) reader.fail("extra line after the last cube");
+  if (reader.next_line(line, ended_by_line_feed)) reader.fail("extra line after the last cube");
   return result;
 }
 
-directory_check check_current_directory() {
-  directory_check report;
-  for (int case_number = 1;; ++case_number) {
-    const std::string input_name = input_file_name(case_number);
-    if (!file_exists(input_name)) break;
-    ++report.cases_checked;
-    const std::string prefix = "case " + std::to_string(case_number) + ": ";
-    int answer = 0;
-    try {
-      const cube_case read = read_case_file(input_name);
-      answer = count_closed_flip_sets(read.partners.data(), read.n, read.m);
-    } catch (const failure& error) {
-      report.faults.push_back(prefix + error.what());
-      continue;
-    }
-    const std::string answer_name = answer_file_name(case_number);
-    std::ifstream answer_stream(answer_name, std::ios::binary);
-    if (!answer_stream) {
-      report.faults.push_back(prefix + answer_name + ": " + std::strerror(errno));
-      continue;
-    }
-    // A correct answer file is at most 11 bytes; read a little more to see
-    // whether there is anything beyond it.
-    char buffer[64];
-    answer_stream.read(buffer, sizeof buffer);
-    const std::string found(buffer, static_cast<std::size_t>(answer_stream.gcount()));
-    const std::string expected = answer_file_text(answer);
-    if (found != expected) {
-      report.faults.push_back(prefix + answer_name + ": holds " + quote_for_message(found) +
-                              ", expected " + quote_for_message(expected));
-    }
-  }
-  return report;
+cube_case read_case_file(const std::string& path) {
+  return read_case_file(system_file_system(), path, {});
 }
 
-void solve_case_files(const std::vector<std::string>& paths, int, file_system&, std::FILE* out) {
-  for (const std::string& path : paths) {
-    const cube_case read = read_case_file(path);
-    std::fprintf(out, "%d\n", count_closed_flip_sets(read.partners.data(), read.n, read.m));
+void solve_case_files(const std::vector<std::string>& paths, int jobs, file_system& files,
+                      std::FILE* out) {
+  work_pool pool(threads_for(jobs, paths.size()));
+  const std::size_t window = window_for(pool);
+  std::deque<std::future<int>> answers;
+  std::size_t next = 0;
+  while (next < paths.size() || !answers.empty()) {
+    while (next < paths.size() && answers.size() < window) {
+      const std::string& path = paths[next++];
+      answers.push_back(pool.submit([&files, &path] {
+        const cube_case read = read_case_file(files, path, {});
+        return count_closed_flip_sets(read.partners.data(), read.n, read.m);
+      }));
+    }
+    // The pool finishes what is in flight before the failure leaves.
+    const int answer = answers.front().get();
+    answers.pop_front();
+    print_line(out, std::to_string(answer));
   }
 }
 
-bool verify_current_directory(int, file_system&, std::FILE* out) {
-  const directory_check report = check_current_directory();
-  for (const std::string& fault : report.faults) std::fprintf(out, "%s\n", fault.c_str());
-  if (report.cases_checked == 0) {
-    std::fprintf(out, "no cases to check: .1.in is missing\n");
-  } else if (report.faults.empty()) {
-    std::fprintf(out, "%d cases checked, all sound\n", report.cases_checked);
-  } else {
-    std::fprintf(out, "%d cases checked, %zu faulty\n", report.cases_checked, report.faults.size());
+bool verify_current_directory(int jobs, file_system& files, std::FILE* out) {
+  bool busy = false;
+  const os_result locked = files.lock_current_directory(lock_mode::shared, busy);
+  if (busy) throw failure("another cubecases run is writing cases in this directory");
+  if (!locked.ok()) throw failure("cannot lock the current directory: " + locked.reason());
+  std::vector<std::string> names;
+  const os_result listed = files.list_directory(".", names);
+  if (!listed.ok()) throw failure("cannot list the current directory: " + listed.reason());
+
+  // Which files each numbered case has, in case order; faults by name.
+  struct present {
+    bool input = false;
+    bool answer = false;
+  };
+  std::map<int, present> cases;
+  std::vector<std::string> name_faults;
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const listed_name what = classify(name);
+    switch (what.found) {
+      case listed_name::kind::input: cases[what.number].input = true; break;
+      case listed_name::kind::answer: cases[what.number].answer = true; break;
+      case listed_name::kind::temporary:
+        name_faults.push_back(name + ": a temporary file left by an interrupted run");
+        break;
+      case listed_name::kind::misnumbered:
+        name_faults.push_back(name + ": not a case name (cases are numbered 1, 2, ... without "
+                                     "leading zeros)");
+        break;
+      case listed_name::kind::other: break;
+    }
   }
-  return report.cases_checked > 0 && report.faults.empty();
+
+  const int highest = cases.empty() ? 0 : cases.rbegin()->first;
+  long long faulty = 0;
+  // Reports the numbers between the last case reported and `number`.
+  int last = 0;
+  auto report_gap_before = [&](int number) {
+    if (number > last + 1) {
+      const std::string which = number == last + 2
+                                    ? "case " + std::to_string(last + 1) + ": " +
+                                          input_file_name(last + 1) + " and " +
+                                          answer_file_name(last + 1) + " are"
+                                    : "cases " + std::to_string(last + 1) + " to " +
+                                          std::to_string(number - 1) + ": their files are";
+      print_line(out, which + " missing, below case " + std::to_string(highest));
+      faulty += number - 1 - last;
+    }
+    last = number;
+  };
+
+  work_pool pool(threads_for(jobs, cases.size()));
+  const std::size_t window = window_for(pool);
+  struct pending {
+    int number;
+    std::future<std::string> fault;  // not valid when known without reading
+    std::string known_fault;
+  };
+  std::deque<pending> in_flight;
+  auto report_front = [&] {
+    pending& front = in_flight.front();
+    const std::string fault = front.fault.valid() ? front.fault.get() : front.known_fault;
+    report_gap_before(front.number);
+    if (!fault.empty()) {
+      print_line(out, "case " + std::to_string(front.number) + ": " + fault);
+      ++faulty;
+    }
+    in_flight.pop_front();
+  };
+  for (const auto& [number, files_there] : cases) {
+    if (in_flight.size() >= window) report_front();
+    pending next{number, {}, {}};
+    if (files_there.input) {
+      const int case_number = number;
+      next.fault = pool.submit([&files, case_number] { return check_case(files, case_number); });
+    } else {
+      next.known_fault =
+          answer_file_name(number) + " has no " + input_file_name(number) + " beside it";
+    }
+    in_flight.push_back(std::move(next));
+  }
+  while (!in_flight.empty()) report_front();
+  for (const std::string& fault : name_faults) print_line(out, fault);
+
+  if (highest == 0) {
+    print_line(out, "no cases to check: .1.in is missing");
+    return false;
+  }
+  std::string summary = plural(highest, "case", "cases") + " checked, ";
+  if (faulty == 0 && name_faults.empty()) {
+    print_line(out, summary + "all sound");
+    return true;
+  }
+  summary += std::to_string(faulty) + " faulty";
+  if (!name_faults.empty()) {
+    const auto strays = static_cast<long long>(name_faults.size());
+    summary += ", " + plural(strays, "stray file", "stray files");
+  }
+  print_line(out, summary);
+  return false;
 }
 
 }  // namespace cubecases

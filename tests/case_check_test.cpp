@@ -2,14 +2,86 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "scratch_dir.h"
+#include "token_reader.h"
 
 namespace cubecases {
 namespace {
 
 using testing::scratch_dir;
+
+// A file system in memory whose reads hand out at most `chunk` bytes; a
+// file may go on for ever like /dev/zero, repeating `endless` after its
+// start.  It counts the bytes read and keeps track of open files.
+class memory_files final : public file_system {
+ public:
+  struct contents {
+    std::string start;
+    std::string endless;  // repeated for ever after `start` when not empty
+  };
+  std::map<std::string, contents> files;
+  std::size_t chunk = 1 << 20;
+  std::size_t bytes_read = 0;
+  std::map<os_file, std::pair<std::string, std::size_t>> open;  // name, offset
+
+  os_result open_for_reading(const std::string& name, bool, os_file& file) override {
+    if (files.count(name) == 0) return os_result::failed("No such file or directory");
+    file = next_file_++;
+    open[file] = {name, 0};
+    return {};
+  }
+  os_result read(os_file file, char* buffer, std::size_t size, std::size_t& got) override {
+    auto& [name, offset] = open.at(file);
+    const contents& source = files.at(name);
+    got = 0;
+    while (got < std::min(size, chunk)) {
+      if (offset < source.start.size()) {
+        buffer[got++] = source.start[offset++];
+      } else if (!source.endless.empty()) {
+        buffer[got++] = source.endless[(offset++ - source.start.size()) % source.endless.size()];
+      } else {
+        break;
+      }
+    }
+    bytes_read += got;
+    return {};
+  }
+  os_result close(os_file file) override {
+    open.erase(file);
+    return {};
+  }
+
+  os_result create_temporary(const std::string&, std::string&, os_file&) override { return no(); }
+  os_result write(os_file, std::string_view) override { return no(); }
+  os_result flush_file(os_file) override { return no(); }
+  bool can_flush_all_files() override { return false; }
+  os_result flush_all_files() override { return no(); }
+  os_result replace(const std::string&, const std::string&) override { return no(); }
+  os_result remove(const std::string&, bool&) override { return no(); }
+  os_result flush_directory(const std::string&) override { return no(); }
+  os_result make_directories(const std::string&) override { return no(); }
+  file_kind kind_of(const std::string&) override { return file_kind::other; }
+  os_result list_directory(const std::string&, std::vector<std::string>&) override { return no(); }
+  os_result change_directory(const std::string&) override { return no(); }
+  os_result lock_current_directory(lock_mode, bool&) override { return no(); }
+
+ private:
+  static os_result no() { return os_result::failed("not available in memory"); }
+  os_file next_file_ = 1;
+};
+
+// What reading `path` gives: "" when it is read, else the failure.
+std::string fault_of(memory_files& files, const std::string& path, case_layout layout) {
+  try {
+    read_case_file(files, path, {layout, false});
+    return "";
+  } catch (const failure& error) {
+    return error.what();
+  }
+}
 
 TEST(ReadCaseFile, ReadsTheGeneratedLayoutAndItsVariants) {
   scratch_dir dir;
@@ -22,6 +94,7 @@ TEST(ReadCaseFile, ReadsTheGeneratedLayoutAndItsVariants) {
       {"2 0\n3 1 2 6 5 4\n1 6 5 4 3 2\n", 2, 0},
       {"2 -7\r\n3 1 2 6 5 4\r\n1 6 5 4 3 2\r\n", 2, -7},  // Windows line ends
       {"2 +3\n3  1 2\t6 5 4\n1 6 5 4 3 2", 2, 3},         // spacing, no final line feed
+      {" \t2 03 \n3 1 2 6 5 4\t\n1 6 5 4 3 2\r", 2, 3},     // spacing at the ends of lines
   };
   for (const row& r : rows) {
     dir.write("case.in", r.text);
@@ -55,6 +128,7 @@ TEST(ReadCaseFile, NamesTheFileAndLineOfEveryFault) {
       {"1 0\n0 1 2 3 4 5\n", "2: the labels are not an arrangement of 1 to 6"},
       {"1 0\n1 2 3 4 5 6\n\n", "3: extra line after the last cube"},
       {"1 0\n1 2 3 4 5 6\n6 5 4 3 2 1\n", "3: extra line after the last cube"},
+      {"1 0\n1 2 3 4 5 \x7f\n", "2: expected six labels, found \"\\x7f\""},
   };
   for (const row& r : rows) {
     dir.write("case.in", r.text);
@@ -74,6 +148,102 @@ TEST(ReadCaseFile, AMissingFileGivesTheSystemsReason) {
     ADD_FAILURE() << "accepted a missing file";
   } catch (const failure& error) {
     EXPECT_EQ(error.what(), dir.file("none.in") + ": No such file or directory");
+  }
+}
+
+TEST(ReadCaseFile, JudgesEachFieldWholeHoweverLong) {
+  scratch_dir dir;
+  const std::string zeros(90, '0');
+  dir.write("long.in", "2 " + zeros + "3\n3 1 2 6 5 4\n1 6 5 4 3 2\n");
+  EXPECT_EQ(read_case_file(dir.file("long.in")).m, 3);
+  dir.write("long.in", "2 " + zeros + "2147483648\n3 1 2 6 5 4\n1 6 5 4 3 2\n");
+  try {
+    read_case_file(dir.file("long.in"));
+    ADD_FAILURE() << "accepted a value beyond int";
+  } catch (const failure& error) {
+    EXPECT_EQ(error.what(), dir.file("long.in") + ":1: expected n and m, found \"" +
+                                std::string(int_token::kShownLength, '0') +
+                                "...\", beyond the range of int");
+  }
+}
+
+// The generated text of a case: n = 2, m = 1, the cubes of the README's
+// --solve example.
+const char kGenerated[] = "2 1\n1 2 3 5 4 6\n6 2 3 5 4 1\n";
+
+TEST(ReadCaseFile, ReadsTheSameWhateverTheChunksTheSystemHandsOut) {
+  for (const std::size_t chunk : {1, 2, 5, 4096}) {
+    memory_files files;
+    files.chunk = chunk;
+    files.files["a.in"] = {kGenerated, ""};
+    files.files["b.in"] = {"2  +1\r\n1\t2 3 5 4 6  \r\n6 2 3 5 4 1", ""};
+    for (const char* name : {"a.in", "b.in"}) {
+      const cube_case read = read_case_file(files, name, {});
+      EXPECT_EQ(read.n, 2) << name << chunk;
+      EXPECT_EQ(read.m, 1) << name << chunk;
+      EXPECT_EQ(read.partners[0], (partner_row{0, 6, 5, 4, 3, 2, 1})) << name << chunk;
+      EXPECT_EQ(read.partners[1], (partner_row{0, 6, 5, 4, 3, 2, 1})) << name << chunk;
+    }
+    EXPECT_EQ(fault_of(files, "a.in", case_layout::generated), "") << chunk;
+    EXPECT_TRUE(files.open.empty());
+  }
+}
+
+TEST(ReadCaseFile, StopsAtALongLineAndReadsLittleOfAnEndlessFile) {
+  const std::string longest(kMaxCaseLineLength - 2, ' ');  // with "1" and "0": the longest line
+  struct row {
+    memory_files::contents file;
+    const char* fault;  // after "x.in:"
+  };
+  std::string cubes;
+  for (int cube = 0; cube < kMaxCubes; ++cube) cubes += "1 2 3 4 5 6\n";
+  const row rows[] = {
+      {{"", std::string(1, '\0')}, "1: line too long"},                    // /dev/zero
+      {{std::string(1 << 20, '7') + "\n", ""}, "1: line too long"},          // 1 MB on one line
+      {{"1 0\n", "x"}, "2: line too long"},
+      {{"1009 0\n", "1 2 3 4 5 6\n"}, "1011: extra line after the last cube"},
+      {{"1009 0\n" + cubes, "\n"}, "1011: extra line after the last cube"},
+      {{"1" + longest + "0\n1 2 3 4 5 6\n", ""}, nullptr},
+      {{"1" + longest + "0\r\n1 2 3 4 5 6\n", ""}, nullptr},
+      {{"1" + longest + " 0\n1 2 3 4 5 6\n", ""}, "1: line too long"},
+  };
+  for (const row& r : rows) {
+    memory_files files;
+    files.chunk = 1000;
+    files.files["x.in"] = r.file;
+    const std::string expected = r.fault ? std::string("x.in:") + r.fault : "";
+    EXPECT_EQ(fault_of(files, "x.in", case_layout::hand_written), expected)
+        << r.file.start.substr(0, 20);
+    // A valid file of the largest case and its next line, and one read ahead.
+    EXPECT_LT(files.bytes_read, std::size_t{40000});
+    EXPECT_TRUE(files.open.empty());
+  }
+}
+
+TEST(ReadCaseFile, TheGeneratedLayoutRefusesEveryOtherLayoutNamingTheLine) {
+  struct row {
+    const char* text;
+    const char* fault;  // after "x.in:"
+  };
+  const row rows[] = {
+      {"2 1\r\n1 2 3 5 4 6\r\n6 2 3 5 4 1\r\n", "1: CR LF line end"},
+      {"2 1\n1 2 3\t5 4 6\n6 2 3 5 4 1\n", "2: tab"},
+      {"2 +1\n1 2 3 5 4 6\n6 2 3 5 4 1\n", "1: '+' sign in \"+1\""},
+      {"2 01\n1 2 3 5 4 6\n6 2 3 5 4 1\n", "1: leading zero in \"01\""},
+      {"002 1\n1 2 3 5 4 6\n6 2 3 5 4 1\n", "1: leading zero in \"002\""},
+      {"2 -0\n1 2 3 5 4 6\n6 2 3 5 4 1\n", "1: minus sign on zero in \"-0\""},
+      {"2 1\n1 2 3 5 4 6\n6 2 3 5 4 1", "3: no final line feed"},
+      {"2 1\n1 2 3 5 4 6\n6 2 3 5 4 1\r", "3: CR LF line end"},
+      {"2  1\n1 2 3 5 4 6\n6 2 3 5 4 1\n", "1: more than one space between fields"},
+      {" 2 1\n1 2 3 5 4 6\n6 2 3 5 4 1\n", "1: space at the start of the line"},
+      {"2 1\n1 2 3 5 4 6 \n6 2 3 5 4 1\n", "2: space at the end of the line"},
+  };
+  for (const row& r : rows) {
+    memory_files files;
+    files.files["x.in"] = {r.text, ""};
+    EXPECT_EQ(fault_of(files, "x.in", case_layout::generated), std::string("x.in:") + r.fault)
+        << r.text;
+    EXPECT_EQ(fault_of(files, "x.in", case_layout::hand_written), "") << r.text;
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,8 +49,18 @@ TEST(ParseIntToken, AcceptsOnlyWholeDecimalIntegersThatFitAnInt) {
   }
 }
 
+// A stream that reads `text`, from a temporary file (fmemopen is not
+// everywhere).
+std::FILE* stream_of(const std::string& text) {
+  std::FILE* stream = std::tmpfile();
+  if (stream == nullptr) throw std::runtime_error("tmpfile failed");
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::rewind(stream);
+  return stream;
+}
+
 std::vector<int_token> read_all(const std::string& text) {
-  std::FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  std::FILE* stream = stream_of(text);
   token_reader reader(stream);
   std::vector<int_token> tokens;
   for (;;) {
@@ -68,8 +80,7 @@ TEST(TokenReader, AnyWhiteSpaceSeparatesValues) {
 }
 
 TEST(TokenReader, StopsAtTheFirstBadTokenAndReadsNoFurther) {
-  const std::string text = "4 12abc 5";
-  std::FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  std::FILE* stream = stream_of("4 12abc 5");
   token_reader reader(stream);
   EXPECT_EQ(reader.next_int().value, 4);
   const int_token bad = reader.next_int();
@@ -88,11 +99,55 @@ TEST(TokenReader, AVeryLongTokenIsClassifiedByAllOfItsBytes) {
   EXPECT_EQ(read_all(digits + "x").front().found, kind::malformed);
 }
 
+TEST(TokenReader, AVeryLongTokenIsReadByAllOfItsBytes) {
+  const std::string zeros(5000, '0');
+  const std::vector<int_token> tokens = read_all(zeros + "5 -" + zeros + "2147483648 +" + zeros +
+                                                 "1 " + zeros + "2147483648");
+  ASSERT_EQ(tokens.size(), 4u);
+  EXPECT_EQ(tokens[0].value, 5);
+  EXPECT_EQ(tokens[1].value, -2147483647 - 1);
+  EXPECT_EQ(tokens[2].value, 1);
+  EXPECT_EQ(tokens[3].found, kind::out_of_range);
+  EXPECT_EQ(describe_found(tokens[3]),
+            "\"" + std::string(int_token::kShownLength, '0') + "...\", beyond the range of int");
+}
+
+TEST(ParseWholeNumber, JudgesTheWholeTokenAgainstTheRange) {
+  using number = whole_number::kind;
+  struct row {
+    std::string token;
+    number found;
+    std::int64_t value;
+  };
+  const std::string zeros(100, '0');
+  const row rows[] = {
+      {"4294967295", number::value, 4294967295},
+      {"+" + zeros + "4294967295", number::value, 4294967295},
+      {zeros + "05", number::value, 5},
+      {"-" + zeros, number::value, 0},
+      {"4294967296", number::out_of_range, 0},
+      {zeros + "4294967296", number::out_of_range, 0},
+      {"461168601842738790399", number::out_of_range, 0},  // past 2^62, then one digit more
+      {"99999999999999999999999999999", number::out_of_range, 0},
+      {zeros + "1x", number::malformed, 0},
+      {"", number::malformed, 0},
+      {"+", number::malformed, 0},
+  };
+  for (const row& r : rows) {
+    const whole_number read = parse_whole_number(r.token, 0, 4294967295);
+    EXPECT_EQ(read.found, r.found) << r.token;
+    if (r.found == number::value) {
+      EXPECT_EQ(read.value, r.value) << r.token;
+    }
+  }
+}
+
 TEST(DescribeFound, QuotesSafelyAndCutsLongTokens) {
   EXPECT_EQ(describe_found(parse_int_token("")), "end of input");
   EXPECT_EQ(describe_found(parse_int_token("abc")), "\"abc\"");
   EXPECT_EQ(describe_found(parse_int_token("2147483648")), "\"2147483648\", beyond the range of int");
   EXPECT_EQ(describe_found(parse_int_token("a\x1b[2J\"")), "\"a\\x1b[2J\\x22\"");
+  EXPECT_EQ(describe_found(parse_int_token("\x7f" "1\xff")), "\"\\x7f1\\xff\"");
   const std::string shown = describe_found(parse_int_token(std::string(100, 'z')));
   EXPECT_EQ(shown, "\"" + std::string(int_token::kShownLength, 'z') + "...\"");
 }
