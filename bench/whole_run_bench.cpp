@@ -63,6 +63,25 @@ BENCHMARK(BM_WholeRun)
     ->UseRealTime()
     ->Iterations(5);
 
+// One case at the costliest m, whose count is split over the threads when
+// there are more threads than cases.  Argument: the number of threads.
+void BM_SingleWorstCase(benchmark::State& state) {
+  const std::vector<std::string> args = {"--seed", "1", "-j", std::to_string(state.range(0))};
+  testing::scratch_dir dir;  // each run replaces the set of the one before
+  for (auto _ : state) {
+    const testing::run_result run = testing::run_cubecases(dir.path(), {args, "1\n1009 505\n", {}});
+    if (run.exit_code != 0) state.SkipWithError(run.err.c_str());
+  }
+}
+
+BENCHMARK(BM_SingleWorstCase)
+    ->ArgNames({"jobs"})
+    ->Arg(1)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(200);
+
 }  // namespace
 
 BENCHMARK_MAIN();

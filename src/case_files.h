@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,12 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "case_layout.h"
 #include "cubecases_types.h"
+#include "manifest.h"
 #include "platform.h"
 
 namespace cubecases {
 
-// ".<case_number>.in" and ".<case_number>.out".
+// ".<case_number>.in" and ".<case_number>.out": the names of the dot layout.
 std::string input_file_name(int case_number);
 std::string answer_file_name(int case_number);
 
@@ -27,47 +30,76 @@ std::string answer_file_text(int answer);
 
 // When a batch of staged cases is published: once it holds max_cases
 // cases, or max_wait after its first case was staged, whichever comes first.
+// A publisher that writes a manifest lets a batch grow to as many cases as
+// were published before it, so that rewriting the manifest with every batch
+// costs a bounded multiple of its final size in all.
 struct batch_limits {
   int max_cases = 256;
   std::chrono::milliseconds max_wait{150};
 };
 
-// Publishes cases into the current directory in batches, paying a constant
-// number of disk flushes per batch rather than several per file.
+// Publishes the cases of one test set into the current directory in
+// batches, paying a constant number of disk flushes per batch rather than
+// several per file.  The files are named by `naming`; layouts with
+// subdirectories (cms) have them created by start().
+//
+// With a manifest (the `manifest_header`: everything but the cases), the
+// manifest kManifestName in the current directory is published with the
+// cases: start() replaces any older one by one that lists no cases, and
+// every batch replaces it by one that lists every case published so far.
+// So it never lists a case that is not on disk from this run, and after a
+// failed or killed run it lists exactly the batches that run published.
+// Without a manifest, start() removes an older one: it would describe
+// files this run overwrites.
 //
 // stage() writes a case's two files under temporary names beside their
 // final ones ("<final name>.tmp.XXXXXX"), with the permissions a newly
 // created file gets.  Publishing a batch then
-//   1. makes the data of all its files durable: one flush_all_files() where
-//      the file system offers it, otherwise each file was flushed before it
-//      was closed;
+//   1. writes the new manifest under a temporary name, and makes the data
+//      of all its files durable: one flush_all_files() where the file
+//      system offers it, otherwise each file was flushed before it was
+//      closed;
 //   2. removes the old answer files of its cases and, if there were any,
-//      flushes the directory, so that no new input file ever stands beside
-//      an old answer;
-//   3. renames, in case order, .i.in and then .i.out into place;
-//   4. flushes the directory.
+//      flushes the directories, so that no new input file ever stands
+//      beside an old answer;
+//   3. renames, in case order, each input file and then its answer file
+//      into place; where inputs and answers lie in directories of their
+//      own (cms), every input first, then the inputs' directory is
+//      flushed, then every answer, then the answers' directory is flushed;
+//   4. renames the manifest into place;
+//   5. flushes the current directory (and the layout's subdirectories).
 // A crash keeps a prefix of these steps, as long as the file system makes
 // the renames of one directory durable in the order they were made: every
-// .i.in with a .i.out beside it belongs with it.  A batch that fails
-// part-way removes again what it had renamed into place, so nothing of its
-// cases is left under their names; earlier batches stay as they are.
+// input file with an answer file beside it belongs with it.  A batch that
+// fails part-way removes again what it had renamed into place (after
+// putting back the manifest of the earlier batches, if it had replaced it),
+// so nothing of its cases is left under their names; earlier batches stay
+// as they are.
 //
 // Failures throw `failure` ("cannot write .3.in: No space left on device").
 // All steps run under one lock, so abandon() never cuts a batch in two.
 class case_publisher {
  public:
-  case_publisher(file_system& files, batch_limits limits);
+  case_publisher(file_system& files, const case_naming& naming, batch_limits limits,
+                 std::optional<manifest> manifest_header);
   // Removes the temporary files of cases not yet published.
   ~case_publisher();
   case_publisher(const case_publisher&) = delete;
   case_publisher& operator=(const case_publisher&) = delete;
 
+  // Readies the directory before the first case: creates the layout's
+  // subdirectories, then publishes a manifest that lists no case (or
+  // removes an older manifest), flushing the directory.  Throws `failure`.
+  void start();
+
   // Writes a case's two files under temporary names and adds it to the
-  // current batch, which is published if it is now full.  When writing
-  // fails, nothing of this case is left, the cases staged before it are
-  // published, and the failure is thrown.  Also throws the failure of a
-  // batch that was published on time in the background.
-  void stage(int case_number, std::string_view input_text, std::string_view answer_text);
+  // current batch, which is published if it is now full.  `n` and `m` are
+  // the case's parameters and `answer` its answer, for the answer file and
+  // the manifest.  When writing fails, nothing of this case is left, the
+  // cases staged before it are published, and the failure is thrown.  Also
+  // throws the failure of a batch that was published on time in the
+  // background.
+  void stage(int case_number, int n, int m, std::string_view input_text, int answer);
 
   // Publishes the cases staged so far (at the end of the input, or before
   // an error is reported), and throws any failure of an earlier batch.
@@ -84,24 +116,40 @@ class case_publisher {
 
  private:
   struct staged_case {
-    int number = 0;
+    manifest_case entry;
     std::string input_temporary;   // empty once renamed into place
     std::string answer_temporary;  // likewise
   };
 
   std::string write_temporary(const std::string& final_name, std::string_view text);
+  std::string write_temporary(const std::string& final_name,
+                              std::initializer_list<std::string_view> pieces);
+  // Writes the manifest that lists the cases published and `batch`, and
+  // leaves the text that `batch` adds to the list in `added`.
+  std::string write_manifest_temporary(const std::vector<staged_case>& batch, std::string& added);
+  void place_manifest(const std::string& temporary);
+  void flush_directories(const std::vector<std::string>& directories);
   void publish_locked();
+  void restore_manifest_quietly();
   void discard_locked();
   void throw_if_failed_locked();
   void close_batches_on_time();
+  int batch_size_locked() const;
 
   file_system& files_;
+  const case_naming naming_;
   const batch_limits limits_;
   const bool flush_all_;
+  const bool split_;  // inputs and answers lie in different directories
+  // Every directory of the set, the current one first.
+  const std::vector<std::string> directories_;
+  std::optional<manifest> manifest_;  // the manifest's header, with a manifest
+  std::string listed_;  // the cases published so far, as the manifest lists them
 
   std::mutex mutex_;
   std::condition_variable wake_;  // a batch started, or the publisher stops
   std::vector<staged_case> batch_;
+  int published_ = 0;                               // cases published so far
   std::chrono::steady_clock::time_point deadline_;  // of a non-empty batch
   std::optional<failure> failed_;                   // of a batch published on time
   bool stopping_ = false;

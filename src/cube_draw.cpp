@@ -28,4 +28,18 @@ void append_cube_line(std::string& out, const cube_line& line) {
   }
 }
 
+drawn_case draw_case(int n, int m, std::mt19937& engine) {
+  drawn_case drawn;
+  drawn.input_text = std::to_string(n) + " " + std::to_string(m) + "\n";
+  drawn.input_text.reserve(drawn.input_text.size() + 2 * kFaceCount * static_cast<std::size_t>(n));
+  drawn.partners.reserve(static_cast<std::size_t>(n));
+  auto next_random = [&engine] { return static_cast<std::uint32_t>(engine()); };
+  for (int cube = 0; cube < n; ++cube) {
+    const cube_line line = draw_cube_line(next_random);
+    append_cube_line(drawn.input_text, line);
+    drawn.partners.push_back(partners_of(line));
+  }
+  return drawn;
+}
+
 }  // namespace cubecases

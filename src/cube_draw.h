@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "cubecases_types.h"
 
@@ -42,5 +44,19 @@ partner_row partners_of(const cube_line& line);
 
 // Appends the line as written to an input file: "a b c d e f\n".
 void append_cube_line(std::string& out, const cube_line& line);
+
+// One case as drawn: the text of its input file and its partner rows.
+struct drawn_case {
+  std::string input_text;             // "n m\n", then one line per cube
+  std::vector<partner_row> partners;  // partners[i]: the row of cube i + 1
+};
+
+// Draws the n cubes of a case with least number of flips m from `engine`:
+// six values per cube, cube after cube, so that the cases of a run drawn in
+// order from one stream follow each other in it.  The text starts with the
+// line "n m" as given.  A generating run and a check that regenerates a
+// set both draw through here, so their bytes agree.
+// Constraint: kMinCubes <= n <= kMaxCubes.  Complexity: O(n).
+drawn_case draw_case(int n, int m, std::mt19937& engine);
 
 }  // namespace cubecases

@@ -29,6 +29,50 @@ int read_int(token_reader& reader, int case_number, const char* expected) {
   return token.value;
 }
 
+// ---- Parameter sources ---------------------------------------------------
+
+class stream_parameters final : public parameter_source {
+ public:
+  explicit stream_parameters(std::FILE* stream) : reader_(stream) {}
+
+  int case_count() override { return read_int(reader_, 0, "the number of cases"); }
+
+  std::optional<case_parameters> next_case(int case_number) override {
+    case_parameters read;
+    read.n = read_int(reader_, case_number, "n and m");
+    // n is judged before m is read.
+    if (!is_supported_cube_count(read.n)) {
+      throw failure("case " + std::to_string(case_number) + ": " + unsupported_cube_count(read.n));
+    }
+    read.m = read_int(reader_, case_number, "m");
+    return read;
+  }
+
+ private:
+  token_reader reader_;
+};
+
+class manifest_parameters final : public parameter_source {
+ public:
+  explicit manifest_parameters(const manifest& contents) : contents_(contents) {}
+
+  int case_count() override { return contents_.case_count; }
+
+  std::optional<case_parameters> next_case(int case_number) override {
+    if (case_number > static_cast<int>(contents_.cases.size())) return std::nullopt;
+    const manifest_case& listed = contents_.cases[static_cast<std::size_t>(case_number) - 1];
+    // parse_manifest has checked the range; a manifest built otherwise is
+    // held to it too.
+    if (!is_supported_cube_count(listed.n)) {
+      throw failure("case " + std::to_string(case_number) + ": " + unsupported_cube_count(listed.n));
+    }
+    return case_parameters{listed.n, listed.m};
+  }
+
+ private:
+  const manifest& contents_;
+};
+
 // ---- Interruptions -------------------------------------------------------
 
 // The publisher of the run under way, for the clean-up on a signal.  It is
@@ -81,44 +125,51 @@ class interrupt_registration {
 
 // ---- The cases under way -------------------------------------------------
 
-struct drawn_case {
-  int n = 0;
-  int m = 0;
-  std::string input_text;
-  std::vector<partner_row> partners;
-};
-
+// A case drawn and counting on the pool: in one piece, or split into the
+// independent parts of its count when there are threads to spare.
 struct pending_case {
   int number = 0;
+  case_parameters parameters;
   std::shared_ptr<const drawn_case> drawn;
-  std::future<int> answer;
+  std::future<int> whole;
+  std::vector<std::future<std::int32_t>> parts;
+
+  bool counted() const {
+    const auto ready = [](const auto& future) {
+      return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    if (whole.valid()) return ready(whole);
+    return std::all_of(parts.begin(), parts.end(), ready);
+  }
+
+  // Waits for the count.
+  int answer() {
+    if (whole.valid()) return whole.get();
+    std::int32_t values[kClosedFlipMaxParts];
+    for (std::size_t part = 0; part < parts.size(); ++part) values[part] = parts[part].get();
+    return combine_closed_flip_parts(parameters.n, parameters.m, values);
+  }
 };
 
-// Draws a case's cubes from the run's one stream: six values per cube, in
-// case order.
-std::shared_ptr<const drawn_case> draw_case(int n, int m, std::mt19937& engine) {
-  auto drawn = std::make_shared<drawn_case>();
-  drawn->n = n;
-  drawn->m = m;
-  drawn->input_text = std::to_string(n) + " " + std::to_string(m) + "\n";
-  drawn->input_text.reserve(drawn->input_text.size() + 12 * static_cast<std::size_t>(n));
-  drawn->partners.reserve(static_cast<std::size_t>(n));
-  auto next_random = [&engine] { return static_cast<std::uint32_t>(engine()); };
-  for (int cube = 0; cube < n; ++cube) {
-    const cube_line line = draw_cube_line(next_random);
-    append_cube_line(drawn->input_text, line);
-    drawn->partners.push_back(partners_of(line));
+// Counts a case's answer on the pool; with `split`, each independent part
+// of the count is a task of its own, for runs with fewer cases than
+// threads.  The answer is the same either way.
+void count_on(work_pool& pool, pending_case& pending, bool split) {
+  const int n = pending.parameters.n;
+  const int m = pending.parameters.m;
+  std::shared_ptr<const drawn_case> drawn = pending.drawn;
+  if (!split) {
+    pending.whole = pool.submit([drawn, n, m] {
+      return count_closed_flip_sets(drawn->partners.data(), n, m);
+    });
+    return;
   }
-  return drawn;
-}
-
-// Counts a case's answer on the pool.  This is the one place to spread the
-// independent parts of a single case's count over the pool, for runs with
-// fewer cases than threads.
-std::future<int> count_on(work_pool& pool, std::shared_ptr<const drawn_case> drawn) {
-  return pool.submit([drawn = std::move(drawn)] {
-    return count_closed_flip_sets(drawn->partners.data(), drawn->n, drawn->m);
-  });
+  const int part_count = closed_flip_part_count(n, m);
+  for (int part = 0; part < part_count; ++part) {
+    pending.parts.push_back(pool.submit([drawn, n, m, part] {
+      return count_closed_flip_part(drawn->partners.data(), n, m, part);
+    }));
+  }
 }
 
 // Cases drawn and counting at once: enough to keep every thread busy while
@@ -130,56 +181,82 @@ std::size_t cases_in_flight(int jobs) {
 
 }  // namespace
 
+std::unique_ptr<parameter_source> parameters_from_stream(std::FILE* stream) {
+  return std::make_unique<stream_parameters>(stream);
+}
+
+std::unique_ptr<parameter_source> parameters_from_manifest(const manifest& contents) {
+  return std::make_unique<manifest_parameters>(contents);
+}
+
 void generate_cases(std::FILE* parameters, const generate_settings& settings, file_system& files,
                     const batch_limits& batch) {
+  stream_parameters source(parameters);
+  generate_cases(source, settings, files, batch);
+}
+
+void generate_cases(parameter_source& parameters, const generate_settings& settings,
+                    file_system& files, const batch_limits& batch) {
   bool busy = false;
   const os_result locked = files.lock_current_directory(lock_mode::exclusive, busy);
   if (busy) throw failure("another cubecases run is writing cases in this directory");
   if (!locked.ok()) throw failure("cannot lock the current directory: " + locked.reason());
   end_runs_on_interrupt();
 
-  token_reader reader(parameters);
-  const int case_count = read_int(reader, 0, "the number of cases");
+  const int case_count = parameters.case_count();
   if (case_count <= 0) return;
 
-  const int jobs = std::max(1, settings.jobs);
-  case_publisher publisher(files, batch);
+  // A run of few cases has no use for more threads than the parts of its
+  // counts.
+  const long long useful_threads = static_cast<long long>(case_count) * kClosedFlipMaxParts;
+  const int jobs = static_cast<int>(std::clamp<long long>(settings.jobs, 1, useful_threads));
+  std::optional<manifest> manifest_header;
+  if (settings.write_manifest) {
+    manifest_header.emplace();
+    manifest_header->version = settings.version;
+    manifest_header->seed = settings.seed;
+    manifest_header->kind = settings.kind;
+    manifest_header->case_count = case_count;
+  }
+  case_publisher publisher(files, case_naming(settings.kind, case_count), batch,
+                           std::move(manifest_header));
   interrupt_registration registration(publisher);
   std::deque<pending_case> in_flight;
   // Declared last: its destructor finishes the counts still running before
-  // anything they refer to goes.
+  // anything they refer to goes.  Its threads start while the directory is
+  // readied.
   work_pool pool(jobs);
+  publisher.start();
 
   auto stage_first = [&] {
     pending_case& first = in_flight.front();
-    const int answer = first.answer.get();
-    publisher.stage(first.number, first.drawn->input_text, answer_file_text(answer));
+    const int answer = first.answer();
+    publisher.stage(first.number, first.parameters.n, first.parameters.m,
+                    first.drawn->input_text, answer);
     in_flight.pop_front();
   };
-  auto first_is_counted = [&] {
-    return !in_flight.empty() &&
-           in_flight.front().answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-  };
+  auto first_is_counted = [&] { return !in_flight.empty() && in_flight.front().counted(); };
 
   const std::size_t window = cases_in_flight(jobs);
   std::mt19937 engine(settings.seed);
   std::optional<failure> input_error;
   for (int case_number = 1; case_number <= case_count; ++case_number) {
-    int n = 0;
-    int m = 0;
+    std::optional<case_parameters> next;
     try {
-      n = read_int(reader, case_number, "n and m");
-      if (!is_supported_cube_count(n)) {
-        throw failure("case " + std::to_string(case_number) + ": " + unsupported_cube_count(n));
-      }
-      m = read_int(reader, case_number, "m");
+      next = parameters.next_case(case_number);
     } catch (const failure& error) {
       input_error = error;
       break;
     }
-    in_flight.push_back({case_number, nullptr, {}});
-    in_flight.back().drawn = draw_case(n, m, engine);
-    in_flight.back().answer = count_on(pool, in_flight.back().drawn);
+    if (!next) break;
+    in_flight.emplace_back();
+    pending_case& pending = in_flight.back();
+    pending.number = case_number;
+    pending.parameters = *next;
+    pending.drawn = std::make_shared<const drawn_case>(draw_case(next->n, next->m, engine));
+    // Fewer cases left than threads: the parts of each count keep the
+    // threads busy.
+    count_on(pool, pending, case_count - case_number + 1 < pool.threads());
     while (in_flight.size() >= window || first_is_counted()) stage_first();
   }
   // The complete cases before an input error are published before it is

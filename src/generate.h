@@ -3,8 +3,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "case_files.h"
+#include "case_layout.h"
+#include "manifest.h"
 #include "platform.h"
 
 namespace cubecases {
@@ -12,16 +17,50 @@ namespace cubecases {
 struct generate_settings {
   std::uint32_t seed = 0;  // the seed of the one std::mt19937 stream of the run
   int jobs = 1;            // threads that count answers
+  layout kind = layout::dot;
+  // Whether the manifest kManifestName is written beside the cases (an
+  // older one is removed otherwise), and the version of cubecases it names.
+  bool write_manifest = false;
+  std::string version;
 };
+
+struct case_parameters {
+  int n = 0;
+  int m = 0;
+};
+
+// Where a run's parameters come from: the number of cases, then n and m
+// for each case in order.
+class parameter_source {
+ public:
+  virtual ~parameter_source() = default;
+  // The number of cases the run is asked for; read once, first.  Throws
+  // `failure`.
+  virtual int case_count() = 0;
+  // The parameters of case `case_number` (1, 2, ... in turn), or nothing
+  // when the source lists no more cases before case_count.  Throws
+  // `failure` naming the case for parameters that are missing, malformed
+  // or out of range (n outside kMinCubes to kMaxCubes).
+  virtual std::optional<case_parameters> next_case(int case_number) = 0;
+};
+
+// Standard input's form: whitespace-separated decimal ints, the number of
+// cases first; nothing past the last case is read.
+std::unique_ptr<parameter_source> parameters_from_stream(std::FILE* stream);
+
+// The case count and the listed cases of a manifest, which must outlive
+// the source.
+std::unique_ptr<parameter_source> parameters_from_manifest(const manifest& contents);
 
 // Reads the number of cases, then n and m for each case, from `parameters`;
 // draws each case's cubes in case order from one std::mt19937 stream seeded
 // with settings.seed, counts the answers on settings.jobs threads, and
-// publishes the cases .1.in/.1.out, .2.in/.2.out, ... into the current
-// directory through `files`, in batches that close as `batch` says (see
-// case_publisher).  The files
-// are a pure function of the parameters and the seed, whatever the number
-// of jobs.
+// publishes the cases into the current directory through `files`, named by
+// settings.kind (.1.in/.1.out, .2.in/.2.out, ... in the dot layout), in
+// batches that close as `batch` says, with the manifest when it is asked
+// for (see case_publisher).  The files are a pure function of the
+// parameters, the seed, the layout and the version, whatever the number of
+// jobs.  A case count of 0 or below writes nothing.
 //
 // The run holds an exclusive lock on the current directory until the
 // process ends, and from its first call on, the process answers SIGINT,
@@ -33,6 +72,10 @@ struct generate_settings {
 // .2.in: No space left on device", "another cubecases run is writing cases
 // in this directory"); the complete cases before the error are published
 // first, and nothing of the failed case is left under its names.
+void generate_cases(parameter_source& parameters, const generate_settings& settings,
+                    file_system& files, const batch_limits& batch = {});
+
+// The same with the parameters read from `parameters` in standard input's form.
 void generate_cases(std::FILE* parameters, const generate_settings& settings, file_system& files,
                     const batch_limits& batch = {});
 

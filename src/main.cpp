@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "case_layout.h"
 #include "cubecases_types.h"
 #include "generate.h"
+#include "manifest.h"
 #include "platform.h"
 #include "token_reader.h"
 
@@ -224,9 +226,23 @@ int run(const options& parsed) {
       return sound ? 0 : kExitFailure;
     }
     case run_mode::generate: {
-      const std::uint32_t seed =
-          parsed.seed ? *parsed.seed : static_cast<std::uint32_t>(std::time(nullptr));
-      generate_cases(stdin, {seed, jobs}, files);
+      generate_settings settings;
+      settings.jobs = jobs;
+      settings.write_manifest = parsed.manifest;
+      settings.version = CUBECASES_VERSION;
+      if (parsed.from) {
+        // The seed, the layout and the parameters of the set it describes.
+        const manifest contents = read_manifest_file(files, *parsed.from);
+        settings.seed = contents.seed;
+        settings.kind = contents.kind;
+        const std::unique_ptr<parameter_source> source = parameters_from_manifest(contents);
+        generate_cases(*source, settings, files);
+        return 0;
+      }
+      settings.seed = parsed.seed ? *parsed.seed : static_cast<std::uint32_t>(std::time(nullptr));
+      settings.kind = parsed.kind.value_or(layout::dot);
+      const std::unique_ptr<parameter_source> source = parameters_from_stream(stdin);
+      generate_cases(*source, settings, files);
       return 0;
     }
   }

@@ -53,26 +53,54 @@ std::string string_member(const json& object, const char* key, const std::string
 
 }  // namespace
 
-std::string manifest_text(const manifest& contents) {
-  json cases = json::array();
-  for (const manifest_case& entry : contents.cases) {
-    cases.push_back({{"number", entry.number},
-                     {"n", entry.n},
-                     {"m", entry.m},
-                     {"input", entry.files.input},
-                     {"answer_file", entry.files.answer},
-                     {"answer", entry.answer}});
+std::string manifest_case_text(const manifest_case& entry) {
+  const json object = {{"number", entry.number},
+                       {"n", entry.n},
+                       {"m", entry.m},
+                       {"input", entry.files.input},
+                       {"answer_file", entry.files.answer},
+                       {"answer", entry.answer}};
+  // Indented as an element of "cases", two levels down.
+  const std::string dumped = object.dump(2);
+  std::string text = "    ";
+  text.reserve(dumped.size() + 64);
+  for (char c : dumped) {
+    text += c;
+    if (c == '\n') text += "    ";
   }
+  return text;
+}
+
+manifest_frame manifest_frame_of(const manifest& header, bool lists_cases) {
   const json document = {
       {"tool", "cubecases"},
-      {"version", contents.version},
+      {"version", header.version},
       {"format", kFormat},
-      {"seed", contents.seed},
-      {"layout", layout_name(contents.kind)},
-      {"case_count", contents.case_count},
-      {"cases", std::move(cases)},
+      {"seed", header.seed},
+      {"layout", layout_name(header.kind)},
+      {"case_count", header.case_count},
+      {"cases", json::array()},
   };
-  return document.dump(2) + "\n";
+  // The document ends in "[]\n}" (the empty list of cases); the cases go
+  // between the brackets, each on lines of its own.
+  std::string text = document.dump(2);
+  if (!lists_cases) return {text + "\n", ""};
+  text.resize(text.size() - std::string_view("]\n}").size());
+  return {text + "\n", "\n  ]\n}\n"};
+}
+
+std::string manifest_text(const manifest& header, std::string_view listed_cases) {
+  const manifest_frame frame = manifest_frame_of(header, !listed_cases.empty());
+  return frame.head + std::string(listed_cases) + frame.tail;
+}
+
+std::string manifest_text(const manifest& contents) {
+  std::string listed;
+  for (const manifest_case& entry : contents.cases) {
+    if (!listed.empty()) listed += ",\n";
+    listed += manifest_case_text(entry);
+  }
+  return manifest_text(contents, listed);
 }
 
 manifest parse_manifest(std::string_view text, const std::string& source) {
@@ -128,6 +156,30 @@ manifest parse_manifest(std::string_view text, const std::string& source) {
     result.cases.push_back(std::move(read));
   }
   return result;
+}
+
+manifest read_manifest_file(file_system& files, const std::string& path) {
+  os_file file = 0;
+  const os_result opened = files.open_for_reading(path, /*regular_only=*/true, file);
+  if (!opened.ok()) fail(path, opened.reason());
+  std::string text;
+  os_result result;
+  char buffer[65536];
+  for (;;) {
+    std::size_t got = 0;
+    result = files.read(file, buffer, sizeof buffer, got);
+    if (!result.ok() || got == 0) break;
+    if (text.size() + got > kMaxManifestBytes) {
+      (void)files.close(file);
+      fail(path, "larger than " + std::to_string(kMaxManifestBytes >> 20) +
+                     " MB, too large for a manifest");
+    }
+    text.append(buffer, got);
+  }
+  const os_result closed = files.close(file);
+  if (result.ok()) result = closed;
+  if (!result.ok()) fail(path, result.reason());
+  return parse_manifest(text, path);
 }
 
 }  // namespace cubecases

@@ -2,12 +2,14 @@
 // that the set can be reproduced and checked against it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "case_layout.h"
+#include "platform.h"
 
 namespace cubecases {
 
@@ -36,10 +38,34 @@ struct manifest {
 // Complexity: O(number of cases).
 std::string manifest_text(const manifest& contents);
 
+// The same in pieces, for a writer that lists cases as it goes:
+// manifest_text(header, listed) is the text of `header` (its own cases
+// ignored) listing the cases whose manifest_case_text are joined by ",\n"
+// in `listed` (empty for none).  Complexity: O(size of the text).
+std::string manifest_case_text(const manifest_case& entry);
+std::string manifest_text(const manifest& header, std::string_view listed_cases);
+
+// The text around the list of cases: manifest_text(header, listed) is
+// head + listed + tail of manifest_frame_of(header, !listed.empty()).
+struct manifest_frame {
+  std::string head;
+  std::string tail;
+};
+manifest_frame manifest_frame_of(const manifest& header, bool lists_cases);
+
 // Reads a manifest written by manifest_text.  Throws `failure` reading
 // "<source>: <why>" when the text is not JSON, misses a field or has one of
 // the wrong type or range, or was written in a format this version cannot
 // read.  Complexity: O(text size).
 manifest parse_manifest(std::string_view text, const std::string& source);
+
+// The largest manifest read_manifest_file reads: room for some 400,000 cases.
+inline constexpr std::size_t kMaxManifestBytes = std::size_t{64} << 20;
+
+// Reads and parses the manifest in the regular file `path` through `files`.
+// Throws `failure` reading "<path>: <why>" when it cannot be read, is
+// larger than kMaxManifestBytes, or is not a valid manifest.
+// Complexity: O(file size).
+manifest read_manifest_file(file_system& files, const std::string& path);
 
 }  // namespace cubecases

@@ -38,6 +38,9 @@ std::set<std::string> entries(const scratch_dir& dir) {
 // each of the six labels, flipping never does.
 const char kInput[] = "1 0\n1 2 3 4 5 6\n";
 const char kAnswer[] = "6\n";
+const int kAnswerValue = 6;
+
+const case_naming kDot(layout::dot, 4);
 
 const batch_limits kTwoAtATime{2, std::chrono::hours(1)};
 
@@ -52,12 +55,12 @@ TEST(CasePublisher, ABatchThatFailsPartWayLeavesNothingOfItsCases) {
   std::filesystem::create_directories(dir.file(".4.in/inside"));
 
   inside here(dir.path());
-  case_publisher publisher(system_file_system(), kTwoAtATime);
-  publisher.stage(1, kInput, kAnswer);
-  publisher.stage(2, kInput, kAnswer);  // the first batch is published
-  publisher.stage(3, kInput, kAnswer);
+  case_publisher publisher(system_file_system(), kDot, kTwoAtATime, std::nullopt);
+  publisher.stage(1, 1, 0, kInput, kAnswerValue);
+  publisher.stage(2, 1, 0, kInput, kAnswerValue);  // the first batch is published
+  publisher.stage(3, 1, 0, kInput, kAnswerValue);
   try {
-    publisher.stage(4, kInput, kAnswer);
+    publisher.stage(4, 1, 0, kInput, kAnswerValue);
     FAIL() << "the second batch was published";
   } catch (const failure& error) {
     EXPECT_STREQ(error.what(), "cannot create .4.in: Is a directory");
@@ -75,8 +78,8 @@ TEST(CasePublisher, CasesNotPublishedLeaveNoFileBehind) {
   scratch_dir dir;
   inside here(dir.path());
   {
-    case_publisher publisher(system_file_system(), {10, std::chrono::hours(1)});
-    for (int i = 1; i <= 3; ++i) publisher.stage(i, kInput, kAnswer);
+    case_publisher publisher(system_file_system(), kDot, {10, std::chrono::hours(1)}, std::nullopt);
+    for (int i = 1; i <= 3; ++i) publisher.stage(i, 1, 0, kInput, kAnswerValue);
     EXPECT_EQ(entries(dir).size(), 6u);  // the temporary files
   }
   EXPECT_TRUE(entries(dir).empty());

@@ -21,6 +21,14 @@ using testing::run_request;
 using testing::run_result;
 using testing::scratch_dir;
 
+// The names a run leaves that read its case count and completed the cases
+// 1 to case_count: their files and the manifest.
+std::set<std::string> set_names(int case_count) {
+  std::set<std::string> names = case_names(case_count);
+  names.insert(kManifestName);
+  return names;
+}
+
 // ---- Generating ----------------------------------------------------------
 
 TEST(Generate, ReadsParametersAlikeWhateverTheirLayout) {
@@ -36,8 +44,8 @@ TEST(Generate, ReadsParametersAlikeWhateverTheirLayout) {
     scratch_dir dir;
     const run_result run = run_cubecases(dir.path(), {{"--seed", "42"}, layout, {}});
     ASSERT_EQ(run.exit_code, 0) << layout << run.err;
-    ASSERT_EQ(entries(dir), case_names(3));
-    for (const std::string& name : case_names(3)) EXPECT_EQ(dir.read(name), first.read(name));
+    ASSERT_EQ(entries(dir), set_names(3));
+    for (const std::string& name : set_names(3)) EXPECT_EQ(dir.read(name), first.read(name));
   }
 }
 
@@ -63,7 +71,7 @@ TEST(Generate, OverwritesExistingCaseFilesFromTheirStart) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "1 0");
   EXPECT_EQ(dir.read(".1.out"), "6\n");
-  EXPECT_EQ(entries(dir), case_names(1));
+  EXPECT_EQ(entries(dir), set_names(1));
 }
 
 TEST(Generate, ACaseCountOfZeroOrBelowCreatesNothing) {
@@ -150,7 +158,9 @@ TEST(Generate, RejectsBadInputNamingTheCaseAndKeepsEarlierCases) {
     EXPECT_EQ(run.exit_code, 1) << r.input;
     EXPECT_EQ(run.err, r.message) << r.input;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(entries(dir), case_names(r.complete_cases)) << r.input;
+    // Only the rows that fail on the case count have no manifest.
+    EXPECT_EQ(entries(dir), r.complete_cases == 0 ? std::set<std::string>{} : set_names(r.complete_cases))
+        << r.input;
     for (int i = 1; i <= r.complete_cases; ++i) expect_sound_case(dir, i);
     if (!r.first_parameters.empty()) {
       EXPECT_EQ(lines_of(dir.read(".1.in")).at(0), r.first_parameters) << r.input;
@@ -173,8 +183,9 @@ TEST(Generate, ReportsADirectoryInTheWayOfACaseFile) {
     const run_result run = run_cubecases(dir.path(), {{}, "1\n2 0\n", {}});
     EXPECT_EQ(run.exit_code, 1) << blocked;
     EXPECT_EQ(run.err, message);
-    // Only the directory is left: no temporary file, and no half of the case.
-    EXPECT_EQ(entries(dir), std::set<std::string>{blocked}) << blocked;
+    // Only the directory and a manifest that lists no case are left: no
+    // temporary file, and no half of the case.
+    EXPECT_EQ(entries(dir), (std::set<std::string>{blocked, kManifestName})) << blocked;
   }
 }
 
@@ -182,7 +193,7 @@ TEST(Seed, PinsTheFilesOfARun) {
   scratch_dir dir;
   const run_result run = run_cubecases(dir.path(), {{"--seed", "1"}, "2\n3 0\n2 5\n", {}});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(entries(dir), case_names(2));
+  EXPECT_EQ(entries(dir), set_names(2));
   // std::mt19937's sequence is fixed by the C++ standard, so these bytes
   // hold on every compiler and platform.
   EXPECT_EQ(dir.read(".1.in"), "3 0\n2 5 1 3 6 4\n6 2 4 1 3 5\n5 4 2 1 3 6\n");
@@ -214,32 +225,39 @@ TEST(Seed, SameSeedSameFilesOtherSeedOtherCubes) {
   ASSERT_EQ(run_cubecases(first.path(), {{"--seed", "4294967295"}, input, {}}).exit_code, 0);
   ASSERT_EQ(run_cubecases(again.path(), {{"--seed=4294967295"}, input, {}}).exit_code, 0);
   ASSERT_EQ(run_cubecases(other.path(), {{"--seed", "4294967294"}, input, {}}).exit_code, 0);
-  for (const std::string& name : case_names(2)) EXPECT_EQ(first.read(name), again.read(name));
+  for (const std::string& name : set_names(2)) EXPECT_EQ(first.read(name), again.read(name));
   EXPECT_NE(first.read(".1.in"), other.read(".1.in"));
   EXPECT_NE(first.read(".2.in"), other.read(".2.in"));
 }
 
 TEST(Jobs, TheFilesAreTheSameForAnyNumberOfThreads) {
   // Many cases of mixed sizes, so that counts finish out of order.
-  std::string input = "300\n";
+  std::string many = "300\n";
   for (int i = 1; i <= 300; ++i) {
     const int n = i % 5 == 0 ? 1009 - i : 1 + i % 37;
-    input += std::to_string(n) + " " + std::to_string(i % 60) + "\n";
+    many += std::to_string(n) + " " + std::to_string(i % 60) + "\n";
   }
-  scratch_dir one;
-  ASSERT_EQ(run_cubecases(one.path(), {{"--seed", "31", "-j", "1"}, input, {}}).exit_code, 0);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--seed", "31", "-j", "2"}, {"--seed", "31", "--jobs", "7"},
-        {"--seed", "31"}}) {
-    scratch_dir dir;
-    const run_result run = run_cubecases(dir.path(), {args, input, {}});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    ASSERT_EQ(entries(dir), case_names(300));
-    for (const std::string& name : case_names(300)) {
-      ASSERT_EQ(dir.read(name), one.read(name)) << name << " with " << args.back();
+  // Fewer cases than threads: each count is spread over the threads, also
+  // for m above n (a count of no parts) and m at or below 2.
+  const std::string few = "4\n1009 505\n700 698\n3 5\n1009 2\n";
+  for (const std::string& input : {many, few}) {
+    const int count = std::stoi(input);
+    SCOPED_TRACE(std::to_string(count) + " cases");
+    scratch_dir one;
+    ASSERT_EQ(run_cubecases(one.path(), {{"--seed", "31", "-j", "1"}, input, {}}).exit_code, 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--seed", "31", "-j", "2"}, {"--seed", "31", "--jobs", "7"},
+          {"--seed", "31"}}) {
+      scratch_dir dir;
+      const run_result run = run_cubecases(dir.path(), {args, input, {}});
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      ASSERT_EQ(entries(dir), set_names(count));
+      for (const std::string& name : set_names(count)) {
+        ASSERT_EQ(dir.read(name), one.read(name)) << name << " with " << args.back();
+      }
     }
+    for (int i = 1; i <= count; i += count > 10 ? 37 : 1) expect_sound_case(one, i);
   }
-  for (int i = 1; i <= 300; i += 37) expect_sound_case(one, i);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "cli_support.h"
 #include "cube_draw.h"
+#include "manifest.h"
 
 namespace cubecases {
 namespace {
@@ -137,14 +138,27 @@ bool wait_for_entry(int watch, Wanted wanted) {
   }
 }
 
-// The cases in `dir` are 1 to some k, each complete and sound, and nothing
-// else is there (no temporary file).  Returns k.
+// The names a run leaves that completed the cases 1 to case_count: their
+// files and the manifest.
+std::set<std::string> set_names(int case_count) {
+  std::set<std::string> names = case_names(case_count);
+  names.insert(kManifestName);
+  return names;
+}
+
+// The cases in `dir` are 1 to some k, each complete and sound, the
+// manifest lists exactly them, and nothing else is there (no temporary
+// file).  Returns k.
 int expect_sound_prefix(const scratch_dir& dir) {
   const std::set<std::string> names = entries(dir);
   int k = 0;
   while (names.count(input_file_name(k + 1)) != 0) ++k;
-  EXPECT_EQ(names, case_names(k));
+  EXPECT_EQ(names, set_names(k));
   for (int i = 1; i <= k; ++i) expect_sound_case(dir, i);
+  if (names.count(kManifestName) != 0) {
+    EXPECT_EQ(parse_manifest(dir.read(kManifestName), kManifestName).cases.size(),
+              static_cast<std::size_t>(k));
+  }
   return k;
 }
 
@@ -170,7 +184,7 @@ TEST(Generate, WritesEachCaseInOrderWithItsParameterLineAndCubes) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
-  std::set<std::string> expected_names = case_names(4);
+  std::set<std::string> expected_names = set_names(4);
   EXPECT_EQ(entries(dir), expected_names);
 
   std::vector<std::string> appeared;
@@ -180,8 +194,9 @@ TEST(Generate, WritesEachCaseInOrderWithItsParameterLineAndCubes) {
     for (char* at = buffer; at < buffer + got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(at);
       const std::string name = event->name;
-      if (name.find(".tmp.") != std::string::npos) {
-        // Temporary files come and go under their own names.
+      if (name.find(".tmp.") != std::string::npos || name == kManifestName) {
+        // Temporary files come and go under their own names; the manifest
+        // is replaced with every batch.
       } else if (event->mask & IN_DELETE) {
         deleted_before[name] = appeared.size();
       } else {
@@ -263,13 +278,20 @@ class locked_directory {
 };
 
 TEST(Generate, ReportsADirectoryThatRefusesNewFiles) {
-  scratch_dir dir;
-  locked_directory lock(dir.path());
-  if (!lock.locked()) GTEST_SKIP() << "cannot make the directory refuse new files here";
-  const run_result run = run_cubecases(dir.path(), {{}, "1\n1 0\n", {}});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err.rfind("cubecases: cannot create .1.in: ", 0), 0u) << run.err;
-  EXPECT_TRUE(entries(dir).empty());
+  // The manifest that lists no case yet is the first file of a run.
+  const std::pair<std::vector<std::string>, const char*> rows[] = {
+      {{}, "cubecases: cannot create cubecases.json: "},
+      {{"--no-manifest"}, "cubecases: cannot create .1.in: "},
+  };
+  for (const auto& [args, message] : rows) {
+    scratch_dir dir;
+    locked_directory lock(dir.path());
+    if (!lock.locked()) GTEST_SKIP() << "cannot make the directory refuse new files here";
+    const run_result run = run_cubecases(dir.path(), {args, "1\n1 0\n", {}});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err.rfind(message, 0), 0u) << run.err;
+    EXPECT_TRUE(entries(dir).empty());
+  }
 }
 
 TEST(Generate, ReportsAFullDiskAndKeepsEarlierCases) {
@@ -278,7 +300,7 @@ TEST(Generate, ReportsAFullDiskAndKeepsEarlierCases) {
   const run_result run = run_cubecases(dir.path(), {{}, "3\n2 0\n1009 3\n1 0\n", rlim_t{4096}});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "cubecases: cannot write .2.in: File too large\n");
-  EXPECT_EQ(entries(dir), case_names(1));
+  EXPECT_EQ(entries(dir), set_names(1));
   expect_sound_case(dir, 1);
 }
 
@@ -314,6 +336,57 @@ TEST(Generate, AKilledRunNeverLeavesAMismatchedOrHalfWrittenCase) {
       ASSERT_NO_THROW(read = read_case_file(dir.file(input_name))) << input_name;
       // ... and an answer beside it belongs to it.
       if (dir.exists(answer_file_name(i))) expect_sound_case(dir, i);
+    }
+  }
+  EXPECT_GE(killed, 3) << "the runs ended before they could be interrupted";
+}
+
+TEST(Generate, AKilledRunsManifestListsOnlyCasesOnDiskFromThatRun) {
+  constexpr int kCases = 150;
+  std::string input = std::to_string(kCases) + "\n";
+  for (int i = 1; i <= kCases; ++i) {
+    input += std::to_string(kMaxCubes - i % 7) + " " + std::to_string(200 + 3 * i) + "\n";
+  }
+  // The complete set of each seed, to tell whose files are on disk.
+  std::map<std::uint32_t, std::unique_ptr<scratch_dir>> complete;
+  const auto complete_set = [&](std::uint32_t seed) {
+    auto dir = std::make_unique<scratch_dir>();
+    const run_result run = run_cubecases(dir->path(), {{"--seed", std::to_string(seed)}, input, {}});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    complete[seed] = std::move(dir);
+  };
+  scratch_dir dir;
+  // A complete older set to be overwritten, timed to place the kills.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "1"}, input, {}}).exit_code, 0);
+  const auto full_run = std::chrono::steady_clock::now() - start;
+  complete_set(1);
+
+  std::mt19937 engine(20261221);
+  int killed = 0;
+  std::uint32_t before = 1;  // the seed of the manifest before this run
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    const std::uint32_t seed = 100 + attempt;
+    complete_set(seed);
+    std::uniform_real_distribution<double> moment(0.02, 0.9);
+    started_run run(dir.path(), {{"--seed", std::to_string(seed)}, input, {}});
+    std::this_thread::sleep_for(
+        std::chrono::duration_cast<std::chrono::microseconds>(full_run * moment(engine)));
+    ::kill(run.pid(), SIGKILL);
+    if (run.wait().signal == SIGKILL) ++killed;
+
+    // Each replacement is atomic: a manifest is always there, this run's
+    // or, if it was killed before its first, the one before.
+    ASSERT_TRUE(dir.exists(kManifestName));
+    const manifest listed = parse_manifest(dir.read(kManifestName), kManifestName);
+    ASSERT_TRUE(listed.seed == seed || listed.seed == before) << listed.seed;
+    before = listed.seed;
+    const scratch_dir& whose = *complete.at(listed.seed);
+    for (const manifest_case& entry : listed.cases) {
+      for (const std::string& name : {entry.files.input, entry.files.answer}) {
+        ASSERT_TRUE(dir.exists(name)) << name << " is listed but missing";
+        EXPECT_EQ(dir.read(name), whose.read(name)) << name << " is not from seed " << listed.seed;
+      }
     }
   }
   EXPECT_GE(killed, 3) << "the runs ended before they could be interrupted";

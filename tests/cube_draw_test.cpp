@@ -81,5 +81,19 @@ TEST(AppendCubeLine, WritesSixLabelsSeparatedBySpaces) {
   EXPECT_EQ(text, "2 0\n3 1 2 6 5 4\n");
 }
 
+TEST(DrawCase, DrawsTheCasesOfARunInOrderFromOneStream) {
+  // The README's worked example, seed 1: the cubes of case 2 follow those
+  // of case 1 in the stream.
+  std::mt19937 engine(1);
+  const drawn_case first = draw_case(3, 0, engine);
+  const drawn_case second = draw_case(2, 5, engine);
+  EXPECT_EQ(first.input_text, "3 0\n2 5 1 3 6 4\n6 2 4 1 3 5\n5 4 2 1 3 6\n");
+  EXPECT_EQ(second.input_text, "2 5\n3 2 6 1 4 5\n4 2 3 6 5 1\n");
+  // Cube 1 of case 1 pairs 2-4, 5-3 and 1-6.
+  ASSERT_EQ(first.partners.size(), 3u);
+  EXPECT_EQ(first.partners[0], (partner_row{0, 6, 4, 5, 2, 3, 1}));
+  EXPECT_EQ(second.partners.size(), 2u);
+}
+
 }  // namespace
 }  // namespace cubecases

@@ -15,6 +15,7 @@
 #include "case_check.h"
 #include "case_files.h"
 #include "closed_flip_count.h"
+#include "manifest.h"
 #include "scratch_dir.h"
 
 namespace cubecases {
@@ -70,7 +71,9 @@ class failing_file_system final : public file_system {
     const std::string first = unflushed_;
     unflushed_.clear();
     if (fails("flush_all_files", first)) return os_result::failed(kReason);
-    return real().flush_all_files();
+    // Where the system cannot flush all files at once (Windows, the BSDs),
+    // a pretended one stands in: the steps around it are what is tested.
+    return real().can_flush_all_files() ? real().flush_all_files() : os_result{};
   }
   os_result replace(const std::string& from, const std::string& to) override {
     if (fails("replace", to)) return os_result::failed(kReason);
@@ -139,7 +142,7 @@ class inside {
 // A generating run of `parameters` in `dir`; returns the failure's message,
 // or "" when the run succeeds.
 std::string generate_in(const scratch_dir& dir, const std::string& parameters,
-                        std::uint32_t seed, file_system& files, int max_cases) {
+                        const generate_settings& settings, file_system& files, int max_cases) {
   inside here(dir.path());
   std::FILE* input = std::tmpfile();
   std::fputs(parameters.c_str(), input);
@@ -147,12 +150,21 @@ std::string generate_in(const scratch_dir& dir, const std::string& parameters,
   std::string message;
   try {
     // A batch closes by size only, so that the steps are the same every time.
-    generate_cases(input, {seed, 2}, files, {max_cases, std::chrono::hours(1)});
+    generate_cases(input, settings, files, {max_cases, std::chrono::hours(1)});
   } catch (const failure& error) {
     message = error.what();
   }
   std::fclose(input);
   return message;
+}
+
+// Without a manifest, on two threads.
+std::string generate_in(const scratch_dir& dir, const std::string& parameters,
+                        std::uint32_t seed, file_system& files, int max_cases) {
+  generate_settings settings;
+  settings.seed = seed;
+  settings.jobs = 2;
+  return generate_in(dir, parameters, settings, files, max_cases);
 }
 
 std::map<std::string, std::string> files_of(const scratch_dir& dir) {
@@ -283,6 +295,84 @@ TEST(GenerateFailures, FlushesAConstantNumberOfTimesPerBatch) {
     // first.
     EXPECT_EQ(again.flushes(), flush_all ? 4 * 3 : 4 * 2 + 16) << flush_all;
     for (int i = 1; i <= 8; ++i) EXPECT_EQ(dir.read(answer_file_name(i)), recounted_answer(dir, i));
+  }
+}
+
+TEST(GenerateFailures, WhicheverStepFailsTheManifestListsExactlyTheNewCasesOnDisk) {
+  const auto with_manifest = [](std::uint32_t seed) {
+    generate_settings settings;
+    settings.seed = seed;
+    settings.jobs = 2;
+    settings.write_manifest = true;
+    settings.version = "0.0-test";
+    return settings;
+  };
+  for (const bool flush_all : {true, false}) {
+    for (const bool over_older_set : {false, true}) {
+      SCOPED_TRACE(std::string(flush_all ? "one flush for all files" : "a flush per file") +
+                   (over_older_set ? ", over an older set" : ", in an empty directory"));
+      scratch_dir older, expected;
+      failing_file_system no_fault_older(0, flush_all), no_fault(0, flush_all);
+      ASSERT_EQ(generate_in(older, kParameters, with_manifest(1), no_fault_older, kBatch),
+                kInputError);
+      const std::map<std::string, std::string> old_files = files_of(older);
+      ASSERT_EQ(old_files.count(kManifestName), 1u);
+      ASSERT_EQ(generate_in(expected, kParameters, with_manifest(2), no_fault, kBatch),
+                kInputError);
+      const std::map<std::string, std::string> new_files = files_of(expected);
+      ASSERT_EQ(new_files.size(), 2u * kCases + 1);
+
+      const int step_count = static_cast<int>(no_fault.steps().size());
+      for (int fail_at = 1; fail_at <= step_count; ++fail_at) {
+        const failing_file_system::step failed = no_fault.steps()[fail_at - 1];
+        SCOPED_TRACE("step " + std::to_string(fail_at) + ": " + failed.kind + " " + failed.file);
+        scratch_dir dir;
+        if (over_older_set) {
+          for (const auto& [name, text] : old_files) dir.write(name, text);
+        }
+        failing_file_system files(fail_at, flush_all);
+        const std::string message = generate_in(dir, kParameters, with_manifest(2), files, kBatch);
+        EXPECT_NE(message.find(failing_file_system::kReason), std::string::npos) << message;
+
+        // The cases whose two files are this run's.
+        const std::map<std::string, std::string> left = files_of(dir);
+        const auto is_new = [&](const std::string& name) {
+          return left.count(name) != 0 && left.at(name) == new_files.at(name);
+        };
+        std::vector<int> new_on_disk;
+        for (int i = 1; i <= kCases; ++i) {
+          if (is_new(input_file_name(i)) && is_new(answer_file_name(i))) new_on_disk.push_back(i);
+        }
+        for (const auto& [name, text] : left) {
+          EXPECT_TRUE(name == kManifestName || new_files.count(name) != 0) << name << " is left";
+        }
+        if (left.count(kManifestName) == 0) {
+          // Only an empty directory may be left without one, by a run that
+          // failed before its first manifest.
+          EXPECT_FALSE(over_older_set);
+          EXPECT_TRUE(new_on_disk.empty());
+          continue;
+        }
+        const manifest listed = parse_manifest(left.at(kManifestName), kManifestName);
+        if (listed.seed == 1) {
+          // The run failed before it replaced the older manifest, and wrote
+          // nothing else: the older set stands as it was.
+          EXPECT_EQ(left, old_files);
+          continue;
+        }
+        EXPECT_EQ(listed.seed, 2u);
+        EXPECT_EQ(listed.case_count, 5);
+        std::vector<int> numbers;
+        for (const manifest_case& entry : listed.cases) {
+          numbers.push_back(entry.number);
+          EXPECT_EQ(entry.files.input, input_file_name(entry.number));
+          EXPECT_EQ(entry.files.answer, answer_file_name(entry.number));
+          EXPECT_EQ(answer_file_text(entry.answer), recounted_answer(dir, entry.number))
+              << "case " << entry.number;
+        }
+        EXPECT_EQ(numbers, new_on_disk);
+      }
+    }
   }
 }
 
