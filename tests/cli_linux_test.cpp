@@ -404,8 +404,8 @@ TEST(Generate, RunsInOneDirectoryOneAtATime) {
       started.push_back(std::make_unique<piped_run>(
           dir.path(), piped_run::setup{{"--seed", std::to_string(at)}, {}, {}}));
     }
-    for (auto& run : started) run->send("3\n5 0\n6 1\n");
-    // All but one end at once; a minute only guards against a hang.
+    // All but one end at once, before reading anything (writing to them
+    // could meet a closed pipe); a minute only guards against a hang.
     std::vector<piped_run*> ended;
     for (int tick = 0; tick < 6000 && static_cast<int>(ended.size()) < runs - 1; ++tick) {
       for (auto& run : started) {
@@ -426,7 +426,7 @@ TEST(Generate, RunsInOneDirectoryOneAtATime) {
     }
     for (auto& run : started) {
       if (std::find(ended.begin(), ended.end(), run.get()) != ended.end()) continue;
-      run->send("7 2\n");
+      run->send("3\n5 0\n6 1\n7 2\n");
       run->close_input();
       const run_result result = run->wait();
       EXPECT_EQ(result.exit_code, 0) << result.err;
