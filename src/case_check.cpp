@@ -7,11 +7,16 @@
 #include <deque>
 #include <future>
 #include <map>
+#include <optional>
+#include <random>
+#include <set>
 #include <string_view>
 
 #include "case_files.h"
+#include "case_layout.h"
 #include "closed_flip_count.h"
 #include "cube_draw.h"
+#include "manifest.h"
 #include "token_reader.h"
 #include "work_pool.h"
 
@@ -163,6 +168,98 @@ void read_fields(case_file_reader& reader, std::string_view line, bool ended_by_
 
 // ---- --verify ---------------------------------------------------------------
 
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The number part of `name` when it has the shape of a case file's name in
+// layout `kind`, whatever its padding or value: the digits between the
+// layout's prefix and suffix.  Empty when it has not.
+std::string_view case_name_digits(layout kind, std::string_view name) {
+  struct shape {
+    std::string_view prefix;
+    std::string_view suffix;
+  };
+  static constexpr shape kDot[] = {{".", ".in"}, {".", ".out"}};
+  static constexpr shape kKattis[] = {{"", ".in"}, {"", ".ans"}};
+  static constexpr shape kPolygon[] = {{"", ""}, {"", ".a"}};
+  static constexpr shape kCms[] = {{"input/input", ".txt"}, {"output/output", ".txt"}};
+  const shape* shapes = kind == layout::kattis    ? kKattis
+                        : kind == layout::polygon ? kPolygon
+                        : kind == layout::cms     ? kCms
+                                                  : kDot;
+  for (int at = 0; at < 2; ++at) {
+    const shape& s = shapes[at];
+    if (name.size() <= s.prefix.size() + s.suffix.size() || !starts_with(name, s.prefix) ||
+        !ends_with(name, s.suffix)) {
+      continue;
+    }
+    const std::string_view digits =
+        name.substr(s.prefix.size(), name.size() - s.prefix.size() - s.suffix.size());
+    if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return digits;
+    }
+  }
+  return {};
+}
+
+// The widest padding case_naming reads: numbers of up to nine digits.
+constexpr int kMaxPaddedWidth = 9;
+
+// A case count whose names are padded to `width` digits (2 to 9).
+int case_count_of_width(int width) {
+  int count = 1;
+  for (int digit = 1; digit < width; ++digit) count *= 10;
+  return count;
+}
+
+// The naming of a kattis or polygon set without a manifest: the padding
+// under which most of `names` are case names, the wider one on a tie (so
+// that a set of 100 keeps its width when case 100 is lost, and a stray
+// "0007.in" does not change the width of a set of 12).
+case_naming naming_from_names(layout kind, const std::vector<std::string>& names) {
+  if (kind != layout::kattis && kind != layout::polygon) return case_naming(kind, 1);
+  std::set<int> widths = {2};
+  for (const std::string& name : names) {
+    const std::size_t digits = case_name_digits(kind, name).size();
+    if (digits > 2 && digits <= kMaxPaddedWidth) widths.insert(static_cast<int>(digits));
+  }
+  int best_width = 2;
+  long long best_count = -1;
+  for (const int width : widths) {
+    const case_naming naming(kind, case_count_of_width(width));
+    const auto recognised = std::count_if(names.begin(), names.end(), [&](const std::string& name) {
+      return naming.recognise(name).has_value();
+    });
+    if (recognised >= best_count) {
+      best_width = width;
+      best_count = recognised;
+    }
+  }
+  return case_naming(kind, case_count_of_width(best_width));
+}
+
+// How the cases of a set are numbered, for a message on a name that only
+// looks like a case's.
+std::string numbering_of(const case_naming& naming) {
+  switch (naming.kind()) {
+    case layout::kattis:
+    case layout::polygon: {
+      const std::string first = naming.names_of(1).input;
+      const std::string second = naming.names_of(2).input;
+      const std::size_t digits = first.find_first_not_of("0123456789");
+      return "cases are numbered " + first.substr(0, digits) + ", " + second.substr(0, digits) +
+             ", ... in this set";
+    }
+    case layout::cms: return "cases are numbered 0, 1, ... without leading zeros";
+    case layout::dot: break;
+  }
+  return "cases are numbered 1, 2, ... without leading zeros";
+}
+
 // What a name in a test set's directory is to --verify.
 struct listed_name {
   enum class kind { input, answer, temporary, misnumbered, other };
@@ -170,39 +267,41 @@ struct listed_name {
   int number = 0;
 };
 
-listed_name classify(std::string_view name) {
+listed_name classify(const case_naming& naming, const std::string& name) {
   listed_name result;
-  if (name.size() < 2 || name[0] != '.') return result;
-  std::size_t digits_end = 1;
-  while (digits_end < name.size() && name[digits_end] >= '0' && name[digits_end] <= '9') {
-    ++digits_end;
-  }
-  const std::string_view digits = name.substr(1, digits_end - 1);
-  std::string_view rest = name.substr(digits_end);
-  if (digits.empty()) return result;
-  listed_name::kind file_kind;
-  if (rest.substr(0, 3) == ".in") {
-    file_kind = listed_name::kind::input;
-    rest.remove_prefix(3);
-  } else if (rest.substr(0, 4) == ".out") {
-    file_kind = listed_name::kind::answer;
-    rest.remove_prefix(4);
-  } else {
+  if (name == kManifestName) return result;
+  if (const auto recognised = naming.recognise(name)) {
+    result.found = recognised->is_input ? listed_name::kind::input : listed_name::kind::answer;
+    result.number = recognised->case_number;
     return result;
   }
-  if (rest.substr(0, 5) == ".tmp.") {
-    result.found = listed_name::kind::temporary;
+  const std::size_t temporary = name.find(".tmp.");
+  if (temporary != std::string::npos) {
+    const std::string_view base = std::string_view(name).substr(0, temporary);
+    if (base == kManifestName || !case_name_digits(naming.kind(), base).empty()) {
+      result.found = listed_name::kind::temporary;
+    }
     return result;
   }
-  if (!rest.empty()) return result;
-  const whole_number number = parse_whole_number(digits, 1, INT_MAX);
-  if (digits[0] == '0' || number.found != whole_number::kind::value) {
-    result.found = listed_name::kind::misnumbered;
-    return result;
-  }
-  result.found = file_kind;
-  result.number = static_cast<int>(number.value);
+  if (!case_name_digits(naming.kind(), name).empty()) result.found = listed_name::kind::misnumbered;
   return result;
+}
+
+// The names of the set in the current directory in layout `kind`, with
+// those in the layout's subdirectories as "input/input0.txt"; sorted.
+// `top` is the listing of the current directory.
+std::vector<std::string> names_of_set(file_system& files, layout kind,
+                                      std::vector<std::string> top) {
+  std::vector<std::string> names = std::move(top);
+  for (const std::string& directory : case_naming(kind, 1).directories()) {
+    if (std::find(names.begin(), names.end(), directory) == names.end()) continue;
+    std::vector<std::string> inside;
+    const os_result listed = files.list_directory(directory, inside);
+    if (!listed.ok()) throw failure("cannot list " + directory + ": " + listed.reason());
+    for (const std::string& name : inside) names.push_back(directory + "/" + name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Reads up to `capacity` bytes of a regular file; "" and a reason on failure.
@@ -231,27 +330,63 @@ std::string read_start(file_system& files, const std::string& name, std::size_t 
   return bytes;
 }
 
-// Checks case `number` whose input file is there: "" when it is sound,
-// else what is wrong.
-std::string check_case(file_system& files, int number) {
-  const std::string input_name = input_file_name(number);
+// "" when the answer file `name` holds exactly the line of `answer`, else
+// what it holds.
+std::string check_answer_file(file_system& files, const std::string& name, int answer) {
+  const std::string expected = answer_file_text(answer);
+  std::string reason;
+  // Enough to see any byte beyond the expected ones, and to quote them.
+  const std::string held = read_start(files, name, number_judge::kKeptLength, reason);
+  if (!reason.empty()) return name + ": " + reason;
+  if (held == expected) return "";
+  return name + ": holds " + quote_for_message(held) + ", expected " + quote_for_message(expected);
+}
+
+// Checks a case of a set without a manifest whose input file is there:
+// "" when it is sound, else what is wrong.
+std::string check_case(file_system& files, const case_file_names& names) {
   int answer = 0;
   try {
     const cube_case read =
-        read_case_file(files, input_name, {case_layout::generated, /*regular_only=*/true});
+        read_case_file(files, names.input, {case_layout::generated, /*regular_only=*/true});
     answer = count_closed_flip_sets(read.partners.data(), read.n, read.m);
   } catch (const failure& error) {
     return error.what();
   }
-  const std::string answer_name = answer_file_name(number);
-  const std::string expected = answer_file_text(answer);
+  return check_answer_file(files, names.answer, answer);
+}
+
+// Checks a case the manifest lists, whose input file is there, against
+// `drawn`, the case its seed and parameters give: "" when it is sound.
+std::string check_listed_case(file_system& files, const manifest_case& entry,
+                              const drawn_case& drawn) {
+  const std::string& input = entry.files.input;
   std::string reason;
-  // Enough to see any byte beyond the expected ones, and to quote them.
-  const std::string held = read_start(files, answer_name, number_judge::kKeptLength, reason);
-  if (!reason.empty()) return answer_name + ": " + reason;
-  if (held == expected) return "";
-  return answer_name + ": holds " + quote_for_message(held) + ", expected " +
-         quote_for_message(expected);
+  // One byte more than the case's shows a longer file.
+  const std::string held = read_start(files, input, drawn.input_text.size() + 1, reason);
+  if (!reason.empty()) return input + ": " + reason;
+  if (held != drawn.input_text) {
+    // A file out of the generated layout is named by its first departure;
+    // one in it is a case of another set.
+    try {
+      const cube_case read =
+          read_case_file(files, input, {case_layout::generated, /*regular_only=*/true});
+      if (read.n != entry.n || read.m != entry.m) {
+        return input + " has n = " + std::to_string(read.n) + " and m = " +
+               std::to_string(read.m) + ", but " + kManifestName + " lists n = " +
+               std::to_string(entry.n) + " and m = " + std::to_string(entry.m);
+      }
+    } catch (const failure& error) {
+      return error.what();
+    }
+    return input + " is not the input this set's seed and parameters give (from another run?)";
+  }
+  const int answer = count_closed_flip_sets(drawn.partners.data(), entry.n, entry.m);
+  if (answer != entry.answer) {
+    return std::string(kManifestName) + " lists the answer " + std::to_string(entry.answer) +
+           ", but the cubes give " + std::to_string(answer);
+  }
+  return check_answer_file(files, entry.files.answer, entry.answer);
 }
 
 // The threads for `tasks` tasks: `jobs`, but never more than the tasks.
@@ -333,14 +468,28 @@ void solve_case_files(const std::vector<std::string>& paths, int jobs, file_syst
   }
 }
 
-bool verify_current_directory(int jobs, file_system& files, std::FILE* out) {
+bool verify_current_directory(const verify_settings& settings, file_system& files,
+                              std::FILE* out) {
   bool busy = false;
   const os_result locked = files.lock_current_directory(lock_mode::shared, busy);
   if (busy) throw failure("another cubecases run is writing cases in this directory");
   if (!locked.ok()) throw failure("cannot lock the current directory: " + locked.reason());
-  std::vector<std::string> names;
-  const os_result listed = files.list_directory(".", names);
+  std::vector<std::string> top;
+  const os_result listed = files.list_directory(".", top);
   if (!listed.ok()) throw failure("cannot list the current directory: " + listed.reason());
+
+  std::optional<manifest> described;
+  if (std::find(top.begin(), top.end(), kManifestName) != top.end()) {
+    described = read_manifest_file(files, kManifestName);
+    if (settings.kind && *settings.kind != described->kind) {
+      throw failure(std::string("--layout ") + layout_name(*settings.kind) + ": " + kManifestName +
+                    " describes a set in the " + layout_name(described->kind) + " layout");
+    }
+  }
+  const layout kind = described ? described->kind : settings.kind.value_or(layout::dot);
+  const std::vector<std::string> names = names_of_set(files, kind, std::move(top));
+  const case_naming naming =
+      described ? case_naming(kind, described->case_count) : naming_from_names(kind, names);
 
   // Which files each numbered case has, in case order; faults by name.
   struct present {
@@ -349,9 +498,8 @@ bool verify_current_directory(int jobs, file_system& files, std::FILE* out) {
   };
   std::map<int, present> cases;
   std::vector<std::string> name_faults;
-  std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
-    const listed_name what = classify(name);
+    const listed_name what = classify(naming, name);
     switch (what.found) {
       case listed_name::kind::input: cases[what.number].input = true; break;
       case listed_name::kind::answer: cases[what.number].answer = true; break;
@@ -359,69 +507,152 @@ bool verify_current_directory(int jobs, file_system& files, std::FILE* out) {
         name_faults.push_back(name + ": a temporary file left by an interrupted run");
         break;
       case listed_name::kind::misnumbered:
-        name_faults.push_back(name + ": not a case name (cases are numbered 1, 2, ... without "
-                                     "leading zeros)");
+        name_faults.push_back(name + ": not a case name (" + numbering_of(naming) + ")");
         break;
       case listed_name::kind::other: break;
     }
   }
 
   const int highest = cases.empty() ? 0 : cases.rbegin()->first;
-  long long faulty = 0;
-  // Reports the numbers between the last case reported and `number`.
-  int last = 0;
-  auto report_gap_before = [&](int number) {
-    if (number > last + 1) {
-      const std::string which = number == last + 2
-                                    ? "case " + std::to_string(last + 1) + ": " +
-                                          input_file_name(last + 1) + " and " +
-                                          answer_file_name(last + 1) + " are"
-                                    : "cases " + std::to_string(last + 1) + " to " +
-                                          std::to_string(number - 1) + ": their files are";
-      print_line(out, which + " missing, below case " + std::to_string(highest));
-      faulty += number - 1 - last;
-    }
-    last = number;
-  };
+  // The cases the manifest lists, and those its run was asked for.
+  const int listed_count = described ? static_cast<int>(described->cases.size()) : 0;
+  const int asked_count = described ? described->case_count : 0;
+  long long checked = highest;
+  if (described) {
+    checked = asked_count + std::count_if(cases.begin(), cases.end(), [&](const auto& found) {
+                return found.first > asked_count;
+              });
+  }
 
-  work_pool pool(threads_for(jobs, cases.size()));
+  long long faulty = 0;
+  // Cases with neither file, reported as one line per run of numbers that
+  // are missing for the same reason (`why` ends the line).
+  struct missing_run {
+    int from = 0;
+    int to = 0;
+    std::string why;
+  };
+  std::optional<missing_run> missing;
+  auto report_missing = [&] {
+    if (!missing) return;
+    const case_file_names first = naming.names_of(missing->from);
+    const std::string which =
+        missing->from == missing->to
+            ? "case " + std::to_string(missing->from) + ": " + first.input + " and " +
+                  first.answer + " are"
+            : "cases " + std::to_string(missing->from) + " to " + std::to_string(missing->to) +
+                  ": their files are";
+    print_line(out, which + " missing, " + missing->why);
+    faulty += static_cast<long long>(missing->to) - missing->from + 1;
+    missing.reset();
+  };
+  auto add_missing = [&](int from, int to, std::string why) {
+    if (missing && missing->to + 1 == from && missing->why == why) {
+      missing->to = to;
+      return;
+    }
+    report_missing();
+    missing = missing_run{from, to, std::move(why)};
+  };
+  const std::size_t listed_cases = described ? described->cases.size() : 0;
+  work_pool pool(threads_for(settings.jobs, std::max(cases.size(), listed_cases)));
   const std::size_t window = window_for(pool);
+  // A case or a run of missing cases, in order.
   struct pending {
     int number;
     std::future<std::string> fault;  // not valid when known without reading
     std::string known_fault;
+    std::optional<missing_run> gap;  // cases with neither file
   };
   std::deque<pending> in_flight;
   auto report_front = [&] {
     pending& front = in_flight.front();
-    const std::string fault = front.fault.valid() ? front.fault.get() : front.known_fault;
-    report_gap_before(front.number);
-    if (!fault.empty()) {
-      print_line(out, "case " + std::to_string(front.number) + ": " + fault);
-      ++faulty;
+    if (front.gap) {
+      add_missing(front.gap->from, front.gap->to, std::move(front.gap->why));
+    } else {
+      const std::string fault = front.fault.valid() ? front.fault.get() : front.known_fault;
+      report_missing();
+      if (!fault.empty()) {
+        print_line(out, "case " + std::to_string(front.number) + ": " + fault);
+        ++faulty;
+      }
     }
     in_flight.pop_front();
   };
-  for (const auto& [number, files_there] : cases) {
+  auto push = [&](pending next) {
     if (in_flight.size() >= window) report_front();
-    pending next{number, {}, {}};
-    if (files_there.input) {
-      const int case_number = number;
-      next.fault = pool.submit([&files, case_number] { return check_case(files, case_number); });
-    } else {
-      next.known_fault =
-          answer_file_name(number) + " has no " + input_file_name(number) + " beside it";
-    }
     in_flight.push_back(std::move(next));
+  };
+  auto push_missing = [&](int from, int to, std::string why) {
+    push(pending{from, {}, {}, missing_run{from, to, std::move(why)}});
+  };
+  // The numbers from..to between the cases visited, which have neither file.
+  auto push_gap = [&](int from, int to) {
+    if (!described) {
+      push_missing(from, to, "below case " + std::to_string(highest));
+      return;
+    }
+    // Every listed case is visited: these lie beyond the list.
+    if (from > asked_count) return;
+    push_missing(from, std::min(to, asked_count),
+                 "not published: " + std::string(kManifestName) + " lists " +
+                     std::to_string(listed_count) + " of the " + std::to_string(asked_count) +
+                     " cases of its run (an interrupted or failed run?)");
+  };
+
+  // The listed cases are drawn in order from the one stream of the
+  // manifest's seed, as the run that wrote them drew them.
+  std::mt19937 engine(described ? described->seed : 0);
+  auto on_disk = cases.begin();
+  int previous = 0;
+  for (int next_listed = 1;;) {
+    const bool any_listed = next_listed <= listed_count;
+    const bool any_on_disk = on_disk != cases.end();
+    if (!any_listed && !any_on_disk) break;
+    const int number = any_listed && (!any_on_disk || next_listed <= on_disk->first)
+                           ? next_listed
+                           : on_disk->first;
+    if (number > previous + 1) push_gap(previous + 1, number - 1);
+    present there;
+    if (any_on_disk && on_disk->first == number) there = (on_disk++)->second;
+    const case_file_names file_names = naming.names_of(number);
+    pending next{number, {}, {}, {}};
+    if (number <= listed_count) {
+      ++next_listed;
+      const manifest_case& entry = described->cases[static_cast<std::size_t>(number) - 1];
+      drawn_case drawn = draw_case(entry.n, entry.m, engine);
+      if (there.input) {
+        next.fault = pool.submit([&files, &entry, drawn = std::move(drawn)] {
+          return check_listed_case(files, entry, drawn);
+        });
+      } else if (there.answer) {
+        next.known_fault = file_names.answer + " has no " + file_names.input + " beside it";
+      } else {
+        next.gap = missing_run{number, number, "listed in " + std::string(kManifestName)};
+      }
+    } else if (described) {
+      const std::string which = there.input && there.answer
+                                    ? file_names.input + " and " + file_names.answer + " are"
+                                    : (there.input ? file_names.input : file_names.answer) + " is";
+      next.known_fault = which + " not listed in " + kManifestName + " (from another run?)";
+    } else if (there.input) {
+      next.fault = pool.submit([&files, file_names] { return check_case(files, file_names); });
+    } else {
+      next.known_fault = file_names.answer + " has no " + file_names.input + " beside it";
+    }
+    push(std::move(next));
+    previous = number;
   }
+  if (described && previous < asked_count) push_gap(previous + 1, asked_count);
   while (!in_flight.empty()) report_front();
+  report_missing();
   for (const std::string& fault : name_faults) print_line(out, fault);
 
-  if (highest == 0) {
-    print_line(out, "no cases to check: .1.in is missing");
+  if (checked == 0) {
+    print_line(out, "no cases to check: " + naming.names_of(1).input + " is missing");
     return false;
   }
-  std::string summary = plural(highest, "case", "cases") + " checked, ";
+  std::string summary = plural(checked, "case", "cases") + " checked, ";
   if (faulty == 0 && name_faults.empty()) {
     print_line(out, summary + "all sound");
     return true;

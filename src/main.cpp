@@ -221,7 +221,7 @@ int run(const options& parsed) {
       close_standard_output();
       return 0;
     case run_mode::verify: {
-      const bool sound = verify_current_directory(jobs, files, stdout);
+      const bool sound = verify_current_directory(verify_settings{jobs, parsed.kind}, files, stdout);
       close_standard_output();
       return sound ? 0 : kExitFailure;
     }

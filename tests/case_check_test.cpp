@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "scratch_dir.h"
 #include "token_reader.h"
@@ -64,9 +67,27 @@ class memory_files final : public file_system {
   os_result flush_directory(const std::string&) override { return no(); }
   os_result make_directories(const std::string&) override { return no(); }
   file_kind kind_of(const std::string&) override { return file_kind::other; }
-  os_result list_directory(const std::string&, std::vector<std::string>&) override { return no(); }
+  // The current directory holds the names without a '/' and the
+  // directories before one; "input" holds the names after "input/".
+  os_result list_directory(const std::string& directory, std::vector<std::string>& names) override {
+    std::set<std::string> found;
+    for (const auto& entry : files) {
+      const std::string& name = entry.first;
+      const std::size_t slash = name.find('/');
+      if (directory == ".") {
+        found.insert(name.substr(0, slash));
+      } else if (slash != std::string::npos && name.substr(0, slash) == directory) {
+        found.insert(name.substr(slash + 1));
+      }
+    }
+    names.assign(found.begin(), found.end());
+    return {};
+  }
   os_result change_directory(const std::string&) override { return no(); }
-  os_result lock_current_directory(lock_mode, bool&) override { return no(); }
+  os_result lock_current_directory(lock_mode, bool& busy) override {
+    busy = false;
+    return {};
+  }
 
  private:
   static os_result no() { return os_result::failed("not available in memory"); }
@@ -245,6 +266,122 @@ TEST(ReadCaseFile, TheGeneratedLayoutRefusesEveryOtherLayoutNamingTheLine) {
         << r.text;
     EXPECT_EQ(fault_of(files, "x.in", case_layout::hand_written), "") << r.text;
   }
+}
+
+// ---- --verify in the judges' layouts, without a manifest -------------------
+
+// What --verify prints for the set in `files` checked in layout `kind`.
+std::string verify_report(memory_files& files, std::optional<layout> kind, bool& sound) {
+  scratch_dir dir;
+  std::FILE* out = std::fopen(dir.file("report").c_str(), "w+b");
+  if (out == nullptr) return "cannot open the report file";
+  sound = verify_current_directory(verify_settings{1, kind}, files, out);
+  std::fclose(out);
+  return dir.read("report");
+}
+
+// A case of one cube and no least number of flips: answer 6.
+void add_case(memory_files& files, const std::string& input, const std::string& answer) {
+  files.files[input] = {"1 0\n4 2 6 1 3 5\n", ""};
+  files.files[answer] = {"6\n", ""};
+}
+
+// Cases first..last, their names printed by `input` and `answer` from the
+// number in the file name (`offset` below the case number).
+void add_cases(memory_files& files, int first, int last, const char* input, const char* answer,
+               int offset = 0) {
+  for (int number = first; number <= last; ++number) {
+    char in[64];
+    char ans[64];
+    std::snprintf(in, sizeof in, input, number - offset);
+    std::snprintf(ans, sizeof ans, answer, number - offset);
+    add_case(files, in, ans);
+  }
+}
+
+TEST(VerifyLayouts, ReadsThePaddingFromTheSetItself) {
+  struct row {
+    const char* what;
+    layout kind;
+    void (*fill)(memory_files&);
+    const char* report;
+  };
+  const row rows[] = {
+      {"kattis, 100 cases", layout::kattis,
+       [](memory_files& f) { add_cases(f, 1, 100, "%03d.in", "%03d.ans"); },
+       "100 cases checked, all sound\n"},
+      {"kattis, 100 cases less the last", layout::kattis,
+       [](memory_files& f) { add_cases(f, 1, 99, "%03d.in", "%03d.ans"); },
+       "99 cases checked, all sound\n"},
+      {"kattis, 12 cases and names padded otherwise", layout::kattis,
+       [](memory_files& f) {
+         add_cases(f, 1, 12, "%02d.in", "%02d.ans");
+         add_case(f, "0007.in", "5.ans");
+       },
+       "0007.in: not a case name (cases are numbered 01, 02, ... in this set)\n"
+       "5.ans: not a case name (cases are numbered 01, 02, ... in this set)\n"
+       "12 cases checked, 0 faulty, 2 stray files\n"},
+      {"kattis, 9 cases and an old case 123", layout::kattis,
+       [](memory_files& f) {
+         add_cases(f, 1, 9, "%02d.in", "%02d.ans");
+         add_case(f, "123.in", "123.ans");
+       },
+       "cases 10 to 122: their files are missing, below case 123\n"
+       "123 cases checked, 113 faulty\n"},
+      {"polygon, 100 cases, an input lost, a temporary left", layout::polygon,
+       [](memory_files& f) {
+         add_cases(f, 1, 100, "%03d", "%03d.a");
+         f.files.erase("050");
+         f.files["007.tmp.AbC123"] = {"", ""};
+       },
+       "case 50: 050.a has no 050 beside it\n"
+       "007.tmp.AbC123: a temporary file left by an interrupted run\n"
+       "100 cases checked, 1 faulty, 1 stray file\n"},
+      {"polygon, other files beside the set", layout::polygon,
+       [](memory_files& f) {
+         add_cases(f, 1, 3, "%02d", "%02d.a");
+         f.files["README"] = {"", ""};
+         f.files["01.in"] = {"", ""};
+       },
+       "3 cases checked, all sound\n"},
+      {"cms, numbered from 0 in two directories", layout::cms,
+       [](memory_files& f) {
+         add_cases(f, 1, 3, "input/input%d.txt", "output/output%d.txt", 1);
+         f.files["output/output4.txt"] = {"6\n", ""};
+         f.files["input/input01.txt"] = {"", ""};
+         f.files["output/output2.txt.tmp.x"] = {"", ""};
+         f.files["cubecases.json.tmp.y"] = {"", ""};
+       },
+       "case 4: input/input3.txt and output/output3.txt are missing, below case 5\n"
+       "case 5: output/output4.txt has no input/input4.txt beside it\n"
+       "cubecases.json.tmp.y: a temporary file left by an interrupted run\n"
+       "input/input01.txt: not a case name (cases are numbered 0, 1, ... without leading zeros)\n"
+       "output/output2.txt.tmp.x: a temporary file left by an interrupted run\n"
+       "5 cases checked, 2 faulty, 3 stray files\n"},
+      {"kattis, nothing", layout::kattis, [](memory_files&) {},
+       "no cases to check: 01.in is missing\n"},
+      {"cms, nothing", layout::cms, [](memory_files&) {},
+       "no cases to check: input/input0.txt is missing\n"},
+  };
+  for (const row& r : rows) {
+    memory_files files;
+    r.fill(files);
+    bool sound = false;
+    EXPECT_EQ(verify_report(files, r.kind, sound), r.report) << r.what;
+    EXPECT_EQ(sound, std::string(r.report).find("all sound") != std::string::npos) << r.what;
+    EXPECT_TRUE(files.open.empty()) << r.what;
+  }
+}
+
+TEST(VerifyLayouts, TheDotLayoutIsTheDefault) {
+  memory_files files;
+  add_cases(files, 1, 2, "%02d.in", "%02d.ans");
+  bool sound = true;
+  EXPECT_EQ(verify_report(files, std::nullopt, sound), "no cases to check: .1.in is missing\n");
+  EXPECT_FALSE(sound);
+  add_cases(files, 1, 2, ".%d.in", ".%d.out");
+  EXPECT_EQ(verify_report(files, std::nullopt, sound), "2 cases checked, all sound\n");
+  EXPECT_TRUE(sound);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cli_support.h"
 
@@ -55,7 +58,10 @@ TEST(Solve, ReportsAMalformedFileWithItsLine) {
 
 TEST(Verify, PassesAFreshTestSetAndReportsEachFault) {
   scratch_dir dir;
-  ASSERT_EQ(run_cubecases(dir.path(), {{}, "4\n5 1\n30 10\n30 10\n8 0\n", {}}).exit_code, 0);
+  // Without a manifest each answer is checked against the input beside it.
+  ASSERT_EQ(
+      run_cubecases(dir.path(), {{"--no-manifest"}, "4\n5 1\n30 10\n30 10\n8 0\n", {}}).exit_code,
+      0);
   const run_result sound = run_cubecases(dir.path(), {{"--verify"}, "", {}});
   EXPECT_EQ(sound.exit_code, 0) << sound.out << sound.err;
   EXPECT_EQ(sound.out, "4 cases checked, all sound\n");
@@ -153,6 +159,8 @@ TEST(Verify, ReportsEveryDamageToATestSetInCaseOrder) {
     const char* what;
     void (*damage)(const scratch_dir&);
     std::vector<std::string> report;  // "{4}", "{5}": the answer of case 4, 5
+    // The report when the set has its manifest, where it differs.
+    std::vector<std::string> report_with_manifest = {};
   };
   const row rows[] = {
       {"a lost input file", [](const scratch_dir& d) { fs::remove(d.file(".3.in")); },
@@ -162,18 +170,28 @@ TEST(Verify, ReportsEveryDamageToATestSetInCaseOrder) {
          fs::remove(d.file(".3.in"));
          fs::remove(d.file(".3.out"));
        },
-       {"case 3: .3.in and .3.out are missing, below case 5", "5 cases checked, 1 faulty"}},
+       {"case 3: .3.in and .3.out are missing, below case 5", "5 cases checked, 1 faulty"},
+       {"case 3: .3.in and .3.out are missing, listed in cubecases.json",
+        "5 cases checked, 1 faulty"}},
       {"two lost cases",
        [](const scratch_dir& d) {
          for (const char* name : {".2.in", ".2.out", ".3.in", ".3.out"}) fs::remove(d.file(name));
        },
-       {"cases 2 to 3: their files are missing, below case 5", "5 cases checked, 2 faulty"}},
+       {"cases 2 to 3: their files are missing, below case 5", "5 cases checked, 2 faulty"},
+       {"cases 2 to 3: their files are missing, listed in cubecases.json",
+        "5 cases checked, 2 faulty"}},
       {"an orphan answer above the set", [](const scratch_dir& d) { d.write(".7.out", "6\n"); },
        {"case 6: .6.in and .6.out are missing, below case 7",
-        "case 7: .7.out has no .7.in beside it", "7 cases checked, 2 faulty"}},
+        "case 7: .7.out has no .7.in beside it", "7 cases checked, 2 faulty"},
+       {"case 7: .7.out is not listed in cubecases.json (from another run?)",
+        "6 cases checked, 1 faulty"}},
       {"a leftover temporary file",
        [](const scratch_dir& d) { d.write(".3.in.tmp.AbC123", "1 0\n"); },
        {".3.in.tmp.AbC123: a temporary file left by an interrupted run",
+        "5 cases checked, 0 faulty, 1 stray file"}},
+      {"a leftover manifest temporary",
+       [](const scratch_dir& d) { d.write("cubecases.json.tmp.x1Y2z3", "{"); },
+       {"cubecases.json.tmp.x1Y2z3: a temporary file left by an interrupted run",
         "5 cases checked, 0 faulty, 1 stray file"}},
       {"a case name with a leading zero", [](const scratch_dir& d) { d.write(".04.out", "6\n"); },
        {".04.out: not a case name (cases are numbered 1, 2, ... without leading zeros)",
@@ -200,30 +218,39 @@ TEST(Verify, ReportsEveryDamageToATestSetInCaseOrder) {
         ".2.in.tmp.x: a temporary file left by an interrupted run",
         "5 cases checked, 3 faulty, 1 stray file"}},
   };
-  for (const row& r : rows) {
-    scratch_dir dir;
-    // Case 1 has one cube and no least number of flips: 6.
-    const std::string parameters = "5\n1 0\n30 5\n200 70\n40 9\n300 100\n";
-    ASSERT_EQ(run_cubecases(dir.path(), {{}, parameters, {}}).exit_code, 0);
-    auto answer_of = [&](int i) {
-      const std::string text = dir.read(answer_file_name(i));
-      return text.substr(0, text.size() - 1);
-    };
-    std::string expected;
-    for (std::string line : r.report) {
-      for (int i = 4; i <= 5; ++i) {
-        const std::string mark = "{" + std::to_string(i) + "}";
-        for (std::size_t at; (at = line.find(mark)) != std::string::npos;) {
-          line.replace(at, mark.size(), answer_of(i));
+  // Each damage is reported alike with and without the manifest, but for
+  // what only the manifest tells: which cases the set has.
+  for (const bool with_manifest : {false, true}) {
+    for (const row& r : rows) {
+      scratch_dir dir;
+      // Case 1 has one cube and no least number of flips: 6.
+      const std::string parameters = "5\n1 0\n30 5\n200 70\n40 9\n300 100\n";
+      const std::vector<std::string> generate =
+          with_manifest ? std::vector<std::string>{} : std::vector<std::string>{"--no-manifest"};
+      ASSERT_EQ(run_cubecases(dir.path(), {generate, parameters, {}}).exit_code, 0);
+      ASSERT_EQ(dir.exists("cubecases.json"), with_manifest);
+      auto answer_of = [&](int i) {
+        const std::string text = dir.read(answer_file_name(i));
+        return text.substr(0, text.size() - 1);
+      };
+      const std::vector<std::string>& report =
+          with_manifest && !r.report_with_manifest.empty() ? r.report_with_manifest : r.report;
+      std::string expected;
+      for (std::string line : report) {
+        for (int i = 4; i <= 5; ++i) {
+          const std::string mark = "{" + std::to_string(i) + "}";
+          for (std::size_t at; (at = line.find(mark)) != std::string::npos;) {
+            line.replace(at, mark.size(), answer_of(i));
+          }
         }
+        expected += line + "\n";
       }
-      expected += line + "\n";
+      r.damage(dir);
+      const run_result run = run_cubecases(dir.path(), {{"--verify", "-j", "4"}, "", {}});
+      EXPECT_EQ(run.exit_code, 1) << r.what << with_manifest;
+      EXPECT_EQ(run.out, expected) << r.what << with_manifest;
+      EXPECT_EQ(run.err, "") << r.what << with_manifest;
     }
-    r.damage(dir);
-    const run_result run = run_cubecases(dir.path(), {{"--verify", "-j", "4"}, "", {}});
-    EXPECT_EQ(run.exit_code, 1) << r.what;
-    EXPECT_EQ(run.out, expected) << r.what;
-    EXPECT_EQ(run.err, "") << r.what;
   }
 }
 
@@ -269,6 +296,219 @@ TEST(Verify, RequiresTheGeneratedLayoutWhichSolveAccepts) {
   const run_result big = run_cubecases(dir.path(), {{"--verify"}, "", {}});
   EXPECT_EQ(big.exit_code, 1);
   EXPECT_EQ(big.out, "case 1: .1.in:1: line too long\n1 case checked, 1 faulty\n");
+}
+
+// ---- --verify: the judges' layouts and the manifest ------------------------
+
+// The names of a layout's files, as the README's table of layouts gives
+// them for a set of fewer than 100 cases.
+struct judge_layout {
+  const char* name;
+  const char* input;   // printf pattern of the number
+  const char* answer;
+  int first;  // the number of case 1
+};
+const judge_layout kJudgeLayouts[] = {
+    {"dot", ".%d.in", ".%d.out", 1},
+    {"kattis", "%02d.in", "%02d.ans", 1},
+    {"polygon", "%02d", "%02d.a", 1},
+    {"cms", "input/input%d.txt", "output/output%d.txt", 0},
+};
+
+std::string file_of(const char* pattern, const judge_layout& kind, int case_number) {
+  char name[64];
+  std::snprintf(name, sizeof name, pattern, case_number - 1 + kind.first);
+  return name;
+}
+std::string input_of(const judge_layout& kind, int case_number) {
+  return file_of(kind.input, kind, case_number);
+}
+std::string answer_of(const judge_layout& kind, int case_number) {
+  return file_of(kind.answer, kind, case_number);
+}
+
+// Generates a set in `dir`; false when the run fails.
+bool generate_set(const scratch_dir& dir, const judge_layout& kind, const char* seed,
+                  const std::string& parameters) {
+  const run_result run =
+      run_cubecases(dir.path(), {{"--layout", kind.name, "--seed", seed}, parameters, {}});
+  EXPECT_EQ(run.err, "") << kind.name;
+  return run.exit_code == 0;
+}
+
+// Copies both files of case `case_number` from one set into another.
+void copy_case(const scratch_dir& from, const scratch_dir& to, const judge_layout& kind,
+               int case_number) {
+  for (const std::string& name : {input_of(kind, case_number), answer_of(kind, case_number)}) {
+    to.write(name, from.read(name));
+  }
+}
+
+TEST(VerifyManifest, CatchesAConsistentPairCopiedFromAnotherRunInEveryLayout) {
+  const std::string parameters = "3\n4 0\n5 1\n6 2\n";
+  for (const judge_layout& kind : kJudgeLayouts) {
+    scratch_dir set;
+    scratch_dir other;
+    ASSERT_TRUE(generate_set(set, kind, "1", parameters));
+    ASSERT_TRUE(generate_set(other, kind, "2", parameters));
+    ASSERT_NE(set.read(input_of(kind, 2)), other.read(input_of(kind, 2))) << kind.name;
+    const run_result fresh = run_cubecases(set.path(), {{"--verify"}, "", {}});
+    EXPECT_EQ(fresh.exit_code, 0) << kind.name << fresh.out << fresh.err;
+    EXPECT_EQ(fresh.out, "3 cases checked, all sound\n") << kind.name;
+
+    copy_case(other, set, kind, 2);
+    const std::vector<std::string> in_layout = {"--verify", "--layout", kind.name};
+    const run_result mixed = run_cubecases(set.path(), {in_layout, "", {}});
+    EXPECT_EQ(mixed.exit_code, 1) << kind.name;
+    EXPECT_EQ(mixed.out, "case 2: " + input_of(kind, 2) +
+                             " is not the input this set's seed and parameters give (from "
+                             "another run?)\n3 cases checked, 1 faulty\n");
+    EXPECT_EQ(mixed.err, "") << kind.name;
+
+    // Without the manifest every pair is consistent, and nothing else tells
+    // the runs apart.
+    std::filesystem::remove(set.file("cubecases.json"));
+    const run_result alone = run_cubecases(set.path(), {in_layout, "", {}});
+    EXPECT_EQ(alone.exit_code, 0) << kind.name << alone.out << alone.err;
+    EXPECT_EQ(alone.out, "3 cases checked, all sound\n") << kind.name;
+    if (std::string(kind.name) != "dot") {
+      // Checked in the dot layout, the default, the set is not there.
+      const run_result dot = run_cubecases(set.path(), {{"--verify"}, "", {}});
+      EXPECT_EQ(dot.exit_code, 1) << kind.name;
+      EXPECT_EQ(dot.out, "no cases to check: .1.in is missing\n") << kind.name;
+    }
+  }
+}
+
+TEST(VerifyManifest, ReportsACaseRemovedAndAnExtraCaseInEveryLayout) {
+  for (const judge_layout& kind : kJudgeLayouts) {
+    scratch_dir set;
+    scratch_dir bigger;
+    ASSERT_TRUE(generate_set(set, kind, "7", "4\n3 0\n3 1\n3 2\n3 3\n"));
+    ASSERT_TRUE(generate_set(bigger, kind, "8", "5\n3 0\n3 1\n3 2\n3 3\n3 0\n"));
+
+    // The last case is gone: only the manifest knows that it belongs.
+    std::filesystem::remove(set.file(input_of(kind, 4)));
+    std::filesystem::remove(set.file(answer_of(kind, 4)));
+    const std::string lost = "case 4: " + input_of(kind, 4) + " and " + answer_of(kind, 4) +
+                             " are missing, listed in cubecases.json\n";
+    const run_result removed = run_cubecases(set.path(), {{"--verify"}, "", {}});
+    EXPECT_EQ(removed.exit_code, 1) << kind.name;
+    EXPECT_EQ(removed.out, lost + "4 cases checked, 1 faulty\n");
+    const std::string manifest = set.read("cubecases.json");
+    std::filesystem::remove(set.file("cubecases.json"));
+    const run_result alone =
+        run_cubecases(set.path(), {{"--verify", "--layout", kind.name}, "", {}});
+    EXPECT_EQ(alone.out, "3 cases checked, all sound\n") << kind.name;
+    set.write("cubecases.json", manifest);
+
+    // A case beyond the list, sound in itself.
+    copy_case(bigger, set, kind, 5);
+    const run_result extra = run_cubecases(set.path(), {{"--verify", "-j", "3"}, "", {}});
+    EXPECT_EQ(extra.exit_code, 1) << kind.name;
+    EXPECT_EQ(extra.out, lost + "case 5: " + input_of(kind, 5) + " and " + answer_of(kind, 5) +
+                             " are not listed in cubecases.json (from another run?)\n"
+                             "5 cases checked, 2 faulty\n");
+  }
+}
+
+TEST(VerifyManifest, ReportsTheCasesAFailedRunDidNotPublish) {
+  // The run stops at case 3 (n = 0): its manifest lists cases 1 and 2 of 3.
+  const std::string failing = "3\n2 0\n3 1\n0 0\n";
+  scratch_dir fresh;
+  EXPECT_EQ(run_cubecases(fresh.path(), {{"--seed", "5"}, failing, {}}).exit_code, 1);
+  const run_result short_set = run_cubecases(fresh.path(), {{"--verify"}, "", {}});
+  EXPECT_EQ(short_set.exit_code, 1);
+  EXPECT_EQ(short_set.out,
+            "case 3: .3.in and .3.out are missing, not published: cubecases.json lists 2 of the 3 "
+            "cases of its run (an interrupted or failed run?)\n"
+            "3 cases checked, 1 faulty\n");
+
+  // The same run over a set of an earlier run leaves its case 3 behind.
+  scratch_dir rerun;
+  ASSERT_EQ(run_cubecases(rerun.path(), {{"--seed", "4"}, "3\n2 0\n3 1\n4 0\n", {}}).exit_code, 0);
+  EXPECT_EQ(run_cubecases(rerun.path(), {{"--seed", "5"}, failing, {}}).exit_code, 1);
+  const run_result mixed = run_cubecases(rerun.path(), {{"--verify"}, "", {}});
+  EXPECT_EQ(mixed.exit_code, 1);
+  EXPECT_EQ(mixed.out,
+            "case 3: .3.in and .3.out are not listed in cubecases.json (from another run?)\n"
+            "3 cases checked, 1 faulty\n");
+}
+
+TEST(VerifyManifest, ChecksEachAnswerAgainstTheManifestAndTheCubes) {
+  // One cube with no least number of flips: only no flip closes a walk, from
+  // each of the six labels: 6.  With m = 1 nothing closes: 0.
+  struct row {
+    const char* what;
+    const char* manifest_answer;  // replaces the manifest's 6, when given
+    const char* input;            // replaces .1.in, when given
+    const char* answer;           // replaces .1.out, when given
+    const char* report;
+  };
+  const row rows[] = {
+      {"a wrong answer listed and written", "7", nullptr, "7\n",
+       "case 1: cubecases.json lists the answer 7, but the cubes give 6"},
+      {"a wrong answer written", nullptr, nullptr, "7\n",
+       "case 1: .1.out: holds \"7\\x0a\", expected \"6\\x0a\""},
+      {"a consistent pair of other parameters", nullptr, "1 1\n1 2 3 4 5 6\n", "0\n",
+       "case 1: .1.in has n = 1 and m = 1, but cubecases.json lists n = 1 and m = 0"},
+      {"the input out of the generated layout", nullptr, "1 0\r\n1 2 3 4 5 6\r\n", nullptr,
+       "case 1: .1.in:1: CR LF line end"},
+  };
+  for (const row& r : rows) {
+    scratch_dir dir;
+    ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "9"}, "1\n1 0\n", {}}).exit_code, 0);
+    ASSERT_EQ(dir.read(".1.out"), "6\n");
+    if (r.manifest_answer) {
+      std::string manifest = dir.read("cubecases.json");
+      const std::size_t at = manifest.find("\"answer\": 6");
+      ASSERT_NE(at, std::string::npos) << manifest;
+      manifest.replace(at, 11, std::string("\"answer\": ") + r.manifest_answer);
+      dir.write("cubecases.json", manifest);
+    }
+    if (r.input) dir.write(".1.in", r.input);
+    if (r.answer) dir.write(".1.out", r.answer);
+    const run_result run = run_cubecases(dir.path(), {{"--verify"}, "", {}});
+    EXPECT_EQ(run.exit_code, 1) << r.what;
+    EXPECT_EQ(run.out, std::string(r.report) + "\n1 case checked, 1 faulty\n") << r.what;
+  }
+}
+
+TEST(VerifyManifest, RefusesABadManifestOrAnotherLayout) {
+  struct row {
+    const char* what;
+    const char* from;  // replaced in the manifest by `to`; all of it when null
+    const char* to;
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const row rows[] = {
+      {"not JSON", nullptr, "{\"tool\": \"cubecases\",", {"--verify"},
+       "cubecases.json: not a valid JSON document"},
+      {"a wrong field", "\"seed\": 3,", "\"seed\": \"3\",", {"--verify"},
+       "cubecases.json: \"seed\" must be a whole number"},
+      {"format 2", "\"format\": 1,", "\"format\": 2,", {"--verify"},
+       "cubecases.json: manifest format 2 is not supported (this version reads format 1)"},
+      {"another layout", nullptr, nullptr, {"--verify", "--layout", "kattis"},
+       "--layout kattis: cubecases.json describes a set in the dot layout"},
+  };
+  for (const row& r : rows) {
+    scratch_dir dir;
+    ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "3"}, "2\n2 0\n3 1\n", {}}).exit_code, 0);
+    std::string manifest = dir.read("cubecases.json");
+    if (r.from) {
+      const std::size_t at = manifest.find(r.from);
+      ASSERT_NE(at, std::string::npos) << r.what << manifest;
+      manifest.replace(at, std::strlen(r.from), r.to);
+    } else if (r.to) {
+      manifest = r.to;
+    }
+    dir.write("cubecases.json", manifest);
+    const run_result run = run_cubecases(dir.path(), {r.args, "", {}});
+    EXPECT_EQ(run.exit_code, 1) << r.what;
+    EXPECT_EQ(run.out, "") << r.what;
+    EXPECT_EQ(run.err, std::string("cubecases: ") + r.error + "\n") << r.what;
+  }
 }
 
 }  // namespace
