@@ -5,6 +5,7 @@
 #include <string>
 
 #include "closed_flip_count_kernels.h"
+#include "closed_flip_count_pairs.h"
 
 // The count, by the matrix of the case: M[a][b] is the polynomial whose
 // coefficient of x^k is the number of flip sets of k cubes that take a walk
@@ -94,7 +95,7 @@ internal::kernel_set kernels_of(internal::kernel_path path) {
   switch (path) {
     case internal::kernel_path::portable:
       return {internal::count_walks_portable, internal::count_narrow_walks_portable,
-              internal::kPortableNarrowMaxWidth};
+              internal::kPortableNarrowMaxWidth, false};
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
     case internal::kernel_path::avx2:
       __builtin_cpu_init();
@@ -108,7 +109,7 @@ internal::kernel_set kernels_of(internal::kernel_path path) {
     default:
       break;
   }
-  return {nullptr, nullptr, 0};
+  return {nullptr, nullptr, 0, false};
 }
 
 internal::kernel_set checked_kernels_of(internal::kernel_path path) {
@@ -125,16 +126,28 @@ const internal::kernel_set& fastest_kernels() {
   return kernels;
 }
 
-// One part, for 0 <= part < kClosedFlipMaxParts and m <= n: the walks from
-// label part + 1.
-std::int32_t run_part(const internal::kernel_set& kernels, const partner_row* partners, int n, int m,
-                      int part, bool in_blocks = false) {
+// Whether a part goes to the kernel for a narrow window.
+bool is_narrow(const internal::kernel_set& kernels, int n, int m, bool in_blocks) {
   const int cap = cap_of(std::max(m, 0));
   // Few counts kept a cube (cap or n - cap small): the blocks would be
   // mostly overhead.
-  if (!in_blocks && std::min(cap, n - cap) < kernels.narrow_max_width) {
-    return kernels.narrow(partners, n, cap, part);
-  }
+  return !in_blocks && std::min(cap, n - cap) < kernels.narrow_max_width;
+}
+
+// The pair plans of a case for the kernels that take them, into `plans`;
+// otherwise null.
+const internal::cube_pair_plan* plans_for(const internal::kernel_set& kernels,
+                                          const partner_row* partners, int n,
+                                          internal::cube_pair_plan* plans) {
+  if (!kernels.pairs_cubes) return nullptr;
+  internal::plan_cube_pairs(partners, n, plans);
+  return plans;
+}
+
+// One part in blocks of counts, with `pairs` as plans_for made them.
+std::int32_t run_wide_part(const internal::kernel_set& kernels, const partner_row* partners,
+                           const internal::cube_pair_plan* pairs, int n, int m, int part) {
+  const int cap = cap_of(std::max(m, 0));
   // An odd number of blocks, so that no two of the six rows lie a multiple
   // of 4 KB apart (loads and stores at such distances wait on each other).
   int blocks = 1 + (cap + 1 + internal::kWalkBlock - 1) / internal::kWalkBlock;
@@ -143,13 +156,35 @@ std::int32_t run_part(const internal::kernel_set& kernels, const partner_row* pa
   alignas(64) std::int32_t rows[kFaceCount * internal::kWalkMaxStride];
   std::memset(rows, 0, sizeof(std::int32_t) * static_cast<std::size_t>(kFaceCount * stride));
   rows[part * stride + internal::kWalkRowBase] = 1;
-  return kernels.wide(partners, n, cap, part, rows, stride);
+  return kernels.wide(partners, pairs, n, cap, part, rows, stride);
 }
 
+// One part, for 0 <= part < kClosedFlipMaxParts and m <= n: the walks from
+// label part + 1.
+std::int32_t run_part(const internal::kernel_set& kernels, const partner_row* partners, int n, int m,
+                      int part, bool in_blocks = false) {
+  if (is_narrow(kernels, n, m, in_blocks)) {
+    return kernels.narrow(partners, n, cap_of(std::max(m, 0)), part);
+  }
+  internal::cube_pair_plan plans[internal::kMaxCubePairs];
+  return run_wide_part(kernels, partners, plans_for(kernels, partners, n, plans), n, m, part);
+}
+
+// Every part, the pair plans made once for all.
 int run_all(const internal::kernel_set& kernels, const partner_row* partners, int n, int m) {
   std::int32_t parts[kClosedFlipMaxParts];
   const int count = closed_flip_part_count(n, m);
-  for (int part = 0; part < count; ++part) parts[part] = run_part(kernels, partners, n, m, part);
+  if (count > 0 && is_narrow(kernels, n, m, false)) {
+    for (int part = 0; part < count; ++part) {
+      parts[part] = kernels.narrow(partners, n, cap_of(std::max(m, 0)), part);
+    }
+  } else if (count > 0) {
+    internal::cube_pair_plan plans[internal::kMaxCubePairs];
+    const internal::cube_pair_plan* pairs = plans_for(kernels, partners, n, plans);
+    for (int part = 0; part < count; ++part) {
+      parts[part] = run_wide_part(kernels, partners, pairs, n, m, part);
+    }
+  }
   return combine_closed_flip_parts(n, m, parts);
 }
 
@@ -180,6 +215,59 @@ int count_closed_flip_sets(const partner_row* partners, int n, int m) {
 }
 
 namespace internal {
+
+namespace {
+
+int least_label_outside(unsigned used) {
+  int x = 0;
+  while ((used >> x & 1u) != 0) ++x;
+  return x;
+}
+
+// The slots and shape of two cubes, by the zero-based partners p of the
+// first and q of the second: follow the cycle of 0 through both.
+cube_pair_plan plan_of(const int* p, const int* q) {
+  const auto plan = [](int a, int b, int c, int d, int e, int f, int shape) {
+    return cube_pair_plan{{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
+                           static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(d),
+                           static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(f)},
+                          static_cast<std::uint8_t>(shape)};
+  };
+  const int s1 = p[0];
+  const int s2 = q[s1];
+  if (s2 == 0) {
+    // 0 and its partner are a pair of both cubes.
+    const int x = least_label_outside(1u | (1u << s1));
+    const int x1 = p[x];
+    const int x2 = q[x1];
+    if (x2 == x) {
+      const int y = least_label_outside(1u | (1u << s1) | (1u << x) | (1u << x1));
+      return plan(0, s1, x, x1, y, p[y], 0);
+    }
+    return plan(x, x1, x2, p[x2], 0, s1, 1);
+  }
+  const int s3 = p[s2];
+  const int s4 = q[s3];
+  if (s4 == 0) {
+    const int y = least_label_outside(1u | (1u << s1) | (1u << s2) | (1u << s3));
+    return plan(0, s1, s2, s3, y, p[y], 1);
+  }
+  return plan(0, s1, s2, s3, s4, p[s4], 2);
+}
+
+}  // namespace
+
+void plan_cube_pairs(const partner_row* partners, int n, cube_pair_plan* plans) {
+  for (int cube = n % 2; cube + 1 < n; cube += 2) {
+    int p[kFaceCount];
+    int q[kFaceCount];
+    for (int b = 0; b < kFaceCount; ++b) {
+      p[b] = partners[cube][b + 1] - 1;
+      q[b] = partners[cube + 1][b + 1] - 1;
+    }
+    plans[cube / 2] = plan_of(p, q);
+  }
+}
 
 const char* kernel_path_name(kernel_path path) {
   switch (path) {

@@ -19,7 +19,7 @@ namespace cubecases {
 // partner of a partner is the label itself).
 // Complexity: O(30 m (n - m + 1)) counts updated for 3 <= m <= n, 16 a
 // step with AVX-512 (at most 7.5 n^2 / 16 steps, m = n / 2); O(30 n) for
-// m <= 2.  Single-threaded; about 26 KB of stack, no allocation.  It runs
+// m <= 2.  Single-threaded; about 30 KB of stack, no allocation.  It runs
 // the parts below in sequence on the fastest kernel this processor runs.
 // Pure: the result depends on the arguments alone.
 int count_closed_flip_sets(const partner_row* partners, int n, int m);
@@ -48,7 +48,7 @@ int closed_flip_part_count(int n, int m);
 // One part, a value in [0, kModulus).
 // Constraints: as count_closed_flip_sets, and 0 <= part <
 // closed_flip_part_count(n, m) (otherwise std::invalid_argument).
-// Complexity: a fifth of count_closed_flip_sets; about 26 KB of stack, no
+// Complexity: a fifth of count_closed_flip_sets; about 30 KB of stack, no
 // allocation.  Thread-safe; pure.
 std::int32_t count_closed_flip_part(const partner_row* partners, int n, int m, int part);
 

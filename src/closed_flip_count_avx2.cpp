@@ -40,8 +40,8 @@ inline int greater(int x, int y) { return x > y ? x : y; }
 
 // As count_walks_portable, eight counts of all six labels a step, from the
 // top of the top block down.
-std::int32_t count_walks_avx2(const partner_row* partners, int n, int cap, int start,
-                              std::int32_t* rows, int stride) {
+std::int32_t count_walks_avx2(const partner_row* partners, const cube_pair_plan* /*pairs*/, int n,
+                              int cap, int start, std::int32_t* rows, int stride) {
   static_assert(kWalkBlock % 8 == 0, "a block is whole vectors");
   static_assert(sizeof(partner_row) == sizeof(label) * (kFaceCount + 1), "a row is its labels");
   const __m256i modulus = _mm256_set1_epi32(kModulus);
@@ -171,14 +171,16 @@ std::int32_t count_narrow_walks_avx2(const partner_row* partners, int n, int cap
 
 }  // namespace
 
-kernel_set avx2_kernels() { return {count_walks_avx2, count_narrow_walks_avx2, kNarrowMaxWidth}; }
+kernel_set avx2_kernels() {
+  return {count_walks_avx2, count_narrow_walks_avx2, kNarrowMaxWidth, false};
+}
 
 }  // namespace cubecases::internal
 
 #else
 
 namespace cubecases::internal {
-kernel_set avx2_kernels() { return {nullptr, nullptr, 0}; }
+kernel_set avx2_kernels() { return {nullptr, nullptr, 0, false}; }
 }  // namespace cubecases::internal
 
 #endif

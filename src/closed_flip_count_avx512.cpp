@@ -63,46 +63,6 @@ inline cube_mates mates_of(const partner_row* row) {
 
 inline int least_label_outside(unsigned used) { return __builtin_ctz(~used); }
 
-// Two cubes in one pass.  The rows go into six slots so that the first
-// cube pairs the slots 0-1, 2-3, 4-5; the pairs of both cubes then form
-// cycles, which leave the second cube one of three shapes:
-//   0: the same pairs          0-1 2-3 4-5
-//   1: a 4-cycle and a pair    1-2 3-0 4-5
-//   2: a 6-cycle               1-2 3-4 5-0
-constexpr int kFirstMate[kFaceCount] = {1, 0, 3, 2, 5, 4};
-constexpr int kSecondMate[3][kFaceCount] = {
-    {1, 0, 3, 2, 5, 4}, {3, 2, 1, 0, 5, 4}, {5, 2, 1, 4, 3, 0}};
-
-struct two_cube_plan {
-  int slot[kFaceCount];  // the label of each slot
-  int shape;
-};
-
-two_cube_plan plan_of(const cube_mates& first, const cube_mates& second) {
-  const int* p = first.mate;
-  const int* q = second.mate;
-  const int s1 = p[0];
-  const int s2 = q[s1];
-  if (s2 == 0) {
-    // 0 and its partner are a pair of both cubes.
-    const int x = least_label_outside(1u | (1u << s1));
-    const int x1 = p[x];
-    const int x2 = q[x1];
-    if (x2 == x) {
-      const int y = least_label_outside(1u | (1u << s1) | (1u << x) | (1u << x1));
-      return {{0, s1, x, x1, y, p[y]}, 0};
-    }
-    return {{x, x1, x2, p[x2], 0, s1}, 1};
-  }
-  const int s3 = p[s2];
-  const int s4 = q[s3];
-  if (s4 == 0) {
-    const int y = least_label_outside(1u | (1u << s1) | (1u << s2) | (1u << s3));
-    return {{0, s1, s2, s3, y, p[y]}, 1};
-  }
-  return {{0, s1, s2, s3, s4, p[s4]}, 2};
-}
-
 // The counts kept after `cubes` cubes, as block offsets: the blocks from
 // low to high hold every count max(0, cap - cubes left) .. min(cubes, cap).
 struct kept_blocks {
@@ -152,13 +112,14 @@ void one_cube(std::int32_t* rows, int stride, const cube_mates& mates, int block
   }
 }
 
-// Two cubes, the second one block behind the first, from block `block`
-// (the top block of the second cube) down to `low_block` (the lowest of the
-// first).  The second cube reads the first one's counts from registers, so
-// each block is loaded and stored once for both.  Blocks outside a cube's
-// kept range only hold counts nothing kept reads.
+// Two cubes in the slots of `plan`, whose shape is kShape (see
+// closed_flip_count_pairs.h), the second one block behind the first, from
+// block `block` (the top block of the second cube) down to `low_block` (the
+// lowest of the first).  The second cube reads the first one's counts from
+// registers, so each block is loaded and stored once for both.  Blocks
+// outside a cube's kept range only hold counts nothing kept reads.
 template <int kShape>
-void two_cubes(const two_cube_plan& plan, std::int32_t* rows, int stride, int block, int low_block,
+void two_cubes(const cube_pair_plan& plan, std::int32_t* rows, int stride, int block, int low_block,
                __mmask16 first_extra, __mmask16 second_extra, __m512i modulus) {
   constexpr const int* second_mate = kSecondMate[kShape];
   std::int32_t* slot[kFaceCount];
@@ -243,10 +204,11 @@ void two_cubes(const two_cube_plan& plan, std::int32_t* rows, int stride, int bl
   }
 }
 
-// As count_walks_portable, two cubes a pass, sixteen counts a step; every
-// load and store is of a whole aligned block.
-std::int32_t count_walks_avx512(const partner_row* partners, int n, int cap, int start,
-                                std::int32_t* rows, int stride) {
+// As count_walks_portable, two cubes a pass (the pairs of `pairs`, made
+// once a case), sixteen counts a step; every load and store is of a whole
+// aligned block.
+std::int32_t count_walks_avx512(const partner_row* partners, const cube_pair_plan* pairs, int n,
+                                int cap, int start, std::int32_t* rows, int stride) {
   const __m512i modulus = _mm512_set1_epi32(kModulus);
   const int top = kWalkRowBase + cap;
   const __mmask16 top_slot = static_cast<__mmask16>(1u << (top % kWalkBlock));
@@ -256,8 +218,8 @@ std::int32_t count_walks_avx512(const partner_row* partners, int n, int cap, int
     one_cube(rows, stride, mates_of(partners), kept.high, kept.low, cap <= 1 ? top_slot : 0, modulus);
     cube = 2;
   }
-  for (; cube < n; cube += 2) {
-    const two_cube_plan plan = plan_of(mates_of(partners + (cube - 1)), mates_of(partners + cube));
+  for (const cube_pair_plan* plan_at = pairs; cube < n; cube += 2, ++plan_at) {
+    const cube_pair_plan& plan = *plan_at;
     const kept_blocks first = kept_after(cube, n, cap);
     const kept_blocks second = kept_after(cube + 1, n, cap);
     const __mmask16 first_extra = cube >= cap ? top_slot : 0;
@@ -424,7 +386,7 @@ std::int32_t count_narrow_walks_avx512(const partner_row* partners, int n, int c
 }  // namespace
 
 kernel_set avx512_kernels() {
-  return {count_walks_avx512, count_narrow_walks_avx512, kNarrowMaxWidth};
+  return {count_walks_avx512, count_narrow_walks_avx512, kNarrowMaxWidth, true};
 }
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -436,7 +398,7 @@ kernel_set avx512_kernels() {
 #else
 
 namespace cubecases::internal {
-kernel_set avx512_kernels() { return {nullptr, nullptr, 0}; }
+kernel_set avx512_kernels() { return {nullptr, nullptr, 0, false}; }
 }  // namespace cubecases::internal
 
 #endif

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "closed_flip_count_pairs.h"
 #include "cubecases_types.h"
 
 namespace cubecases::internal {
@@ -37,12 +38,14 @@ inline constexpr int kWalkMaxStride = 65 * kWalkBlock;
 // max(0, cap - cubes left) <= k <= min(cubes seen, cap): a walk with fewer
 // flips can no longer reach cap, and count cap takes in every walk with more.
 // It returns (walks to label start + 1 - walks to label 6) at count cap,
-// modulo kModulus, in [0, kModulus).
-using walk_kernel = std::int32_t (*)(const partner_row* partners, int n, int cap, int start,
-                                     std::int32_t* rows, int stride);
+// modulo kModulus, in [0, kModulus).  pairs is plan_cube_pairs(partners, n)
+// for the kernels that move the walks two cubes a pass (kernel_set::pairs_cubes);
+// the others take null.
+using walk_kernel = std::int32_t (*)(const partner_row* partners, const cube_pair_plan* pairs,
+                                     int n, int cap, int start, std::int32_t* rows, int stride);
 
-std::int32_t count_walks_portable(const partner_row* partners, int n, int cap, int start,
-                                  std::int32_t* rows, int stride);
+std::int32_t count_walks_portable(const partner_row* partners, const cube_pair_plan* pairs, int n,
+                                  int cap, int start, std::int32_t* rows, int stride);
 
 // The kernel for a narrow window: few counts kept per cube, cap or n - cap
 // small.  Then the walks fit in registers and a cube costs a few steps
@@ -65,6 +68,7 @@ struct kernel_set {
   walk_kernel wide;
   narrow_kernel narrow;
   int narrow_max_width;
+  bool pairs_cubes;  // whether `wide` takes the pair plans of the case
 };
 
 std::int32_t count_narrow_walks_portable(const partner_row* partners, int n, int cap, int start);

@@ -18,8 +18,8 @@ inline std::int32_t add_mod(std::int32_t x, std::int32_t y) {
 
 }  // namespace
 
-std::int32_t count_walks_portable(const partner_row* partners, int n, int cap, int start,
-                                  std::int32_t* rows, int stride) {
+std::int32_t count_walks_portable(const partner_row* partners, const cube_pair_plan* /*pairs*/,
+                                  int n, int cap, int start, std::int32_t* rows, int stride) {
   const int top = kWalkRowBase + cap;
   for (int cube = 1; cube <= n; ++cube) {
     const partner_row& partner = partners[cube - 1];
