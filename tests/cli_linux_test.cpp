@@ -306,41 +306,6 @@ TEST(Generate, ReportsAFullDiskAndKeepsEarlierCases) {
 
 // ---- Interrupted runs ----------------------------------------------------
 
-TEST(Generate, AKilledRunNeverLeavesAMismatchedOrHalfWrittenCase) {
-  constexpr int kCases = 150;
-  std::string input = std::to_string(kCases) + "\n";
-  for (int i = 1; i <= kCases; ++i) {
-    input += std::to_string(kMaxCubes - i % 7) + " " + std::to_string(200 + 3 * i) + "\n";
-  }
-  scratch_dir dir;
-  // A complete older test set to be overwritten, timed to place the kills.
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "1"}, input, {}}).exit_code, 0);
-  const auto full_run = std::chrono::steady_clock::now() - start;
-
-  std::mt19937 engine(20261220);
-  int killed = 0;
-  for (int attempt = 0; attempt < 6; ++attempt) {
-    std::uniform_real_distribution<double> moment(0.02, 0.9);
-    started_run run(dir.path(), {{"--seed", std::to_string(100 + attempt)}, input, {}});
-    std::this_thread::sleep_for(
-        std::chrono::duration_cast<std::chrono::microseconds>(full_run * moment(engine)));
-    ::kill(run.pid(), SIGKILL);
-    if (run.wait().signal == SIGKILL) ++killed;
-
-    for (int i = 1; i <= kCases; ++i) {
-      const std::string input_name = input_file_name(i);
-      if (!dir.exists(input_name)) continue;
-      // Every case input file is complete ...
-      cube_case read;
-      ASSERT_NO_THROW(read = read_case_file(dir.file(input_name))) << input_name;
-      // ... and an answer beside it belongs to it.
-      if (dir.exists(answer_file_name(i))) expect_sound_case(dir, i);
-    }
-  }
-  EXPECT_GE(killed, 3) << "the runs ended before they could be interrupted";
-}
-
 TEST(Generate, AKilledRunsManifestListsOnlyCasesOnDiskFromThatRun) {
   constexpr int kCases = 150;
   std::string input = std::to_string(kCases) + "\n";

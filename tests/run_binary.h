@@ -27,6 +27,7 @@ namespace cubecases::testing {
 struct run_result {
   int exit_code = -1;  // -1 when ended by a signal
   int signal = 0;
+  bool killed = false;  // ended by started_run::kill()
   std::string out;
   std::string err;
 };
@@ -81,6 +82,7 @@ class started_run {
     ::waitpid(pid_, &status, 0);
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    result.killed = result.signal == SIGKILL;
     result.out = io_.read("stdout");
     result.err = io_.read("stderr");
     return result;

@@ -32,6 +32,7 @@ namespace cubecases::testing {
 struct run_result {
   int exit_code = -1;  // the process's exit code
   int signal = 0;      // always 0: Windows has no signals
+  bool killed = false;  // ended by started_run::kill()
   std::string out;
   std::string err;
 };
@@ -142,13 +143,14 @@ class started_run {
   DWORD pid() const { return pid_; }
 
   // Ends the process at once, as a power cut would end it; it exits with 137.
-  void kill() { ::TerminateProcess(process_, 137); }
+  void kill() { killed_ = ::TerminateProcess(process_, 137) != 0; }
 
   run_result wait() {
     run_result result;
     ::WaitForSingleObject(process_, INFINITE);
     DWORD code = 0;
     if (::GetExitCodeProcess(process_, &code)) result.exit_code = static_cast<int>(code);
+    result.killed = killed_ && code == 137;
     ::CloseHandle(process_);
     process_ = nullptr;
     result.out = io_.read("stdout");
@@ -160,6 +162,7 @@ class started_run {
   scratch_dir io_;
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
+  bool killed_ = false;
 };
 
 inline run_result run_cubecases(const std::string& work_dir, const run_request& request) {
