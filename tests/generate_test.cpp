@@ -143,18 +143,15 @@ class inside {
 // or "" when the run succeeds.
 std::string generate_in(const scratch_dir& dir, const std::string& parameters,
                         const generate_settings& settings, file_system& files, int max_cases) {
+  const testing::text_stream input(parameters);
   inside here(dir.path());
-  std::FILE* input = std::tmpfile();
-  std::fputs(parameters.c_str(), input);
-  std::rewind(input);
   std::string message;
   try {
     // A batch closes by size only, so that the steps are the same every time.
-    generate_cases(input, settings, files, {max_cases, std::chrono::hours(1)});
+    generate_cases(input.get(), settings, files, {max_cases, std::chrono::hours(1)});
   } catch (const failure& error) {
     message = error.what();
   }
-  std::fclose(input);
   return message;
 }
 

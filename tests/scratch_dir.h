@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -70,6 +71,27 @@ class scratch_dir {
 
  private:
   std::string path_;
+};
+
+// A stream that reads `text` from a file of its own.  std::tmpfile will
+// not do: on Windows it creates its file in the root of the drive, and it
+// fails when several test processes race for the same name.
+class text_stream {
+ public:
+  explicit text_stream(const std::string& text) {
+    dir_.write("text", text);
+    stream_ = std::fopen(dir_.file("text").c_str(), "rb");
+    if (stream_ == nullptr) throw std::runtime_error("cannot open " + dir_.file("text"));
+  }
+  ~text_stream() { std::fclose(stream_); }
+  text_stream(const text_stream&) = delete;
+  text_stream& operator=(const text_stream&) = delete;
+
+  std::FILE* get() const { return stream_; }
+
+ private:
+  scratch_dir dir_;
+  std::FILE* stream_ = nullptr;
 };
 
 }  // namespace cubecases::testing

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
+
 namespace cubecases {
 namespace {
 
@@ -49,25 +51,14 @@ TEST(ParseIntToken, AcceptsOnlyWholeDecimalIntegersThatFitAnInt) {
   }
 }
 
-// A stream that reads `text`, from a temporary file (fmemopen is not
-// everywhere).
-std::FILE* stream_of(const std::string& text) {
-  std::FILE* stream = std::tmpfile();
-  if (stream == nullptr) throw std::runtime_error("tmpfile failed");
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::rewind(stream);
-  return stream;
-}
-
 std::vector<int_token> read_all(const std::string& text) {
-  std::FILE* stream = stream_of(text);
-  token_reader reader(stream);
+  const testing::text_stream stream(text);
+  token_reader reader(stream.get());
   std::vector<int_token> tokens;
   for (;;) {
     tokens.push_back(reader.next_int());
     if (tokens.back().found != kind::value) break;
   }
-  std::fclose(stream);
   return tokens;
 }
 
@@ -80,17 +71,16 @@ TEST(TokenReader, AnyWhiteSpaceSeparatesValues) {
 }
 
 TEST(TokenReader, StopsAtTheFirstBadTokenAndReadsNoFurther) {
-  std::FILE* stream = stream_of("4 12abc 5");
-  token_reader reader(stream);
+  const testing::text_stream stream("4 12abc 5");
+  token_reader reader(stream.get());
   EXPECT_EQ(reader.next_int().value, 4);
   const int_token bad = reader.next_int();
   EXPECT_EQ(bad.found, kind::malformed);
   EXPECT_EQ(bad.text, "12abc");
   // The rest stays in the stream.
   char rest[8] = {};
-  EXPECT_EQ(std::fread(rest, 1, sizeof rest, stream), 1u);
+  EXPECT_EQ(std::fread(rest, 1, sizeof rest, stream.get()), 1u);
   EXPECT_STREQ(rest, "5");
-  std::fclose(stream);
 }
 
 TEST(TokenReader, AVeryLongTokenIsClassifiedByAllOfItsBytes) {
