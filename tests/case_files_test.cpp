@@ -13,26 +13,9 @@
 namespace cubecases {
 namespace {
 
+using testing::entries;
+using testing::inside;
 using testing::scratch_dir;
-
-class inside {
- public:
-  explicit inside(const std::string& directory) : back_(std::filesystem::current_path()) {
-    std::filesystem::current_path(directory);
-  }
-  ~inside() { std::filesystem::current_path(back_); }
-
- private:
-  std::filesystem::path back_;
-};
-
-std::set<std::string> entries(const scratch_dir& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 // One cube and no least number of flips: not flipping closes the walk from
 // each of the six labels, flipping never does.

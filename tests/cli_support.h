@@ -17,15 +17,6 @@
 
 namespace cubecases::testing {
 
-// The names in a directory.
-inline std::set<std::string> entries(const scratch_dir& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 // The file names of the cases 1 to case_count.
 inline std::set<std::string> case_names(int case_count) {
   std::set<std::string> names;

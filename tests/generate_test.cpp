@@ -21,6 +21,7 @@
 namespace cubecases {
 namespace {
 
+using testing::inside;
 using testing::scratch_dir;
 
 // Forwards every step to the real file system, except that step number
@@ -125,18 +126,6 @@ class failing_file_system final : public file_system {
   std::map<os_file, std::string> open_;
   std::string unflushed_;  // the first file created since the last flush_all_files
   int flushes_ = 0;
-};
-
-// Runs in `directory` for as long as it lives.
-class inside {
- public:
-  explicit inside(const std::string& directory) : back_(std::filesystem::current_path()) {
-    std::filesystem::current_path(directory);
-  }
-  ~inside() { std::filesystem::current_path(back_); }
-
- private:
-  std::filesystem::path back_;
 };
 
 // A generating run of `parameters` in `dir`; returns the failure's message,

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -71,6 +72,29 @@ class scratch_dir {
 
  private:
   std::string path_;
+};
+
+// The names in a scratch directory.
+inline std::set<std::string> entries(const scratch_dir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch_dir::native(dir.path()))) {
+    names.insert(entry.path().filename().u8string());
+  }
+  return names;
+}
+
+// Makes `directory` the current directory for as long as it lives.
+class inside {
+ public:
+  explicit inside(const std::string& directory) : back_(std::filesystem::current_path()) {
+    std::filesystem::current_path(scratch_dir::native(directory));
+  }
+  ~inside() { std::filesystem::current_path(back_); }
+  inside(const inside&) = delete;
+  inside& operator=(const inside&) = delete;
+
+ private:
+  std::filesystem::path back_;
 };
 
 // A stream that reads `text` from a file of its own.  std::tmpfile will
