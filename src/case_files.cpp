@@ -41,12 +41,6 @@ void remove_quietly(file_system& files, const std::string& name) {
 
 }  // namespace
 
-std::string input_file_name(int case_number) { return "." + std::to_string(case_number) + ".in"; }
-
-std::string answer_file_name(int case_number) {
-  return "." + std::to_string(case_number) + ".out";
-}
-
 std::string answer_file_text(int answer) { return std::to_string(answer) + "\n"; }
 
 case_publisher::case_publisher(file_system& files, const case_naming& naming, batch_limits limits,

@@ -21,10 +21,6 @@
 
 namespace cubecases {
 
-// ".<case_number>.in" and ".<case_number>.out": the names of the dot layout.
-std::string input_file_name(int case_number);
-std::string answer_file_name(int case_number);
-
 // The text of an answer file: the answer in decimal and a line feed.
 std::string answer_file_text(int answer);
 

@@ -15,6 +15,8 @@ namespace {
 
 using testing::entries;
 using testing::inside;
+using testing::answer_file_name;
+using testing::input_file_name;
 using testing::scratch_dir;
 
 // One cube and no least number of flips: not flipping closes the walk from

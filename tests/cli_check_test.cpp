@@ -20,6 +20,7 @@ using testing::lines_of;
 using testing::run_cubecases;
 using testing::run_request;
 using testing::run_result;
+using testing::answer_file_name;
 using testing::scratch_dir;
 
 TEST(Solve, AgreesWithTheGeneratedAnswers) {

@@ -22,6 +22,8 @@ using testing::lines_of;
 using testing::run_cubecases;
 using testing::run_request;
 using testing::run_result;
+using testing::answer_file_name;
+using testing::input_file_name;
 using testing::scratch_dir;
 using testing::started_run;
 

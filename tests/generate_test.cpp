@@ -22,6 +22,8 @@ namespace cubecases {
 namespace {
 
 using testing::inside;
+using testing::answer_file_name;
+using testing::input_file_name;
 using testing::scratch_dir;
 
 // Forwards every step to the real file system, except that step number

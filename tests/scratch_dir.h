@@ -74,6 +74,15 @@ class scratch_dir {
   std::string path_;
 };
 
+// The names of case i in the default layout, spelled out here apart from
+// the code that names the files: ".<i>.in" and ".<i>.out".
+inline std::string input_file_name(int case_number) {
+  return "." + std::to_string(case_number) + ".in";
+}
+inline std::string answer_file_name(int case_number) {
+  return "." + std::to_string(case_number) + ".out";
+}
+
 // The names in a scratch directory.
 inline std::set<std::string> entries(const scratch_dir& dir) {
   std::set<std::string> names;
