@@ -33,9 +33,9 @@ constexpr int kMaxJobs = 256;
 
 const char kUsage[] =
     "Usage: cubecases [-C DIR] [--layout NAME] [--seed N] [-j N] < PARAMETERS\n"
-    "       cubecases [-C DIR] --from MANIFEST [-j N]\n"
-    "       cubecases [-C DIR] --solve [-j N] FILE...\n"
-    "       cubecases [-C DIR] --verify [--layout NAME] [-j N]\n"
+    "  or:  cubecases [-C DIR] --from MANIFEST [-j N]\n"
+    "  or:  cubecases [-C DIR] --solve [-j N] FILE...\n"
+    "  or:  cubecases [-C DIR] --verify [--layout NAME] [-j N]\n"
     "\n"
     "Writes numbered test cases into the current directory.  Standard input\n"
     "holds the number of cases, then n and m for each case; case i gets the\n"
