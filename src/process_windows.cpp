@@ -1,0 +1,1 @@
+// Running a program under limits on Windows: filled in below.
