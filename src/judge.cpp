@@ -20,6 +20,7 @@ namespace cubecases {
 namespace {
 
 constexpr std::size_t kMaxOutputBytes = std::size_t{64} << 20;
+constexpr std::size_t kShownOutputBytes = 4096;
 // Enough to hold any answer line, with room to see more after it.
 constexpr std::size_t kAnswerFileBytes = 256;
 
@@ -149,7 +150,8 @@ judged_run judge_outcome(const process_outcome& outcome, const std::string& expe
   run.cpu_seconds = outcome.cpu_seconds;
   run.wall_seconds = outcome.wall_seconds;
   run.peak_memory_bytes = outcome.peak_memory_bytes;
-  run.output = outcome.output;
+  // Enough of the output to show; the rest would only hold memory.
+  run.output = outcome.output.substr(0, kShownOutputBytes);
   const std::string time_limit = short_number(limits.time_limit_seconds) + " s";
   if (outcome.wall_limit_hit) {
     run.result = verdict::time_limit_exceeded;

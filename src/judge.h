@@ -39,7 +39,7 @@ struct judged_run {
   double cpu_seconds = 0;
   double wall_seconds = 0;
   std::int64_t peak_memory_bytes = 0;
-  std::string output;  // what the program wrote (at most 64 MB)
+  std::string output;  // the start of what the program wrote (4 KB at most)
 };
 
 // The verdict of a run that ended as `outcome` when the answer is

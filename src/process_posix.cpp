@@ -191,6 +191,9 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
   if (!output.open() || !error_report.open()) {
     throw failure("cannot run " + program + ": " + errno_text(errno));
   }
+  // The child counts the memory it had between fork and exec, a copy of
+  // ours, in its peak: a peak no higher than ours at the fork says nothing.
+  const std::int64_t ours_at_fork = sample_memory(::getpid()).resident;
   const clock_type::time_point started = clock_type::now();
   const pid_t pid = ::fork();
   if (pid < 0) throw failure("cannot run " + program + ": " + errno_text(errno));
@@ -310,7 +313,8 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
     if (number == SIGXCPU) outcome.cpu_limit_hit = true;
   }
   if (outcome.cpu_seconds > limits.cpu_seconds) outcome.cpu_limit_hit = true;
-  if (outcome.peak_memory_bytes >= limits.memory_bytes) outcome.memory_limit_hit = true;
+  const std::int64_t own_peak = peak > ours_at_fork ? peak : most_resident;
+  if (std::max(own_peak, most_resident) >= limits.memory_bytes) outcome.memory_limit_hit = true;
   // A program that failed after reserving more than the limit failed, as
   // far as can be told, because an allocation was refused.
   const bool failed = outcome.signaled || outcome.exit_code != 0;
