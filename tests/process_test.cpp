@@ -83,6 +83,16 @@ TEST(RunProcess, SaysHowEachKindOfProgramEnded) {
   }
 }
 
+TEST(RunProcess, DoesNotCountTheCallersMemoryAgainstTheProgram) {
+  // On POSIX the program starts as a copy of its caller: a caller that
+  // holds more than the limit must not make a small program's run MLE.
+  std::vector<char> held(std::size_t{160} << 20, 1);
+  const process_outcome outcome = run_mode("right");
+  EXPECT_FALSE(outcome.memory_limit_hit);
+  EXPECT_EQ(outcome.output, "12\n");
+  EXPECT_EQ(held[held.size() / 2], 1);
+}
+
 TEST(RunProcess, NamesTheSignalThatEndedAProgram) {
   const process_outcome outcome = run_mode("crash");
   EXPECT_FALSE(outcome.exited);
