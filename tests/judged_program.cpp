@@ -21,7 +21,11 @@
 
 #include "reference_counts.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -75,27 +79,47 @@ volatile unsigned long long spin_sink = 0;
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Line feeds as on every platform.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   const std::string mode = argc > 1 ? argv[1] : mode_from_name(argv[0]);
   if (mode == "spin") spin();
   if (mode == "sleep") {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
   if (mode == "memory") {
-    // Takes and touches 1 MB after another, for ever.
+    // Takes and touches 1 MB after another, up to 1 GB (a bound for a
+    // system that does not enforce the limit), then waits.
     std::vector<char*> blocks;
-    for (;;) {
+    while (blocks.size() < 1024) {
       char* block = static_cast<char*>(std::malloc(1 << 20));
       if (block == nullptr) std::abort();
       std::memset(block, 1, 1 << 20);
       blocks.push_back(block);
     }
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
   if (mode == "flood") {
     static char line[4096];
     std::memset(line, '7', sizeof line);
     for (;;) std::fwrite(line, 1, sizeof line, stdout);
   }
-  if (mode == "crash") std::raise(SIGSEGV);
+  if (mode == "crash") {
+#ifdef _WIN32
+    // The C run-time's raise() exits with status 3 here: a real fault,
+    // ended at once with its code, as a job that kills on an unhandled
+    // exception ends it (and not through a debugger, as Wine would).
+    ::SetUnhandledExceptionFilter([](EXCEPTION_POINTERS* fault) -> LONG {
+      ::TerminateProcess(::GetCurrentProcess(), fault->ExceptionRecord->ExceptionCode);
+      return EXCEPTION_CONTINUE_SEARCH;
+    });
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+#else
+    std::raise(SIGSEGV);
+#endif
+  }
 #ifndef _WIN32
   if (mode == "fork-spin" && argc > 2) {
     // A child that would sleep for ever, its id in the file argv[2].

@@ -10,7 +10,25 @@
 
 #include "scratch_dir.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace cubecases::testing {
+
+// Whether the tests run under Wine, whose job objects neither enforce nor
+// account for CPU time and memory.
+inline bool running_under_wine() {
+#ifdef _WIN32
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
 
 // Makes `folder`/`mode` (".sh" or ".exe") in `dir` and returns its path.
 inline std::string make_judged_program(const scratch_dir& dir, const std::string& folder,

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "cubecases_types.h"
+#include "judged_programs.h"
 #include "scratch_dir.h"
 
 namespace cubecases {
@@ -45,7 +47,9 @@ TEST(RunProcess, KeepsTheOutputOfAProgramThatEndsWell) {
   EXPECT_EQ(outcome.output, "12\n");
   EXPECT_FALSE(outcome.cpu_limit_hit || outcome.wall_limit_hit || outcome.memory_limit_hit ||
                outcome.output_limit_hit);
-  EXPECT_GT(outcome.peak_memory_bytes, 0);
+  if (!testing::running_under_wine()) {
+    EXPECT_GT(outcome.peak_memory_bytes, 0);
+  }
   EXPECT_LT(outcome.peak_memory_bytes, std::int64_t{64} << 20);
 }
 
@@ -68,6 +72,11 @@ TEST(RunProcess, SaysHowEachKindOfProgramEnded) {
   };
   for (const row& expected : rows) {
     SCOPED_TRACE(expected.mode);
+    if (testing::running_under_wine() && (expected.cpu || expected.memory)) {
+      std::printf("skipped under Wine, whose job objects do not limit CPU time and memory: %s\n",
+                  expected.mode);
+      continue;
+    }
     const process_outcome outcome = run_mode(expected.mode);
     EXPECT_EQ(outcome.exited, expected.exited);
     if (expected.exited) {
