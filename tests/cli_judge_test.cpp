@@ -67,6 +67,7 @@ TEST(Judge, GivesEachKindOfProgramItsVerdictAndReportsThem) {
       {"time_limit_exceeded", "spin", "TLE"},
       {"time_limit_exceeded", "sleep", "TLE"},
       {"memory_limit_exceeded", "memory", "MLE"},
+      {"memory_limit_exceeded", "burst", "MLE"},
       {"run_time_error", "crash", "RE"},
       {"run_time_error", "exit3", "RE"},
   };

@@ -100,6 +100,14 @@ int main(int argc, char** argv) {
     }
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
+  if (mode == "burst") {
+    // 100 MB taken and touched in one go, then the right answer: measured
+    // over a limit of 64 MB however briefly it held them.
+    std::vector<char> held(std::size_t{100} << 20, 1);
+    const read_case input = read_input();
+    std::printf("%d\n", answer_of(input) + (held[held.size() / 2] == 1 ? 0 : 1));
+    return 0;
+  }
   if (mode == "flood") {
     static char line[4096];
     std::memset(line, '7', sizeof line);
