@@ -18,6 +18,18 @@ namespace {
 // How far m lies from the nearer edge of its range, -1 to n + 1.
 int distance_from_edge(int m, int n) { return std::min(m + 1, n + 1 - m); }
 
+// The values of m for a case of n cubes, -1 to n + 1: `first`, then the
+// others by their distance from the nearer edge, the lower first on a tie.
+std::vector<int> ms_to_try(int first, int n) {
+  std::vector<int> ms = {first};
+  for (int distance = 0; 2 * distance <= n + 2; ++distance) {
+    for (const int m : {distance - 1, n + 1 - distance}) {
+      if (std::find(ms.begin(), ms.end(), m) == ms.end()) ms.push_back(m);
+    }
+  }
+  return ms;
+}
+
 int distinct_cubes(const stress_case& one) {
   return static_cast<int>(std::set<cube_line>(one.cubes.begin(), one.cubes.end()).size());
 }
@@ -98,14 +110,19 @@ stress_case shrink_failing_case(stress_case failing,
   for (bool smaller = true; smaller;) {
     smaller = false;
     const int n = static_cast<int>(failing.cubes.size());
-    // One cube fewer, m kept within -1 to n + 1.
+    // One cube fewer, with m as it is (within -1 to n) or, should that
+    // pass, any other m, the nearest an edge first: a fault may show on
+    // fewer cubes only at another m.
     for (int cube = 0; cube < n && n > 1 && !smaller; ++cube) {
       stress_case candidate = failing;
       candidate.cubes.erase(candidate.cubes.begin() + cube);
-      candidate.m = std::min(candidate.m, n);
-      if (fails(candidate)) {
-        failing = std::move(candidate);
-        smaller = true;
+      for (const int m : ms_to_try(std::min(failing.m, n), n - 1)) {
+        candidate.m = m;
+        if (fails(candidate)) {
+          failing = std::move(candidate);
+          smaller = true;
+          break;
+        }
       }
     }
     if (smaller) continue;

@@ -36,11 +36,12 @@ int stress_case_answer(const stress_case& one);
 stress_case draw_stress_case(std::mt19937& engine, int max_n);
 
 // Cuts `failing` down while `still_fails` says a smaller case fails too:
-// one cube fewer, m nearer an edge of -1 to n + 1, two distinct cubes made
-// one; the first smaller case that fails is kept, until none does.  Each
-// step lowers (n, the distance of m from its nearest edge, the number of
-// distinct cubes) in that order, so it ends, after O(n^2) calls for each
-// step taken.  `runs` counts the calls of still_fails.
+// one cube fewer (at the same m, or at any m), m nearer an edge of -1 to
+// n + 1, two distinct cubes made one; the first smaller case that fails is
+// kept, until none does.  Each step lowers (n, the distance of m from its
+// nearer edge, the number of distinct cubes) in that order, so it ends,
+// after O(n^2) calls for each step taken.  `runs` counts the calls of
+// still_fails.
 stress_case shrink_failing_case(stress_case failing,
                                 const std::function<bool(const stress_case&)>& still_fails,
                                 int& runs);
