@@ -120,13 +120,20 @@ struct pipe_pair {
     if (read_end >= 0) ::close(read_end);
     if (write_end >= 0) ::close(write_end);
   }
+  // Both ends close on exec.  Where pipe2 is offered they are made so at
+  // once, so that a program started at the same time on another thread
+  // never inherits them.
   bool open() {
     int ends[2];
+#if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__)
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+#else
     if (::pipe(ends) != 0) return false;
+    ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+#endif
     read_end = ends[0];
     write_end = ends[1];
-    ::fcntl(read_end, F_SETFD, FD_CLOEXEC);
-    ::fcntl(write_end, F_SETFD, FD_CLOEXEC);
     return true;
   }
   void close_write() {
