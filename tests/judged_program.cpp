@@ -108,6 +108,13 @@ int main(int argc, char** argv) {
     std::printf("%d\n", answer_of(input) + (held[held.size() / 2] == 1 ? 0 : 1));
     return 0;
   }
+  if (mode == "reserve-then-fail") {
+    // 100 MB of address space taken, never touched, then a failure, as a
+    // program fails when a later allocation is refused.
+    volatile char* reserved = static_cast<char*>(std::malloc(std::size_t{100} << 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return reserved == nullptr ? 2 : 1;
+  }
   if (mode == "flood") {
     static char line[4096];
     std::memset(line, '7', sizeof line);

@@ -69,6 +69,8 @@ TEST(RunProcess, SaysHowEachKindOfProgramEnded) {
       {"sleep", false, 0, false, true, false, false},
       {"memory", false, 0, false, false, true, false},
       {"flood", false, 0, false, false, false, true},
+      // Failed after reserving more than the limit: as if refused at it.
+      {"reserve-then-fail", true, 1, false, false, true, false},
   };
   for (const row& expected : rows) {
     SCOPED_TRACE(expected.mode);
