@@ -25,7 +25,10 @@ using testing::scratch_dir;
 std::string standard_error_on_a_terminal(const std::string& dir, std::vector<std::string> words,
                                          int& exit_code) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return "no terminal";
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    exit_code = -2;  // no pseudo-terminal here
+    return "";
+  }
   const std::string terminal = ::ptsname(master);
   words.insert(words.begin(), CUBECASES_BINARY);
   const pid_t pid = ::fork();
@@ -65,6 +68,7 @@ TEST(Judge, ShowsAProgressLineOnATerminalAndClearsIt) {
   const std::string program = make_judged_program(programs, "accepted", "right");
   int exit_code = -1;
   const std::string seen = standard_error_on_a_terminal(set.path(), {"--judge", program}, exit_code);
+  if (exit_code == -2) GTEST_SKIP() << "no pseudo-terminal can be opened here (/dev/ptmx)";
   EXPECT_EQ(exit_code, 0);
   EXPECT_NE(seen.find("judging " + program + ": case 1 of 1"), std::string::npos) << seen;
   const std::string cleared = "\r\033[K";
