@@ -7,7 +7,7 @@ _cubecases() {
   local previous=
   ((COMP_CWORD > 0)) && previous=${COMP_WORDS[COMP_CWORD - 1]}
   local options="--directory --layout --seed --no-manifest --from --jobs --solve --verify
-    --help --version"
+    --judge --time-limit --memory-limit --report --stress --tries --max-n --help --version"
 
   local IFS=$'\n'
   case $previous in
@@ -17,10 +17,10 @@ _cubecases() {
     --layout)
       COMPREPLY=($(compgen -W $'dot\nkattis\npolygon\ncms' -- "$current"))
       return ;;
-    --from)
+    --from | --report)
       COMPREPLY=($(compgen -f -- "$current"))
       return ;;
-    --seed | -j | --jobs)
+    --seed | -j | --jobs | --time-limit | --memory-limit | --tries | --max-n)
       # A number: nothing to offer.
       COMPREPLY=()
       return ;;
@@ -32,7 +32,7 @@ _cubecases() {
       IFS=$' \t\n'
       COMPREPLY=($(compgen -W "$options" -- "$current")) ;;
     *)
-      # Case files for --solve.
+      # Case files for --solve, programs for --judge and --stress.
       COMPREPLY=($(compgen -f -- "$current")) ;;
   esac
 }

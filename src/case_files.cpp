@@ -43,6 +43,22 @@ void remove_quietly(file_system& files, const std::string& name) {
 
 std::string answer_file_text(int answer) { return std::to_string(answer) + "\n"; }
 
+void write_file_staged(file_system& files, const std::string& name, std::string_view text) {
+  std::string temporary;
+  os_file file = 0;
+  check(files.create_temporary(name, temporary, file), "create", name);
+  os_result written = text.empty() ? os_result() : files.write(file, text);
+  if (written.ok()) written = files.flush_file(file);
+  const os_result closed = files.close(file);  // reports late write errors
+  if (written.ok()) written = closed;
+  if (written.ok()) written = files.replace(temporary, name);
+  if (!written.ok()) {
+    remove_quietly(files, temporary);
+    check(written, "write", name);
+  }
+  check(files.flush_directory(directory_of(name)), "flush", describe_directory(directory_of(name)));
+}
+
 case_publisher::case_publisher(file_system& files, const case_naming& naming, batch_limits limits,
                                std::optional<manifest> manifest_header)
     : files_(files),

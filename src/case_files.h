@@ -24,6 +24,14 @@ namespace cubecases {
 // The text of an answer file: the answer in decimal and a line feed.
 std::string answer_file_text(int answer);
 
+// Writes one file `name` (in the current directory or below it) by the
+// steps a case is published by: under a temporary name beside it, its data
+// flushed to the disk, renamed into place over any older file, and the
+// directory flushed; so `name` holds either the old file or all of the new
+// one, however the run ends.  Throws `failure` ("cannot write NAME: why")
+// and leaves no temporary file behind.  Complexity: O(text size).
+void write_file_staged(file_system& files, const std::string& name, std::string_view text);
+
 // When a batch of staged cases is published: once it holds max_cases
 // cases, or max_wait after its first case was staged, whichever comes first.
 // A publisher that writes a manifest lets a batch grow to as many cases as

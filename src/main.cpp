@@ -1,13 +1,15 @@
 // cubecases: writes numbered test cases for the closed-flip counting problem.
 //
 // The entry point: the command line, and the dispatch to a generating run,
-// --solve or --verify.
+// --solve, --verify, --judge or --stress.
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -19,8 +21,11 @@
 #include "case_layout.h"
 #include "cubecases_types.h"
 #include "generate.h"
+#include "judge.h"
 #include "manifest.h"
 #include "platform.h"
+#include "process.h"
+#include "stress.h"
 #include "token_reader.h"
 
 namespace {
@@ -30,12 +35,21 @@ using namespace cubecases;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kMaxJobs = 256;
+constexpr double kMaxTimeLimit = 3600;
+constexpr std::int64_t kMaxMemoryLimit = 1 << 20;  // 1 TB, in MB
+// The reference count of --stress is exact for any n; small cases are what
+// shrinking is for.
+constexpr std::int64_t kMaxStressCubes = 20;
 
 const char kUsage[] =
     "Usage: cubecases [-C DIR] [--layout NAME] [--seed N] [-j N] < PARAMETERS\n"
     "  or:  cubecases [-C DIR] --from MANIFEST [-j N]\n"
     "  or:  cubecases [-C DIR] --solve [-j N] FILE...\n"
     "  or:  cubecases [-C DIR] --verify [--layout NAME] [-j N]\n"
+    "  or:  cubecases [-C DIR] --judge [--layout NAME] [--time-limit SECONDS]\n"
+    "                 [--memory-limit MB] [--report FILE] [-j N] PROGRAM...\n"
+    "  or:  cubecases [-C DIR] --stress [--tries K] [--max-n N] [--seed S]\n"
+    "                 [--time-limit SECONDS] [--memory-limit MB] PROGRAM\n"
     "\n"
     "Writes numbered test cases into the current directory.  Standard input\n"
     "holds the number of cases, then n and m for each case; case i gets the\n"
@@ -54,16 +68,37 @@ const char kUsage[] =
     "      --from MANIFEST  regenerate the set a manifest describes (standard\n"
     "                       input is not read)\n"
     "  -j, --jobs N         count on N threads (1 to 256; default: one per\n"
-    "                       processor)\n"
+    "                       processor); --judge: run N cases at once (default 1)\n"
     "      --solve          print the answer of each case input FILE, one per line\n"
     "      --verify         check the test set in the current directory (against\n"
     "                       its manifest, when it has one)\n"
+    "      --judge          run each PROGRAM on every case of the set in the\n"
+    "                       current directory and give verdicts: AC, WA, TLE,\n"
+    "                       MLE, RE; a PROGRAM under a folder named accepted,\n"
+    "                       wrong_answer, time_limit_exceeded,\n"
+    "                       memory_limit_exceeded or run_time_error is expected\n"
+    "                       to get that verdict\n"
+    "      --time-limit SECONDS\n"
+    "                       CPU time a program may use on a case (default 2; the\n"
+    "                       wall clock allows twice that and 1 s more)\n"
+    "      --memory-limit MB\n"
+    "                       memory a program may use (default 1024)\n"
+    "      --report FILE    write the verdicts and times of --judge as JSON\n"
+    "      --stress         run PROGRAM on random small cases (seeded by --seed)\n"
+    "                       and write the smallest one it fails as\n"
+    "                       stress-failure.in and stress-failure.ans\n"
+    "      --tries K        cases --stress draws (default 1000)\n"
+    "      --max-n N        the most cubes of a --stress case (1 to 20, default 8)\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
-    "Exit status: 0 success, 1 an input, output or check failure, 2 a usage error.\n";
+    "--judge and --stress run programs with your rights: they are not a sandbox.\n"
+    "\n"
+    "Exit status: 0 success, 1 an input, output or check failure (for --judge, a\n"
+    "program that does not meet its expectation; for --stress, a failing case),\n"
+    "2 a usage error.\n";
 
-enum class run_mode { generate, solve, verify, help, version };
+enum class run_mode { generate, solve, verify, judge, stress, help, version };
 
 struct options {
   run_mode mode = run_mode::generate;
@@ -74,6 +109,10 @@ struct options {
   bool manifest = true;
   std::optional<std::string> from;
   std::vector<std::string> operands;
+  judge_limits limits;
+  std::optional<std::string> report;
+  int tries = 1000;
+  int max_n = 8;
 };
 
 struct usage_error {
@@ -92,8 +131,27 @@ std::int64_t parse_option_number(const char* name, const char* text, std::int64_
   return number.value;
 }
 
+// A time limit: a decimal number of seconds above 0, at most an hour
+// ("2", "0.5", "1.25").
+double parse_time_limit(const char* text) {
+  const std::string given = text;
+  const bool decimal = !given.empty() && given.size() <= 16 &&
+                       given.find_first_not_of("0123456789.") == std::string::npos &&
+                       std::count(given.begin(), given.end(), '.') <= 1 && given != ".";
+  double seconds = 0;
+  if (decimal) seconds = std::strtod(text, nullptr);
+  if (!decimal || !(seconds > 0) || seconds > kMaxTimeLimit) {
+    throw usage_error{"--time-limit takes a number of seconds above 0 and at most 3600, got " +
+                      quote_for_message(text)};
+  }
+  return seconds;
+}
+
 options parse_options(int argc, char** argv) {
-  enum { kSeed = 1000, kSolve, kVerify, kVersion, kLayout, kNoManifest, kFrom };
+  enum {
+    kSeed = 1000, kSolve, kVerify, kVersion, kLayout, kNoManifest, kFrom,
+    kJudge, kStress, kTimeLimit, kMemoryLimit, kReport, kTries, kMaxN
+  };
   static const struct option kLongOptions[] = {
       {"seed", required_argument, nullptr, kSeed},
       {"jobs", required_argument, nullptr, 'j'},
@@ -103,6 +161,13 @@ options parse_options(int argc, char** argv) {
       {"from", required_argument, nullptr, kFrom},
       {"solve", no_argument, nullptr, kSolve},
       {"verify", no_argument, nullptr, kVerify},
+      {"judge", no_argument, nullptr, kJudge},
+      {"stress", no_argument, nullptr, kStress},
+      {"time-limit", required_argument, nullptr, kTimeLimit},
+      {"memory-limit", required_argument, nullptr, kMemoryLimit},
+      {"report", required_argument, nullptr, kReport},
+      {"tries", required_argument, nullptr, kTries},
+      {"max-n", required_argument, nullptr, kMaxN},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, kVersion},
       {nullptr, 0, nullptr, 0},
@@ -116,6 +181,10 @@ options parse_options(int argc, char** argv) {
   options parsed;
   bool solve = false;
   bool verify = false;
+  bool judge = false;
+  bool stress = false;
+  // The options that only --judge and --stress take, as given.
+  std::vector<std::string> run_options;
   bool help = false;
   bool version = false;
   opterr = 1;
@@ -141,6 +210,30 @@ options parse_options(int argc, char** argv) {
       case kFrom: parsed.from = optarg; break;
       case kSolve: solve = true; break;
       case kVerify: verify = true; break;
+      case kJudge: judge = true; break;
+      case kStress: stress = true; break;
+      case kTimeLimit:
+        parsed.limits.time_limit_seconds = parse_time_limit(optarg);
+        run_options.emplace_back("--time-limit");
+        break;
+      case kMemoryLimit:
+        parsed.limits.memory_limit_mb =
+            static_cast<int>(parse_option_number("--memory-limit", optarg, 1, kMaxMemoryLimit));
+        run_options.emplace_back("--memory-limit");
+        break;
+      case kReport:
+        if (*optarg == '\0') throw usage_error{"--report needs a file name"};
+        parsed.report = optarg;
+        run_options.emplace_back("--report");
+        break;
+      case kTries:
+        parsed.tries = static_cast<int>(parse_option_number("--tries", optarg, 1, INT32_MAX));
+        run_options.emplace_back("--tries");
+        break;
+      case kMaxN:
+        parsed.max_n = static_cast<int>(parse_option_number("--max-n", optarg, 1, kMaxStressCubes));
+        run_options.emplace_back("--max-n");
+        break;
       case 'h': help = true; break;
       case kVersion: version = true; break;
       default: throw usage_error{};  // getopt_long has printed why
@@ -161,7 +254,36 @@ options parse_options(int argc, char** argv) {
     parsed.mode = run_mode::version;
     return parsed;
   }
-  if (solve && verify) throw usage_error{"--solve and --verify cannot be combined"};
+  const int modes = solve + verify + judge + stress;
+  if (modes > 1) {
+    throw usage_error{"only one of --solve, --verify, --judge and --stress may be given"};
+  }
+  if (judge || stress) {
+    const char* mode = judge ? "--judge" : "--stress";
+    if (parsed.from || !parsed.manifest) {
+      throw usage_error{std::string(parsed.from ? "--from" : "--no-manifest") +
+                        " applies only to generating, not to " + mode};
+    }
+    for (const std::string& given : run_options) {
+      const bool judge_only = given == "--report";
+      const bool stress_only = given == "--tries" || given == "--max-n";
+      if ((judge && stress_only) || (stress && judge_only)) {
+        throw usage_error{given + " does not apply to " + mode};
+      }
+    }
+    if (judge && parsed.seed) throw usage_error{"--seed does not apply to --judge"};
+    if (stress && parsed.kind) throw usage_error{"--layout does not apply to --stress"};
+    if (parsed.operands.empty()) throw usage_error{std::string(mode) + " needs a PROGRAM"};
+    if (stress && parsed.operands.size() > 1) {
+      throw usage_error{"--stress takes one PROGRAM, got also " +
+                        quote_for_message(parsed.operands[1])};
+    }
+    parsed.mode = judge ? run_mode::judge : run_mode::stress;
+    return parsed;
+  }
+  if (!run_options.empty()) {
+    throw usage_error{run_options.front() + " applies only to --judge and --stress"};
+  }
   if ((solve || verify) && parsed.seed) {
     throw usage_error{std::string("--seed applies only to generating, not to ") +
                       (solve ? "--solve" : "--verify")};
@@ -224,6 +346,27 @@ int run(const options& parsed) {
       const bool sound = verify_current_directory(verify_settings{jobs, parsed.kind}, files, stdout);
       close_standard_output();
       return sound ? 0 : kExitFailure;
+    }
+    case run_mode::judge: {
+      judge_settings settings;
+      settings.limits = parsed.limits;
+      settings.jobs = parsed.jobs > 0 ? parsed.jobs : 1;  // comparable times by default
+      settings.kind = parsed.kind;
+      settings.report = parsed.report;
+      settings.show_progress = standard_error_is_terminal();
+      const bool met = judge_current_directory(parsed.operands, settings, files, stdout, stderr);
+      close_standard_output();
+      return met ? 0 : kExitFailure;
+    }
+    case run_mode::stress: {
+      stress_settings settings;
+      settings.tries = parsed.tries;
+      settings.max_n = parsed.max_n;
+      settings.seed = parsed.seed ? *parsed.seed : static_cast<std::uint32_t>(std::time(nullptr));
+      settings.limits = parsed.limits;
+      const bool passed = stress_program(parsed.operands.front(), settings, files, stdout);
+      close_standard_output();
+      return passed ? 0 : kExitFailure;
     }
     case run_mode::generate: {
       generate_settings settings;

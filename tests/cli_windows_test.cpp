@@ -50,5 +50,9 @@ TEST(Generate, ASignalIgnoredAtTheStartStaysIgnored) {
   GTEST_SKIP() << "POSIX signal dispositions, which Windows does not have";
 }
 
+TEST(Judge, ShowsAProgressLineOnATerminalAndClearsIt) {
+  GTEST_SKIP() << "puts standard error on a pseudo-terminal, which the tests have only on Linux";
+}
+
 }  // namespace
 }  // namespace cubecases

@@ -1,0 +1,314 @@
+// End-to-end tests of --judge and --stress, on the modes of judged_program.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli_support.h"
+#include "judged_programs.h"
+
+namespace cubecases {
+namespace {
+
+using testing::lines_of;
+using testing::make_judged_program;
+using testing::run_cubecases;
+using testing::run_result;
+using testing::scratch_dir;
+
+bool has_line(const std::string& text, const std::string& line) {
+  for (const std::string& each : lines_of(text)) {
+    if (each == line) return true;
+  }
+  return false;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A set of two cases written by hand, in the dot layout without a
+// manifest: the README's --solve example (12), and the cubes of its worked
+// example with m = 1 (10 closed walks less the 6 of no flip: 4).
+void make_hand_set(const scratch_dir& set) {
+  set.write(".1.in", "2 0\n1 2 3 5 4 6\n6 2 3 5 4 1\n");
+  set.write(".1.out", "12\n");
+  set.write(".2.in", "3 1\n2 5 1 3 6 4\n6 2 4 1 3 5\n5 4 2 1 3 6\n");
+  set.write(".2.out", "4\n");
+}
+
+// A kattis set of two generated cases, with its manifest.
+void make_set(const scratch_dir& set) {
+  const run_result made = run_cubecases(
+      set.path(), {{"--seed", "7", "--layout", "kattis"}, "2\n2 0\n3 1\n", {}});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+}
+
+TEST(Judge, GivesEachKindOfProgramItsVerdictAndReportsThem) {
+  scratch_dir set;
+  scratch_dir programs;
+  make_hand_set(set);
+  struct row {
+    const char* folder;
+    const char* mode;
+    const char* verdict;
+  };
+  const row rows[] = {
+      {"accepted", "right", "AC"},
+      {"accepted", "spaced", "AC"},
+      {"wrong_answer", "wrong", "WA"},
+      {"wrong_answer", "extra", "WA"},
+      {"wrong_answer", "none", "WA"},
+      {"wrong_answer", "flood", "WA"},
+      {"time_limit_exceeded", "spin", "TLE"},
+      {"time_limit_exceeded", "sleep", "TLE"},
+      {"memory_limit_exceeded", "memory", "MLE"},
+      {"memory_limit_exceeded", "burst", "MLE"},
+      {"run_time_error", "crash", "RE"},
+      {"run_time_error", "exit3", "RE"},
+  };
+  std::vector<std::string> args = {"--judge", "--time-limit", "0.5", "--memory-limit", "64",
+                                   "--report", "report.json", "-j", "2"};
+  std::map<std::string, const row*> by_program;
+  std::map<std::string, std::string> path_of;  // by mode
+  std::size_t judged = 0;
+  for (const row& each : rows) {
+    if (testing::running_under_wine() && std::string(each.verdict) == "MLE") {
+      std::printf("skipped under Wine, whose job objects do not limit memory: %s\n", each.mode);
+      continue;
+    }
+    if (testing::running_under_wine() && std::string(each.mode) == "flood") {
+      std::printf("skipped under Wine, whose pipes take longer than the wall limit to carry "
+                  "64 MB: %s\n", each.mode);
+      continue;
+    }
+    ++judged;
+    const std::string program = make_judged_program(programs, each.folder, each.mode);
+    args.push_back(program);
+    by_program[program] = &each;
+    path_of[each.mode] = program;
+  }
+  const run_result run = run_cubecases(set.path(), {args, "", {}});
+  // Every program meets the expectation of its folder.
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  // No progress line where standard error is not a terminal.
+  EXPECT_EQ(run.err, "");
+
+  const nlohmann::json report = nlohmann::json::parse(set.read("report.json"));
+  EXPECT_EQ(report.at("time_limit_seconds"), 0.5);
+  EXPECT_EQ(report.at("memory_limit_mb"), 64);
+  ASSERT_EQ(report.at("programs").size(), judged);
+  for (const nlohmann::json& program : report.at("programs")) {
+    const std::string name = program.at("program");
+    ASSERT_EQ(by_program.count(name), 1u) << name;
+    const row& expected = *by_program[name];
+    SCOPED_TRACE(expected.mode);
+    EXPECT_EQ(program.at("expected"), expected.verdict);
+    EXPECT_EQ(program.at("verdict"), expected.verdict);
+    ASSERT_EQ(program.at("cases").size(), 2u);
+    int number = 0;
+    for (const nlohmann::json& one : program.at("cases")) {
+      EXPECT_EQ(one.at("case"), ++number);
+      EXPECT_EQ(one.at("verdict"), expected.verdict);
+      EXPECT_GE(one.at("cpu_seconds").get<double>(), 0);
+      EXPECT_GT(one.at("wall_seconds").get<double>(), 0);
+      EXPECT_GE(one.at("peak_memory_mb").get<double>(), 0);
+    }
+  }
+  // The case lines, the summaries, the margin, the note on -j, the table.
+  EXPECT_TRUE(contains(run.out, path_of["crash"] + ": case 1: RE: ended by ")) << run.out;
+  EXPECT_TRUE(contains(run.out, path_of["exit3"] + ": case 2: RE: exit status 3")) << run.out;
+  EXPECT_TRUE(contains(run.out, path_of["wrong"] + ": case 2: WA: expected 4, got \"5\""))
+      << run.out;
+  EXPECT_TRUE(contains(run.out, path_of["none"] + ": case 1: WA: no output, expected 12"))
+      << run.out;
+  EXPECT_TRUE(contains(run.out, path_of["extra"] + ": case 1: WA: extra output after the answer"))
+      << run.out;
+  EXPECT_TRUE(contains(run.out, path_of["right"] + ": AC 2/2, slowest ")) << run.out;
+  EXPECT_TRUE(contains(run.out, path_of["wrong"] + ": WA (first on case 1), AC 0/2, slowest "))
+      << run.out;
+  EXPECT_TRUE(contains(run.out, "\ntime limit 0.5 s")) << run.out;
+  EXPECT_TRUE(contains(run.out, "under parallel load they are less exact")) << run.out;
+  EXPECT_TRUE(contains(run.out, "  AC   WA  TLE  MLE   RE  slowest\n")) << run.out;
+}
+
+TEST(Judge, ExpectationsFromFolderNamesSetTheExitStatus) {
+  scratch_dir set;
+  make_hand_set(set);
+  struct row {
+    const char* folder;
+    const char* mode;
+    int status;
+    const char* why;  // the end of the line that says why, when it fails
+  };
+  const row rows[] = {
+      {"solutions", "right", 0, ""},
+      {"solutions", "wrong", 1, "expected AC on every case, got WA on case 1"},
+      {"accepted", "exit3", 1, "expected AC on every case, got RE on case 1"},
+      {"wrong_answer", "right", 1, "expected WA on a case, got AC on every case"},
+      {"wrong_answer", "crash", 1, "expected WA on a case and AC elsewhere, got RE on case 1"},
+      // WA on the second case (three cubes, m = 1) only, AC on the first: met.
+      {"x/wrong_answer/y", "wrong-from-three", 0, ""},
+      // The last such folder counts.
+      {"wrong_answer/accepted", "wrong", 1, "expected AC on every case, got WA on case 1"},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(std::string(each.folder) + "/" + each.mode);
+    scratch_dir programs;
+    const std::string program = make_judged_program(programs, each.folder, each.mode);
+    const run_result run = run_cubecases(set.path(), {{"--judge", program}, "", {}});
+    EXPECT_EQ(run.exit_code, each.status) << run.out << run.err;
+    if (each.status != 0) {
+      EXPECT_TRUE(has_line(run.out, program + ": does not meet its expectation: " + each.why))
+          << run.out;
+    }
+  }
+}
+
+TEST(Judge, RefusesWhatIsNotASetToRunOn) {
+  scratch_dir programs;
+  const std::string program = make_judged_program(programs, "accepted", "right");
+  {
+    scratch_dir empty;
+    const run_result run = run_cubecases(empty.path(), {{"--judge", program}, "", {}});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "cubecases: no cases to run: .1.in is missing\n");
+  }
+  {
+    scratch_dir set;
+    make_set(set);
+    std::filesystem::remove(scratch_dir::native(set.file("02.ans")));
+    const run_result run = run_cubecases(set.path(), {{"--judge", program}, "", {}});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "cubecases: case 2: 02.ans is missing\n");
+  }
+  {
+    scratch_dir set;
+    set.write(".1.in", "1 0\n1 2 3 4 5 6\n");
+    set.write(".1.out", "6 6\n");
+    const run_result run = run_cubecases(set.path(), {{"--judge", program}, "", {}});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "cubecases: case 1: .1.out: holds no answer (one decimal number)\n");
+  }
+  {
+    scratch_dir set;
+    make_set(set);
+    const run_result run = run_cubecases(
+        set.path(), {{"--judge", programs.file("accepted/missing")}, "", {}});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(contains(run.err, "cubecases: cannot run " + programs.file("accepted/missing")))
+        << run.err;
+  }
+}
+
+TEST(Judge, RefusesOptionsThatDoNotFit) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"--judge"},
+      {"--stress"},
+      {"--judge", "--time-limit", "0", "p"},
+      {"--judge", "--time-limit", "1e3", "p"},
+      {"--judge", "--time-limit", "-1", "p"},
+      {"--judge", "--memory-limit", "0", "p"},
+      {"--judge", "--tries", "5", "p"},
+      {"--judge", "--seed", "5", "p"},
+      {"--stress", "--report", "r.json", "p"},
+      {"--stress", "p", "q"},
+      {"--stress", "--max-n", "21", "p"},
+      {"--verify", "--time-limit", "1"},
+      {"--judge", "--verify", "p"},
+  };
+  scratch_dir dir;
+  for (const std::vector<std::string>& args : rows) {
+    SCOPED_TRACE(args.back());
+    const run_result run = run_cubecases(dir.path(), {args, "", {}});
+    EXPECT_EQ(run.exit_code, 2) << run.err;
+    EXPECT_TRUE(contains(run.err, "Try 'cubecases --help'")) << run.err;
+  }
+}
+
+// The case in the stress-failure files: n, m and the cube lines.
+struct written_case {
+  int n = 0;
+  int m = 0;
+  std::vector<std::string> cubes;
+};
+
+written_case read_written_case(const scratch_dir& dir) {
+  const std::vector<std::string> lines = lines_of(dir.read("stress-failure.in"));
+  written_case result;
+  if (lines.empty() || std::sscanf(lines[0].c_str(), "%d %d", &result.n, &result.m) != 2) {
+    return result;
+  }
+  result.cubes.assign(lines.begin() + 1, lines.end());
+  return result;
+}
+
+TEST(Stress, ShrinksAFailureToTheSmallestCaseAndTheSameSeedFindsIt) {
+  scratch_dir programs;
+  // Wrong only on three cubes or more with m of 1 or more: the smallest
+  // failing case has three cubes, m at the edge n + 1 = 4 (answer 0), and
+  // three cubes alike.
+  const std::string program = make_judged_program(programs, "wrong", "wrong-from-three");
+  scratch_dir first;
+  scratch_dir second;
+  const run_result run = run_cubecases(
+      first.path(), {{"--stress", "--seed", "11", "--tries", "1000", program}, "", {}});
+  EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+  EXPECT_EQ(run.err, "");
+  const written_case found = read_written_case(first);
+  EXPECT_EQ(found.n, 3) << run.out;
+  EXPECT_EQ(found.m, 4) << run.out;
+  ASSERT_EQ(found.cubes.size(), 3u) << run.out;
+  EXPECT_EQ(found.cubes[0], found.cubes[1]);
+  EXPECT_EQ(found.cubes[1], found.cubes[2]);
+  EXPECT_EQ(first.read("stress-failure.ans"), "0\n");
+  EXPECT_TRUE(contains(run.out, "answer: 0\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "WA: expected 0, got \"1\"\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "output: \"1\\x0a\"\n")) << run.out;
+
+  // The same seed, through -C: the same tries, the same case.
+  const run_result again = run_cubecases(
+      programs.path(),
+      {{"-C", second.path(), "--stress", "--seed", "11", "--tries", "1000", program}, "", {}});
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_EQ(again.out, run.out);
+  EXPECT_EQ(second.read("stress-failure.in"), first.read("stress-failure.in"));
+}
+
+TEST(Stress, ShrinksToTheSmallestCaseOnAnyFailure) {
+  // Too slow from four cubes on: the smallest case has four cubes alike.
+  scratch_dir programs;
+  scratch_dir dir;
+  const std::string program = make_judged_program(programs, "slow", "slow-from-four");
+  const run_result run = run_cubecases(
+      dir.path(), {{"--stress", "--seed", "3", "--time-limit", "0.2", program}, "", {}});
+  EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+  const written_case found = read_written_case(dir);
+  EXPECT_EQ(found.n, 4) << run.out;
+  ASSERT_EQ(found.cubes.size(), 4u);
+  for (const std::string& cube : found.cubes) EXPECT_EQ(cube, found.cubes[0]);
+  // m at an edge, -1 or n + 1 = 5, and its answer: on four equal cubes a
+  // flip set closes all six walks when it flips an even number of them,
+  // 6 x (1 + 6 + 1) = 48 for m = -1; none has 5 flips.
+  EXPECT_TRUE(found.m == -1 || found.m == 5) << run.out;
+  EXPECT_EQ(dir.read("stress-failure.ans"), found.m == -1 ? "48\n" : "0\n");
+  EXPECT_TRUE(contains(run.out, "TLE: ")) << run.out;
+}
+
+TEST(Stress, PassesARightProgram) {
+  scratch_dir programs;
+  scratch_dir dir;
+  const std::string program = make_judged_program(programs, "accepted", "right");
+  const run_result run =
+      run_cubecases(dir.path(), {{"--stress", "--seed", "5", "--tries", "50", program}, "", {}});
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_TRUE(contains(run.out, "50 tries (n 1 to 8, seed 5): all AC")) << run.out;
+  EXPECT_FALSE(dir.exists("stress-failure.in"));
+}
+
+}  // namespace
+}  // namespace cubecases

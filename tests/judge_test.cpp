@@ -1,0 +1,143 @@
+// The verdicts of --judge and the expectations of folder names.
+
+#include "judge.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace cubecases {
+namespace {
+
+process_outcome exited(int code, std::string output) {
+  process_outcome outcome;
+  outcome.exited = true;
+  outcome.exit_code = code;
+  outcome.output = std::move(output);
+  return outcome;
+}
+
+process_outcome killed(std::string name) {
+  process_outcome outcome;
+  outcome.signaled = true;
+  outcome.signal_name = std::move(name);
+  return outcome;
+}
+
+TEST(JudgeOutcome, ComparesOneTokenWithAnyWhiteSpaceAround) {
+  struct row {
+    const char* output;
+    verdict expected;
+    const char* detail;
+  };
+  const row rows[] = {
+      {"12\n", verdict::accepted, ""},
+      {"12", verdict::accepted, ""},
+      {" \r\n\t12\r\n\n\v\f", verdict::accepted, ""},
+      {"13\n", verdict::wrong_answer, "expected 12, got \"13\""},
+      {"+12\n", verdict::wrong_answer, "expected 12, got \"+12\""},
+      {"012\n", verdict::wrong_answer, "expected 12, got \"012\""},
+      {"12 12\n", verdict::wrong_answer, "extra output after the answer: \"12\\x0a\""},
+      {"12\n0\n", verdict::wrong_answer, "extra output after the answer: \"0\\x0a\""},
+      {"", verdict::wrong_answer, "no output, expected 12"},
+      {" \n\n", verdict::wrong_answer, "no output, expected 12"},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.output);
+    const judged_run run = judge_outcome(exited(0, each.output), "12", {});
+    EXPECT_EQ(run.result, each.expected);
+    EXPECT_EQ(run.detail, each.detail);
+  }
+}
+
+TEST(JudgeOutcome, PutsTheLimitsBeforeTheWayTheProgramEnded) {
+  judge_limits limits;
+  limits.time_limit_seconds = 0.5;
+  limits.memory_limit_mb = 64;
+  process_outcome wall = killed("SIGKILL");
+  wall.wall_limit_hit = true;
+  process_outcome cpu = killed("SIGXCPU");
+  cpu.cpu_limit_hit = true;
+  cpu.cpu_seconds = 1;
+  process_outcome memory = killed("SIGKILL");
+  memory.memory_limit_hit = true;
+  process_outcome memory_and_time = memory;
+  memory_and_time.cpu_limit_hit = true;
+  process_outcome output = killed("SIGKILL");
+  output.output_limit_hit = true;
+  process_outcome refused = exited(1, "");
+  refused.memory_limit_hit = true;
+  struct row {
+    const char* name;
+    process_outcome outcome;
+    verdict expected;
+    const char* detail;
+  };
+  const row rows[] = {
+      {"wall", wall, verdict::time_limit_exceeded, "wall time over 2 s, killed"},
+      {"cpu", cpu, verdict::time_limit_exceeded, "CPU time 1.00 s, over the limit 0.5 s"},
+      {"memory", memory, verdict::memory_limit_exceeded, "memory over the limit 64 MB"},
+      {"memory and time", memory_and_time, verdict::time_limit_exceeded, nullptr},
+      {"output", output, verdict::wrong_answer, "more than 64 MB of output, stopped"},
+      {"refused", refused, verdict::memory_limit_exceeded, nullptr},
+      {"signal", killed("SIGSEGV"), verdict::run_time_error, "ended by SIGSEGV"},
+      {"status", exited(3, "12\n"), verdict::run_time_error, "exit status 3"},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.name);
+    const judged_run run = judge_outcome(each.outcome, "12", limits);
+    EXPECT_EQ(run.result, each.expected);
+    if (each.detail != nullptr) {
+      EXPECT_EQ(run.detail, each.detail);
+    }
+  }
+}
+
+TEST(ExpectedVerdict, IsTheLastVerdictFolderOfThePath) {
+  const std::pair<const char*, verdict> rows[] = {
+      {"sol", verdict::accepted},
+      {"submissions/accepted/sol", verdict::accepted},
+      {"submissions/wrong_answer/sol", verdict::wrong_answer},
+      {"/abs/time_limit_exceeded/sol.py", verdict::time_limit_exceeded},
+      {"memory_limit_exceeded/x", verdict::memory_limit_exceeded},
+      {"C:\\set\\run_time_error\\sol.exe", verdict::run_time_error},
+      {"wrong_answer/accepted/sol", verdict::accepted},
+      {"accepted/wrong_answer/sol", verdict::wrong_answer},
+      // The program's own name is not a folder; a folder only like one counts not.
+      {"submissions/wrong_answer", verdict::accepted},
+      {"wrong_answers/sol", verdict::accepted},
+  };
+  for (const auto& [path, expected] : rows) {
+    EXPECT_EQ(expected_verdict_of(path), expected) << path;
+  }
+}
+
+TEST(MeetsExpectation, NeedsTheVerdictOnACaseAndNothingElseButAC) {
+  const verdict ac = verdict::accepted;
+  const verdict wa = verdict::wrong_answer;
+  const verdict tle = verdict::time_limit_exceeded;
+  struct row {
+    verdict expected;
+    std::vector<verdict> cases;
+    const char* why;  // empty when met
+  };
+  const row rows[] = {
+      {ac, {ac, ac}, ""},
+      {ac, {ac, wa}, "expected AC on every case, got WA on case 12"},
+      {wa, {ac, wa}, ""},
+      {wa, {wa, wa}, ""},
+      {wa, {ac, ac}, "expected WA on a case, got AC on every case"},
+      {wa, {tle, wa}, "expected WA on a case and AC elsewhere, got TLE on case 11"},
+      {tle, {ac, tle}, ""},
+  };
+  for (const row& each : rows) {
+    std::string why;
+    const bool met = meets_expectation(each.expected, each.cases, {11, 12}, why);
+    EXPECT_EQ(met, std::string(each.why).empty()) << each.why;
+    EXPECT_EQ(why, each.why);
+  }
+}
+
+}  // namespace
+}  // namespace cubecases

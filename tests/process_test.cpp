@@ -1,0 +1,141 @@
+// The process layer: a program run under limits, on the modes of
+// judged_program.
+
+#include "process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cubecases_types.h"
+#include "judged_programs.h"
+#include "scratch_dir.h"
+
+namespace cubecases {
+namespace {
+
+using testing::scratch_dir;
+
+// Case: two cubes, m = 0.  Both cubes pair 1-6, 2-5, 3-4: no flip closes
+// all six walks, and flipping both closes them again: 12 (the README's
+// --solve example).
+const char kCaseInput[] = "2 0\n1 2 3 5 4 6\n6 2 3 5 4 1\n";
+
+process_limits small_limits() {
+  process_limits limits;
+  limits.cpu_seconds = 0.5;
+  limits.wall_seconds = 2;
+  limits.memory_bytes = std::int64_t{64} << 20;
+  limits.output_bytes = std::size_t{1} << 20;
+  return limits;
+}
+
+process_outcome run_mode(const std::string& mode, const process_limits& limits = small_limits()) {
+  scratch_dir dir;
+  dir.write("case.in", kCaseInput);
+  return run_process(CUBECASES_TEST_PROGRAM, {mode}, dir.file("case.in"), limits);
+}
+
+TEST(RunProcess, KeepsTheOutputOfAProgramThatEndsWell) {
+  const process_outcome outcome = run_mode("right");
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.output, "12\n");
+  EXPECT_FALSE(outcome.cpu_limit_hit || outcome.wall_limit_hit || outcome.memory_limit_hit ||
+               outcome.output_limit_hit);
+  if (!testing::running_under_wine()) {
+    EXPECT_GT(outcome.peak_memory_bytes, 0);
+  }
+  EXPECT_LT(outcome.peak_memory_bytes, std::int64_t{64} << 20);
+}
+
+TEST(RunProcess, SaysHowEachKindOfProgramEnded) {
+  struct row {
+    const char* mode;
+    bool exited;
+    int exit_code;
+    bool cpu;
+    bool wall;
+    bool memory;
+    bool output;
+  };
+  const row rows[] = {
+      {"exit3", true, 3, false, false, false, false},
+      {"spin", false, 0, true, false, false, false},
+      {"sleep", false, 0, false, true, false, false},
+      {"memory", false, 0, false, false, true, false},
+      {"flood", false, 0, false, false, false, true},
+      // Failed after reserving more than the limit: as if refused at it.
+      {"reserve-then-fail", true, 1, false, false, true, false},
+  };
+  for (const row& expected : rows) {
+    SCOPED_TRACE(expected.mode);
+    if (testing::running_under_wine() && (expected.cpu || expected.memory)) {
+      std::printf("skipped under Wine, whose job objects do not limit CPU time and memory: %s\n",
+                  expected.mode);
+      continue;
+    }
+    const process_outcome outcome = run_mode(expected.mode);
+    EXPECT_EQ(outcome.exited, expected.exited);
+    if (expected.exited) {
+      EXPECT_EQ(outcome.exit_code, expected.exit_code);
+    }
+    EXPECT_EQ(outcome.cpu_limit_hit, expected.cpu);
+    EXPECT_EQ(outcome.wall_limit_hit, expected.wall);
+    EXPECT_EQ(outcome.memory_limit_hit, expected.memory);
+    EXPECT_EQ(outcome.output_limit_hit, expected.output);
+    if (expected.output) {
+      EXPECT_EQ(outcome.output.size(), std::size_t{1} << 20);
+    }
+  }
+}
+
+TEST(RunProcess, DoesNotCountTheCallersMemoryAgainstTheProgram) {
+  // On POSIX the program starts as a copy of its caller: a caller that
+  // holds more than the limit must not make a small program's run MLE.
+  std::vector<char> held(std::size_t{160} << 20, 1);
+  const process_outcome outcome = run_mode("right");
+  EXPECT_FALSE(outcome.memory_limit_hit);
+  EXPECT_EQ(outcome.output, "12\n");
+  EXPECT_EQ(held[held.size() / 2], 1);
+}
+
+TEST(RunProcess, NamesTheSignalThatEndedAProgram) {
+  const process_outcome outcome = run_mode("crash");
+  EXPECT_FALSE(outcome.exited);
+  EXPECT_TRUE(outcome.signaled);
+  EXPECT_FALSE(outcome.signal_name.empty());
+  EXPECT_FALSE(outcome.memory_limit_hit);
+}
+
+TEST(RunProcess, ReportsAProgramThatCannotBeStarted) {
+  scratch_dir dir;
+  dir.write("case.in", kCaseInput);
+  try {
+    run_process(dir.file("missing-program"), {}, dir.file("case.in"), small_limits());
+    FAIL() << "a missing program ran";
+  } catch (const failure& error) {
+    EXPECT_NE(std::string(error.what()).find("cannot run " + dir.file("missing-program") + ": "),
+              std::string::npos)
+        << error.what();
+  }
+}
+
+TEST(TemporaryDirectory, IsEmptyAndGoesWithWhatItHolds) {
+  std::string path;
+  {
+    temporary_directory directory;
+    path = directory.path();
+    EXPECT_TRUE(std::filesystem::is_empty(scratch_dir::native(path)));
+    std::filesystem::create_directories(scratch_dir::native(path + "/a/b"));
+    std::ofstream(scratch_dir::native(path + "/a/b/c")) << "x";
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch_dir::native(path)));
+}
+
+}  // namespace
+}  // namespace cubecases
