@@ -472,7 +472,7 @@ bool verify_current_directory(const verify_settings& settings, file_system& file
                               std::FILE* out) {
   bool busy = false;
   const os_result locked = files.lock_current_directory(lock_mode::shared, busy);
-  if (busy) throw failure("another cubecases run is writing cases in this directory");
+  if (busy) throw failure(kDirectoryInUse);
   if (!locked.ok()) throw failure("cannot lock the current directory: " + locked.reason());
   std::vector<std::string> top;
   const os_result listed = files.list_directory(".", top);

@@ -79,8 +79,8 @@ struct verify_settings {
 // line per fault and a summary to `out`; returns whether the set is sound
 // (it is not when it holds no case at all).  Holds the directory's lock
 // shared, so it never reads a set that a generating run is publishing
-// (throws failure "another cubecases run is writing cases in this
-// directory" when one is).
+// (throws failure "another cubecases run is using this directory" when
+// one is).
 //
 // The names of the layout are recognised with case_naming: in the kattis
 // and polygon layouts with the padding the set's names show (the width

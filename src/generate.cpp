@@ -199,7 +199,7 @@ void generate_cases(parameter_source& parameters, const generate_settings& setti
                     file_system& files, const batch_limits& batch) {
   bool busy = false;
   const os_result locked = files.lock_current_directory(lock_mode::exclusive, busy);
-  if (busy) throw failure("another cubecases run is writing cases in this directory");
+  if (busy) throw failure(kDirectoryInUse);
   if (!locked.ok()) throw failure("cannot lock the current directory: " + locked.reason());
   end_runs_on_interrupt();
 

@@ -69,8 +69,8 @@ std::unique_ptr<parameter_source> parameters_from_manifest(const manifest& conte
 // is complete, and ending by that signal.
 //
 // Throws `failure` ("case 2: expected m, found end of input", "cannot write
-// .2.in: No space left on device", "another cubecases run is writing cases
-// in this directory"); the complete cases before the error are published
+// .2.in: No space left on device", "another cubecases run is using this
+// directory"); the complete cases before the error are published
 // first, and nothing of the failed case is left under its names.
 void generate_cases(parameter_source& parameters, const generate_settings& settings,
                     file_system& files, const batch_limits& batch = {});

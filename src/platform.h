@@ -79,6 +79,9 @@ class file_system {
   virtual os_result flush_directory(const std::string& directory) = 0;
   // Creates a directory and its missing parents; an existing one is fine.
   virtual os_result make_directories(const std::string& directory) = 0;
+  // Removes an empty directory.  One that holds anything stays as it is,
+  // and that is reported as a failure.
+  virtual os_result remove_directory(const std::string& directory) = 0;
 
   // ---- Reading ------------------------------------------------------------
 
@@ -117,7 +120,14 @@ int available_processors();
 // Sets up the process: standard streams in binary mode, a write beyond the
 // file-size limit reported as an error instead of ending the process, and
 // "cubecases" as the name the C library's own messages (getopt_long's) use.
+// A standard descriptor (0 to 2) that the process was started with closed
+// is opened on the null device, so that no file opened later takes its
+// number.  Call it first, before anything else is opened.
 void prepare_process();
+
+// Whether standard stream `which` (0 input, 1 output, 2 error) was closed
+// when the process started (known once prepare_process has run).
+bool standard_stream_was_closed(int which);
 
 // From now on, when the user interrupts the run (SIGINT, SIGTERM, SIGHUP;
 // Ctrl-C, Ctrl-Break or a closed console on Windows), `clean_up` is called

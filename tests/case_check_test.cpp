@@ -66,6 +66,7 @@ class memory_files final : public file_system {
   os_result remove(const std::string&, bool&) override { return no(); }
   os_result flush_directory(const std::string&) override { return no(); }
   os_result make_directories(const std::string&) override { return no(); }
+  os_result remove_directory(const std::string&) override { return no(); }
   file_kind kind_of(const std::string&) override { return file_kind::other; }
   // The current directory holds the names without a '/' and the
   // directories before one; "input" holds the names after "input/".
