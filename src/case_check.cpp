@@ -206,10 +206,10 @@ std::string_view case_name_digits(layout kind, std::string_view name) {
   return {};
 }
 
-// The widest padding case_naming reads: numbers of up to nine digits.
-constexpr int kMaxPaddedWidth = 9;
+// The widest padding a set can have: the ten digits of the largest int.
+constexpr int kMaxPaddedWidth = 10;
 
-// A case count whose names are padded to `width` digits (2 to 9).
+// A case count whose names are padded to `width` digits (2 to 10).
 int case_count_of_width(int width) {
   int count = 1;
   for (int digit = 1; digit < width; ++digit) count *= 10;
