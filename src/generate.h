@@ -50,7 +50,7 @@ std::unique_ptr<parameter_source> parameters_from_stream(std::FILE* stream);
 
 // The case count and the listed cases of a manifest, which must outlive
 // the source.
-std::unique_ptr<parameter_source> parameters_from_manifest(const manifest& contents);
+std::unique_ptr<parameter_source> parameters_from_manifest(const manifest_listing& contents);
 
 // Reads the number of cases, then n and m for each case, from `parameters`;
 // draws each case's cubes in case order from one std::mt19937 stream seeded

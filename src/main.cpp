@@ -252,9 +252,9 @@ void generate(const options& parsed, int jobs, file_system& files) {
   settings.version = CUBECASES_VERSION;
   if (parsed.from) {
     // The seed, the layout and the parameters of the set it describes.
-    const manifest contents = read_manifest_file(files, *parsed.from);
-    settings.seed = contents.seed;
-    settings.kind = contents.kind;
+    const manifest_listing contents = read_manifest_listing(files, *parsed.from);
+    settings.seed = contents.header.seed;
+    settings.kind = contents.header.kind;
     const std::unique_ptr<parameter_source> source = parameters_from_manifest(contents);
     generate_cases(*source, settings, files);
     return;

@@ -67,7 +67,13 @@ class memory_files final : public file_system {
   os_result flush_directory(const std::string&) override { return no(); }
   os_result make_directories(const std::string&) override { return no(); }
   os_result remove_directory(const std::string&) override { return no(); }
-  file_kind kind_of(const std::string&) override { return file_kind::other; }
+  file_kind kind_of(const std::string& name) override {
+    if (files.count(name) > 0) return file_kind::regular;
+    for (const auto& entry : files) {
+      if (entry.first.rfind(name + "/", 0) == 0) return file_kind::directory;
+    }
+    return file_kind::missing;
+  }
   // The current directory holds the names without a '/' and the
   // directories before one; "input" holds the names after "input/".
   os_result list_directory(const std::string& directory, std::vector<std::string>& names) override {

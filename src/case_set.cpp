@@ -1,0 +1,196 @@
+#include "case_set.h"
+
+#include <algorithm>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "cubecases_types.h"
+
+namespace cubecases {
+namespace {
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The number part of `name` when it has the shape of a case file's name in
+// layout `kind`, whatever its padding or value: the digits between the
+// layout's prefix and suffix.  Empty when it has not.
+std::string_view case_name_digits(layout kind, std::string_view name) {
+  struct shape {
+    std::string_view prefix;
+    std::string_view suffix;
+  };
+  static constexpr shape kDot[] = {{".", ".in"}, {".", ".out"}};
+  static constexpr shape kKattis[] = {{"", ".in"}, {"", ".ans"}};
+  static constexpr shape kPolygon[] = {{"", ""}, {"", ".a"}};
+  static constexpr shape kCms[] = {{"input/input", ".txt"}, {"output/output", ".txt"}};
+  const shape* shapes = kind == layout::kattis    ? kKattis
+                        : kind == layout::polygon ? kPolygon
+                        : kind == layout::cms     ? kCms
+                                                  : kDot;
+  for (int at = 0; at < 2; ++at) {
+    const shape& s = shapes[at];
+    if (name.size() <= s.prefix.size() + s.suffix.size() || !starts_with(name, s.prefix) ||
+        !ends_with(name, s.suffix)) {
+      continue;
+    }
+    const std::string_view digits =
+        name.substr(s.prefix.size(), name.size() - s.prefix.size() - s.suffix.size());
+    if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return digits;
+    }
+  }
+  return {};
+}
+
+// The widest padding a set can have: the ten digits of the largest int.
+constexpr int kMaxPaddedWidth = 10;
+
+// A case count whose names are padded to `width` digits (2 to 10).
+int case_count_of_width(int width) {
+  int count = 1;
+  for (int digit = 1; digit < width; ++digit) count *= 10;
+  return count;
+}
+
+// The naming of a kattis or polygon set without a manifest: the padding
+// under which most of `names` are case names, the wider one on a tie (so
+// that a set of 100 keeps its width when case 100 is lost, and a stray
+// "0007.in" does not change the width of a set of 12).
+case_naming naming_from_names(layout kind, const std::vector<std::string>& names) {
+  if (kind != layout::kattis && kind != layout::polygon) return case_naming(kind, 1);
+  std::set<int> widths = {2};
+  for (const std::string& name : names) {
+    const std::size_t digits = case_name_digits(kind, name).size();
+    if (digits > 2 && digits <= kMaxPaddedWidth) widths.insert(static_cast<int>(digits));
+  }
+  int best_width = 2;
+  long long best_count = -1;
+  for (const int width : widths) {
+    const case_naming naming(kind, case_count_of_width(width));
+    const auto recognised = std::count_if(names.begin(), names.end(), [&](const std::string& name) {
+      return naming.recognise(name).has_value();
+    });
+    if (recognised >= best_count) {
+      best_width = width;
+      best_count = recognised;
+    }
+  }
+  return case_naming(kind, case_count_of_width(best_width));
+}
+
+// How the cases of a set are numbered, for a message on a name that only
+// looks like a case's.
+std::string numbering_of(const case_naming& naming) {
+  switch (naming.kind()) {
+    case layout::kattis:
+    case layout::polygon: {
+      const std::string first = naming.names_of(1).input;
+      const std::string second = naming.names_of(2).input;
+      const std::size_t digits = first.find_first_not_of("0123456789");
+      return "cases are numbered " + first.substr(0, digits) + ", " + second.substr(0, digits) +
+             ", ... in this set";
+    }
+    case layout::cms: return "cases are numbered 0, 1, ... without leading zeros";
+    case layout::dot: break;
+  }
+  return "cases are numbered 1, 2, ... without leading zeros";
+}
+
+// What a name in a test set's directory is.
+struct listed_name {
+  enum class kind { input, answer, temporary, misnumbered, other };
+  kind found = kind::other;
+  int number = 0;
+};
+
+listed_name classify(const case_naming& naming, const std::string& name) {
+  listed_name result;
+  if (name == kManifestName) return result;
+  if (const auto recognised = naming.recognise(name)) {
+    result.found = recognised->is_input ? listed_name::kind::input : listed_name::kind::answer;
+    result.number = recognised->case_number;
+    return result;
+  }
+  const std::size_t temporary = name.find(".tmp.");
+  if (temporary != std::string::npos) {
+    const std::string_view base = std::string_view(name).substr(0, temporary);
+    if (base == kManifestName || !case_name_digits(naming.kind(), base).empty()) {
+      result.found = listed_name::kind::temporary;
+    }
+    return result;
+  }
+  if (!case_name_digits(naming.kind(), name).empty()) result.found = listed_name::kind::misnumbered;
+  return result;
+}
+
+// The names of the set in the current directory in layout `kind`, with
+// those in the layout's subdirectories as "input/input0.txt".
+std::vector<std::string> names_of_set(file_system& files, layout kind) {
+  std::vector<std::string> names;
+  const os_result listed = files.list_directory(".", names);
+  if (!listed.ok()) throw failure("cannot list the current directory: " + listed.reason());
+  for (const std::string& directory : case_naming(kind, 1).directories()) {
+    if (std::find(names.begin(), names.end(), directory) == names.end()) continue;
+    std::vector<std::string> inside;
+    const os_result listed_inside = files.list_directory(directory, inside);
+    if (!listed_inside.ok()) {
+      throw failure("cannot list " + directory + ": " + listed_inside.reason());
+    }
+    for (const std::string& name : inside) names.push_back(directory + "/" + name);
+  }
+  return names;
+}
+
+}  // namespace
+
+case_set find_case_set(file_system& files, layout kind, const manifest* described) {
+  const layout set_kind = described ? described->kind : kind;
+  std::vector<std::string> names = names_of_set(files, set_kind);
+  case_set found;
+  found.has_manifest = described != nullptr;
+  found.naming = described ? case_naming(set_kind, described->case_count)
+                           : naming_from_names(set_kind, names);
+  // One entry per case file, merged by number once sorted: twelve bytes a
+  // file, where a map would take some sixty.
+  std::vector<std::pair<std::string, std::string>> faults;  // by name
+  for (std::string& name : names) {
+    const listed_name what = classify(found.naming, name);
+    switch (what.found) {
+      case listed_name::kind::input: found.found.push_back({what.number, true, false}); break;
+      case listed_name::kind::answer: found.found.push_back({what.number, false, true}); break;
+      case listed_name::kind::temporary:
+        faults.emplace_back(std::move(name), ": a temporary file left by an interrupted run");
+        break;
+      case listed_name::kind::misnumbered:
+        faults.emplace_back(std::move(name), ": not a case name (" + numbering_of(found.naming) + ")");
+        break;
+      case listed_name::kind::other: break;
+    }
+  }
+  names = {};
+  std::vector<case_presence>& cases = found.found;
+  std::sort(cases.begin(), cases.end(),
+            [](const case_presence& a, const case_presence& b) { return a.number < b.number; });
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < cases.size(); ++at) {
+    if (kept > 0 && cases[kept - 1].number == cases[at].number) {
+      cases[kept - 1].input |= cases[at].input;
+      cases[kept - 1].answer |= cases[at].answer;
+    } else {
+      cases[kept++] = cases[at];
+    }
+  }
+  cases.resize(kept);
+  // In the order of their names.
+  std::sort(faults.begin(), faults.end());
+  for (auto& [name, why] : faults) found.name_faults.push_back(name + why);
+  return found;
+}
+
+}  // namespace cubecases
