@@ -123,6 +123,31 @@ TEST_P(CountOnEachPath, MatchesMemoisedRecursionUpToSixtyCubes) {
   }
 }
 
+// Every m from 0 to n of cases from 30 to 60 cubes, random and alike, and
+// every answer a residue.  The count adds a binomial tail, reduced from 2^n
+// less a prefix sum, to the parts; when 2^n mod p is below the prefix and
+// the parts are small, only that reduction keeps the answer from going
+// negative: alike cubes at n = 41, m = 16 and n = 43, m = 21 are such cases.
+TEST_P(CountOnEachPath, EveryFlipCountOfMidSizedCasesIsTheReferenceResidue) {
+  std::mt19937 engine(90);
+  for (int n : {30, 41, 43, 52, 60}) {
+    const std::vector<partner_row> cases[] = {
+        random_partner_rows(n, engine),
+        alike_partner_rows(n, {1, 6, 5, 4, 3, 2}),
+        alike_partner_rows(n, {3, 1, 2, 6, 5, 4}),
+    };
+    for (const auto& rows : cases) {
+      const std::vector<int> closed = reference::closed_by_flip_count(rows);
+      for (int m = 0; m <= n; ++m) {
+        const int answer = whole(rows, m);
+        ASSERT_GE(answer, 0) << "n=" << n << " m=" << m;
+        ASSERT_LT(answer, kModulus) << "n=" << n << " m=" << m;
+        expect_count(rows, m, reference::sum_from(closed, m), "n=" + std::to_string(n));
+      }
+    }
+  }
+}
+
 // Large cases against the plain dynamic programming, at the flip counts
 // where the kept counts change shape: block edges (16 counts), the widths
 // where a narrow window (cap or n - cap below 16, 32 or 48) gives way to
