@@ -208,10 +208,10 @@ void close_standard_output() {
   }
 }
 
-// The components of `directory` ("a/b/c": "a", "b", "c") that do not
-// exist yet, the last ones; none when a component is "." or ".." or when
-// all exist.  Only '/' separates them here: on Windows, a name with '\\'
-// counts as one component, and is then only never removed.
+// The last components of `directory` ("a/b/c": "a", "b", "c") that do not
+// exist yet; none when all exist or a component is "." or "..".  Only '/'
+// separates them here: a Windows path written with '\\' is taken as one
+// component, so at worst a directory is left that could have been removed.
 std::vector<std::string> missing_components(file_system& files, const std::string& directory) {
   std::vector<std::string> missing;
   std::size_t begin = 0;

@@ -97,6 +97,19 @@ class file_system {
   // The names in a directory, without "." and "..", in no set order.
   virtual os_result list_directory(const std::string& directory,
                                    std::vector<std::string>& names) = 0;
+  // The same names, each handed to `visit` as it is read, so that a
+  // directory of any size is gone through in the memory of one name.  A
+  // failure part-way comes after the names read before it; `visit` must
+  // not throw.  (This default
+  // goes through list_directory; the system's file systems read as they go.)
+  virtual os_result visit_directory(const std::string& directory,
+                                    const std::function<void(const std::string&)>& visit) {
+    std::vector<std::string> names;
+    const os_result listed = list_directory(directory, names);
+    if (!listed.ok()) return listed;
+    for (const std::string& name : names) visit(name);
+    return {};
+  }
 
   // ---- The working directory ----------------------------------------------
 

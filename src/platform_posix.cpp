@@ -204,13 +204,19 @@ class posix_file_system final : public file_system {
   }
 
   os_result list_directory(const std::string& directory, std::vector<std::string>& names) override {
+    names.clear();
+    return visit_directory(directory, [&names](const std::string& name) { names.push_back(name); });
+  }
+
+  os_result visit_directory(const std::string& directory,
+                            const std::function<void(const std::string&)>& visit) override {
     DIR* stream = ::opendir(directory.c_str());
     if (stream == nullptr) return from_errno();
-    names.clear();
+    std::string name;
     errno = 0;
     while (const dirent* entry = ::readdir(stream)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
+      name = entry->d_name;
+      if (name != "." && name != "..") visit(name);
       errno = 0;
     }
     const int saved = errno;

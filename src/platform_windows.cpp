@@ -343,6 +343,12 @@ class windows_file_system final : public file_system {
   }
 
   os_result list_directory(const std::string& directory, std::vector<std::string>& names) override {
+    names.clear();
+    return visit_directory(directory, [&names](const std::string& name) { names.push_back(name); });
+  }
+
+  os_result visit_directory(const std::string& directory,
+                            const std::function<void(const std::string&)>& visit) override {
     std::string pattern = directory.empty() ? std::string(".") : directory;
     if (!is_separator(pattern.back())) pattern += '\\';
     pattern += '*';
@@ -352,16 +358,12 @@ class windows_file_system final : public file_system {
     const HANDLE search = ::FindFirstFileW(wide.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
       // Only the root of an empty drive lists nothing at all.
-      if (::GetLastError() == ERROR_FILE_NOT_FOUND) {
-        names.clear();
-        return {};
-      }
+      if (::GetLastError() == ERROR_FILE_NOT_FOUND) return {};
       return from_last_error();
     }
-    names.clear();
     do {
       const std::wstring name = found.cFileName;
-      if (name != L"." && name != L"..") names.push_back(to_utf8(name.data(), name.size()));
+      if (name != L"." && name != L"..") visit(to_utf8(name.data(), name.size()));
     } while (::FindNextFileW(search, &found));
     const DWORD code = ::GetLastError();
     ::FindClose(search);
