@@ -63,6 +63,7 @@ class one_file final : public file_system {
   os_result remove(const std::string&, bool&) override { return no(); }
   os_result flush_directory(const std::string&) override { return no(); }
   os_result make_directories(const std::string&) override { return no(); }
+  os_result remove_directory(const std::string&) override { return no(); }
   file_kind kind_of(const std::string&) override { return file_kind::regular; }
   os_result list_directory(const std::string&, std::vector<std::string>&) override { return no(); }
   os_result change_directory(const std::string&) override { return no(); }

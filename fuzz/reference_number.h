@@ -2,6 +2,7 @@
 // whole token, digit by digit, written apart from the reader it checks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,6 +47,18 @@ inline reference_number read_reference(std::string_view token, std::int64_t low,
   result.value = value;
   result.plain = token == std::to_string(value);
   return result;
+}
+
+// How much of `token` a reader of a stream takes: all of it, or up to and
+// including its first byte that can belong to no number (anything but a
+// digit, and but a sign as the first byte).
+inline std::size_t reference_read_length(std::string_view token) {
+  for (std::size_t at = 0; at < token.size(); ++at) {
+    const char c = token[at];
+    const bool digit = c >= '0' && c <= '9';
+    if (!digit && !(at == 0 && (c == '+' || c == '-'))) return at + 1;
+  }
+  return token.size();
 }
 
 }  // namespace cubecases::fuzzing

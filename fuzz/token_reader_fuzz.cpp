@@ -1,8 +1,9 @@
 // libFuzzer target: the strict number reader against a plain reference.
 //
 // The input is read as standard input would be, token by token; each token
-// the reader returns must have the verdict, value and quoted text that the
-// reference reading of the same whole token gives.  Each token is also
+// the reader returns must have the verdict and value that the reference
+// reading of the same whole token gives, and quote the token up to its
+// first byte that can belong to no number, where the reader stops.  Each token is also
 // judged on its own as the options' numbers are, within their ranges.
 
 #include <climits>
@@ -85,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int_token found = reader.next_int();
     const reference_number expected = read_reference(token, INT_MIN, INT_MAX);
     check(found.found == as_int_kind(expected.found));
-    check(found.text == token.substr(0, number_judge::kKeptLength));
+    // The reader stops at the first byte that makes a number impossible.
+    const std::string_view read = token.substr(0, cubecases::fuzzing::reference_read_length(token));
+    check(found.text == read.substr(0, number_judge::kKeptLength));
     check(cubecases::describe_found(found).size() <= 4 * int_token::kShownLength + 40);
     if (expected.found == reference_number::kind::value) {
       check(found.value == expected.value);

@@ -14,6 +14,7 @@
 
 #include "case_files.h"
 #include "case_layout.h"
+#include "case_set.h"
 #include "closed_flip_count.h"
 #include "cube_draw.h"
 #include "manifest.h"
@@ -168,142 +169,6 @@ void read_fields(case_file_reader& reader, std::string_view line, bool ended_by_
 
 // ---- --verify ---------------------------------------------------------------
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-// The number part of `name` when it has the shape of a case file's name in
-// layout `kind`, whatever its padding or value: the digits between the
-// layout's prefix and suffix.  Empty when it has not.
-std::string_view case_name_digits(layout kind, std::string_view name) {
-  struct shape {
-    std::string_view prefix;
-    std::string_view suffix;
-  };
-  static constexpr shape kDot[] = {{".", ".in"}, {".", ".out"}};
-  static constexpr shape kKattis[] = {{"", ".in"}, {"", ".ans"}};
-  static constexpr shape kPolygon[] = {{"", ""}, {"", ".a"}};
-  static constexpr shape kCms[] = {{"input/input", ".txt"}, {"output/output", ".txt"}};
-  const shape* shapes = kind == layout::kattis    ? kKattis
-                        : kind == layout::polygon ? kPolygon
-                        : kind == layout::cms     ? kCms
-                                                  : kDot;
-  for (int at = 0; at < 2; ++at) {
-    const shape& s = shapes[at];
-    if (name.size() <= s.prefix.size() + s.suffix.size() || !starts_with(name, s.prefix) ||
-        !ends_with(name, s.suffix)) {
-      continue;
-    }
-    const std::string_view digits =
-        name.substr(s.prefix.size(), name.size() - s.prefix.size() - s.suffix.size());
-    if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      return digits;
-    }
-  }
-  return {};
-}
-
-// The widest padding case_naming reads: numbers of up to nine digits.
-constexpr int kMaxPaddedWidth = 9;
-
-// A case count whose names are padded to `width` digits (2 to 9).
-int case_count_of_width(int width) {
-  int count = 1;
-  for (int digit = 1; digit < width; ++digit) count *= 10;
-  return count;
-}
-
-// The naming of a kattis or polygon set without a manifest: the padding
-// under which most of `names` are case names, the wider one on a tie (so
-// that a set of 100 keeps its width when case 100 is lost, and a stray
-// "0007.in" does not change the width of a set of 12).
-case_naming naming_from_names(layout kind, const std::vector<std::string>& names) {
-  if (kind != layout::kattis && kind != layout::polygon) return case_naming(kind, 1);
-  std::set<int> widths = {2};
-  for (const std::string& name : names) {
-    const std::size_t digits = case_name_digits(kind, name).size();
-    if (digits > 2 && digits <= kMaxPaddedWidth) widths.insert(static_cast<int>(digits));
-  }
-  int best_width = 2;
-  long long best_count = -1;
-  for (const int width : widths) {
-    const case_naming naming(kind, case_count_of_width(width));
-    const auto recognised = std::count_if(names.begin(), names.end(), [&](const std::string& name) {
-      return naming.recognise(name).has_value();
-    });
-    if (recognised >= best_count) {
-      best_width = width;
-      best_count = recognised;
-    }
-  }
-  return case_naming(kind, case_count_of_width(best_width));
-}
-
-// How the cases of a set are numbered, for a message on a name that only
-// looks like a case's.
-std::string numbering_of(const case_naming& naming) {
-  switch (naming.kind()) {
-    case layout::kattis:
-    case layout::polygon: {
-      const std::string first = naming.names_of(1).input;
-      const std::string second = naming.names_of(2).input;
-      const std::size_t digits = first.find_first_not_of("0123456789");
-      return "cases are numbered " + first.substr(0, digits) + ", " + second.substr(0, digits) +
-             ", ... in this set";
-    }
-    case layout::cms: return "cases are numbered 0, 1, ... without leading zeros";
-    case layout::dot: break;
-  }
-  return "cases are numbered 1, 2, ... without leading zeros";
-}
-
-// What a name in a test set's directory is to --verify.
-struct listed_name {
-  enum class kind { input, answer, temporary, misnumbered, other };
-  kind found = kind::other;
-  int number = 0;
-};
-
-listed_name classify(const case_naming& naming, const std::string& name) {
-  listed_name result;
-  if (name == kManifestName) return result;
-  if (const auto recognised = naming.recognise(name)) {
-    result.found = recognised->is_input ? listed_name::kind::input : listed_name::kind::answer;
-    result.number = recognised->case_number;
-    return result;
-  }
-  const std::size_t temporary = name.find(".tmp.");
-  if (temporary != std::string::npos) {
-    const std::string_view base = std::string_view(name).substr(0, temporary);
-    if (base == kManifestName || !case_name_digits(naming.kind(), base).empty()) {
-      result.found = listed_name::kind::temporary;
-    }
-    return result;
-  }
-  if (!case_name_digits(naming.kind(), name).empty()) result.found = listed_name::kind::misnumbered;
-  return result;
-}
-
-// The names of the set in the current directory in layout `kind`, with
-// those in the layout's subdirectories as "input/input0.txt"; sorted.
-// `top` is the listing of the current directory.
-std::vector<std::string> names_of_set(file_system& files, layout kind,
-                                      std::vector<std::string> top) {
-  std::vector<std::string> names = std::move(top);
-  for (const std::string& directory : case_naming(kind, 1).directories()) {
-    if (std::find(names.begin(), names.end(), directory) == names.end()) continue;
-    std::vector<std::string> inside;
-    const os_result listed = files.list_directory(directory, inside);
-    if (!listed.ok()) throw failure("cannot list " + directory + ": " + listed.reason());
-    for (const std::string& name : inside) names.push_back(directory + "/" + name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Reads up to `capacity` bytes of a regular file; "" and a reason on failure.
 std::string read_start(file_system& files, const std::string& name, std::size_t capacity,
                        std::string& reason) {
@@ -356,11 +221,12 @@ std::string check_case(file_system& files, const case_file_names& names) {
   return check_answer_file(files, names.answer, answer);
 }
 
-// Checks a case the manifest lists, whose input file is there, against
-// `drawn`, the case its seed and parameters give: "" when it is sound.
-std::string check_listed_case(file_system& files, const manifest_case& entry,
-                              const drawn_case& drawn) {
-  const std::string& input = entry.files.input;
+// Checks a case the manifest lists under `names`, whose input file is
+// there, against `drawn`, the case its seed and parameters give: "" when
+// it is sound.
+std::string check_listed_case(file_system& files, const listed_case& entry,
+                              const case_file_names& names, const drawn_case& drawn) {
+  const std::string& input = names.input;
   std::string reason;
   // One byte more than the case's shows a longer file.
   const std::string held = read_start(files, input, drawn.input_text.size() + 1, reason);
@@ -386,7 +252,7 @@ std::string check_listed_case(file_system& files, const manifest_case& entry,
     return std::string(kManifestName) + " lists the answer " + std::to_string(entry.answer) +
            ", but the cubes give " + std::to_string(answer);
   }
-  return check_answer_file(files, entry.files.answer, entry.answer);
+  return check_answer_file(files, names.answer, entry.answer);
 }
 
 // The threads for `tasks` tasks: `jobs`, but never more than the tasks.
@@ -470,57 +336,30 @@ void solve_case_files(const std::vector<std::string>& paths, int jobs, file_syst
 
 bool verify_current_directory(const verify_settings& settings, file_system& files,
                               std::FILE* out) {
-  bool busy = false;
-  const os_result locked = files.lock_current_directory(lock_mode::shared, busy);
-  if (busy) throw failure("another cubecases run is writing cases in this directory");
-  if (!locked.ok()) throw failure("cannot lock the current directory: " + locked.reason());
-  std::vector<std::string> top;
-  const os_result listed = files.list_directory(".", top);
-  if (!listed.ok()) throw failure("cannot list the current directory: " + listed.reason());
-
-  std::optional<manifest> described;
-  if (std::find(top.begin(), top.end(), kManifestName) != top.end()) {
-    described = read_manifest_file(files, kManifestName);
-    if (settings.kind && *settings.kind != described->kind) {
+  hold_current_directory(files, lock_mode::shared);
+  std::optional<manifest_listing> described;
+  if (files.kind_of(kManifestName) != file_kind::missing) {
+    described = read_manifest_listing(files, kManifestName);
+    const layout listed_kind = described->header.kind;
+    if (settings.kind && *settings.kind != listed_kind) {
       throw failure(std::string("--layout ") + layout_name(*settings.kind) + ": " + kManifestName +
-                    " describes a set in the " + layout_name(described->kind) + " layout");
+                    " describes a set in the " + layout_name(listed_kind) + " layout");
     }
   }
-  const layout kind = described ? described->kind : settings.kind.value_or(layout::dot);
-  const std::vector<std::string> names = names_of_set(files, kind, std::move(top));
-  const case_naming naming =
-      described ? case_naming(kind, described->case_count) : naming_from_names(kind, names);
+  const case_set set = find_case_set(files, settings.kind.value_or(layout::dot),
+                                     described ? &described->header : nullptr);
+  const case_naming& naming = set.naming;
+  const std::vector<case_presence>& cases = set.found;
+  const std::vector<std::string>& name_faults = set.name_faults;
 
-  // Which files each numbered case has, in case order; faults by name.
-  struct present {
-    bool input = false;
-    bool answer = false;
-  };
-  std::map<int, present> cases;
-  std::vector<std::string> name_faults;
-  for (const std::string& name : names) {
-    const listed_name what = classify(naming, name);
-    switch (what.found) {
-      case listed_name::kind::input: cases[what.number].input = true; break;
-      case listed_name::kind::answer: cases[what.number].answer = true; break;
-      case listed_name::kind::temporary:
-        name_faults.push_back(name + ": a temporary file left by an interrupted run");
-        break;
-      case listed_name::kind::misnumbered:
-        name_faults.push_back(name + ": not a case name (" + numbering_of(naming) + ")");
-        break;
-      case listed_name::kind::other: break;
-    }
-  }
-
-  const int highest = cases.empty() ? 0 : cases.rbegin()->first;
+  const int highest = cases.empty() ? 0 : cases.back().number;
   // The cases the manifest lists, and those its run was asked for.
   const int listed_count = described ? static_cast<int>(described->cases.size()) : 0;
-  const int asked_count = described ? described->case_count : 0;
+  const int asked_count = described ? described->header.case_count : 0;
   long long checked = highest;
   if (described) {
-    checked = asked_count + std::count_if(cases.begin(), cases.end(), [&](const auto& found) {
-                return found.first > asked_count;
+    checked = asked_count + std::count_if(cases.begin(), cases.end(), [&](const case_presence& found) {
+                return found.number > asked_count;
               });
   }
 
@@ -602,28 +441,28 @@ bool verify_current_directory(const verify_settings& settings, file_system& file
 
   // The listed cases are drawn in order from the one stream of the
   // manifest's seed, as the run that wrote them drew them.
-  std::mt19937 engine(described ? described->seed : 0);
+  std::mt19937 engine(described ? described->header.seed : 0);
   auto on_disk = cases.begin();
   int previous = 0;
   for (int next_listed = 1;;) {
     const bool any_listed = next_listed <= listed_count;
     const bool any_on_disk = on_disk != cases.end();
     if (!any_listed && !any_on_disk) break;
-    const int number = any_listed && (!any_on_disk || next_listed <= on_disk->first)
+    const int number = any_listed && (!any_on_disk || next_listed <= on_disk->number)
                            ? next_listed
-                           : on_disk->first;
+                           : on_disk->number;
     if (number > previous + 1) push_gap(previous + 1, number - 1);
-    present there;
-    if (any_on_disk && on_disk->first == number) there = (on_disk++)->second;
+    case_presence there;
+    if (any_on_disk && on_disk->number == number) there = *on_disk++;
     const case_file_names file_names = naming.names_of(number);
     pending next{number, {}, {}, {}};
     if (number <= listed_count) {
       ++next_listed;
-      const manifest_case& entry = described->cases[static_cast<std::size_t>(number) - 1];
+      const listed_case& entry = described->cases[static_cast<std::size_t>(number) - 1];
       drawn_case drawn = draw_case(entry.n, entry.m, engine);
       if (there.input) {
-        next.fault = pool.submit([&files, &entry, drawn = std::move(drawn)] {
-          return check_listed_case(files, entry, drawn);
+        next.fault = pool.submit([&files, &entry, file_names, drawn = std::move(drawn)] {
+          return check_listed_case(files, entry, file_names, drawn);
         });
       } else if (there.answer) {
         next.known_fault = file_names.answer + " has no " + file_names.input + " beside it";

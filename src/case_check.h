@@ -79,8 +79,8 @@ struct verify_settings {
 // line per fault and a summary to `out`; returns whether the set is sound
 // (it is not when it holds no case at all).  Holds the directory's lock
 // shared, so it never reads a set that a generating run is publishing
-// (throws failure "another cubecases run is writing cases in this
-// directory" when one is).
+// (throws failure "another cubecases run is using this directory" when
+// one is).
 //
 // The names of the layout are recognised with case_naming: in the kattis
 // and polygon layouts with the padding the set's names show (the width
@@ -110,8 +110,11 @@ struct verify_settings {
 // with a number not written as the set writes it (".01.in", "5.in" in a
 // kattis set of 12 cases).  A manifest that cannot be read or is not
 // valid, or that is in another layout than `settings.kind`, throws
-// failure.  Complexity: O(names + cases + bytes of the files), memory
-// bounded by the manifest and a window of cases in flight.
+// failure.  The set is listed by find_case_set (case_set.h).
+// Complexity: O(names + cases + bytes of the files); memory: the manifest
+// read as a stream into 12 bytes a listed case, 12 bytes a numbered case
+// found, the names of the set's directories while they are sorted out,
+// and a window of cases in flight.
 bool verify_current_directory(const verify_settings& settings, file_system& files,
                               std::FILE* out);
 

@@ -1,6 +1,7 @@
 #include "case_layout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace cubecases {
@@ -26,15 +27,15 @@ std::string padded(int number, int width) {
 }
 
 // The number spelled by all of `digits`, or -1 when they are not digits or
-// name no int.
-int number_of(std::string_view digits) {
-  if (digits.empty() || digits.size() > 9) return -1;
-  int number = 0;
+// name no int (an int has at most ten digits; more are refused unread).
+long long number_of(std::string_view digits) {
+  if (digits.empty() || digits.size() > 10) return -1;
+  long long number = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') return -1;
     number = number * 10 + (c - '0');
   }
-  return number;
+  return number <= INT_MAX ? number : -1;
 }
 
 bool starts_with(std::string_view text, std::string_view prefix) {
@@ -104,10 +105,11 @@ std::optional<case_naming::recognised> case_naming::recognise(std::string_view n
         !ends_with(name, suffix)) {
       return std::nullopt;
     }
-    const int number =
+    const long long number =
         number_of(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
-    if (number < first_number) return std::nullopt;
-    const int case_number = number - first_number + 1;
+    // The case number must be an int too (cms numbers from 0).
+    if (number < first_number || number - first_number + 1 > INT_MAX) return std::nullopt;
+    const int case_number = static_cast<int>(number - first_number + 1);
     const case_file_names names = names_of(case_number);
     if ((is_input ? names.input : names.answer) != name) return std::nullopt;
     return recognised{case_number, is_input};

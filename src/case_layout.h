@@ -52,7 +52,9 @@ class case_naming {
   };
   // The case file `name` is, if it is written exactly as this naming
   // writes case names; names that only look alike (a number with other
-  // padding, a leading zero in the dot layout) are not case files.
+  // padding, a leading zero in the dot layout) are not case files, nor are
+  // numbers beyond int, which are refused without being read whole.
+  // Complexity: O(length of name).
   std::optional<recognised> recognise(std::string_view name) const;
 
  private:

@@ -1,13 +1,9 @@
-// Provisional: the unit that says which cases a set holds, built from the
-// helpers --verify uses in case_check.cpp, so that --judge can be built and
-// tested against case_set.h.  The unit taken out of verify_current_directory
-// replaces this file.
 #include "case_set.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
+#include <functional>
 #include <string_view>
+#include <utility>
 
 #include "cubecases_types.h"
 
@@ -52,40 +48,65 @@ std::string_view case_name_digits(layout kind, std::string_view name) {
   return {};
 }
 
-// The widest padding case_naming reads: numbers of up to nine digits.
-constexpr int kMaxPaddedWidth = 9;
+// The widest padding a set can have: the ten digits of the largest int.
+constexpr int kMaxPaddedWidth = 10;
 
-// A case count whose names are padded to `width` digits (2 to 9).
+// A case count whose names are padded to `width` digits (2 to 10).
 int case_count_of_width(int width) {
   int count = 1;
   for (int digit = 1; digit < width; ++digit) count *= 10;
   return count;
 }
 
-// The naming of a kattis or polygon set without a manifest: the padding
-// under which most of `names` are case names, the wider one on a tie (so
-// that a set of 100 keeps its width when case 100 is lost, and a stray
-// "0007.in" does not change the width of a set of 12).
-case_naming naming_from_names(layout kind, const std::vector<std::string>& names) {
-  if (kind != layout::kattis && kind != layout::polygon) return case_naming(kind, 1);
-  std::set<int> widths = {2};
-  for (const std::string& name : names) {
-    const std::size_t digits = case_name_digits(kind, name).size();
-    if (digits > 2 && digits <= kMaxPaddedWidth) widths.insert(static_cast<int>(digits));
-  }
-  int best_width = 2;
-  long long best_count = -1;
-  for (const int width : widths) {
-    const case_naming naming(kind, case_count_of_width(width));
-    const auto recognised = std::count_if(names.begin(), names.end(), [&](const std::string& name) {
-      return naming.recognise(name).has_value();
+// Hands each name of the set in the current directory in layout `kind` to
+// `visit`, with those in the layout's subdirectories as "input/input0.txt",
+// as the directories are read.
+void visit_set(file_system& files, layout kind,
+               const std::function<void(const std::string&)>& visit) {
+  const os_result listed = files.visit_directory(".", visit);
+  if (!listed.ok()) throw failure("cannot list the current directory: " + listed.reason());
+  for (const std::string& directory : case_naming(kind, 1).directories()) {
+    if (files.kind_of(directory) == file_kind::missing) continue;
+    std::string name = directory + "/";
+    const std::size_t prefix = name.size();
+    const os_result listed_inside = files.visit_directory(directory, [&](const std::string& inside) {
+      name.resize(prefix);
+      name += inside;
+      visit(name);
     });
-    if (recognised >= best_count) {
-      best_width = width;
-      best_count = recognised;
+    if (!listed_inside.ok()) {
+      throw failure("cannot list " + directory + ": " + listed_inside.reason());
     }
   }
-  return case_naming(kind, case_count_of_width(best_width));
+}
+
+// The naming of a kattis or polygon set without a manifest: the padding
+// under which most of its names are case names, the wider one on a tie (so
+// that a set of 100 keeps its width when case 100 is lost, and a stray
+// "0007.in" does not change the width of a set of 12).  The widths tried
+// are 2 and those of the numbers in the names.
+case_naming naming_from_names(file_system& files, layout kind) {
+  if (kind != layout::kattis && kind != layout::polygon) return case_naming(kind, 1);
+  std::vector<case_naming> namings;
+  for (int width = 0; width <= kMaxPaddedWidth; ++width) {
+    namings.emplace_back(kind, case_count_of_width(std::max(width, 2)));
+  }
+  std::vector<bool> seen(kMaxPaddedWidth + 1, false);
+  seen[2] = true;
+  std::vector<long long> recognised(kMaxPaddedWidth + 1, 0);
+  visit_set(files, kind, [&](const std::string& name) {
+    const std::size_t digits = case_name_digits(kind, name).size();
+    if (digits > 2 && digits <= kMaxPaddedWidth) seen[digits] = true;
+    if (digits == 0) return;  // a case name under no width
+    for (int width = 2; width <= kMaxPaddedWidth; ++width) {
+      if (namings[width].recognise(name)) ++recognised[width];
+    }
+  });
+  int best_width = 2;
+  for (int width = 2; width <= kMaxPaddedWidth; ++width) {
+    if (seen[width] && recognised[width] >= recognised[best_width]) best_width = width;
+  }
+  return namings[best_width];
 }
 
 // How the cases of a set are numbered, for a message on a name that only
@@ -106,7 +127,7 @@ std::string numbering_of(const case_naming& naming) {
   return "cases are numbered 1, 2, ... without leading zeros";
 }
 
-// What a name in a test set's directory is to --verify.
+// What a name in a test set's directory is.
 struct listed_name {
   enum class kind { input, answer, temporary, misnumbered, other };
   kind found = kind::other;
@@ -133,57 +154,48 @@ listed_name classify(const case_naming& naming, const std::string& name) {
   return result;
 }
 
-// The names of the set in the current directory in layout `kind`, with
-// those in the layout's subdirectories as "input/input0.txt"; sorted.
-// `top` is the listing of the current directory.
-std::vector<std::string> names_of_set(file_system& files, layout kind,
-                                      std::vector<std::string> top) {
-  std::vector<std::string> names = std::move(top);
-  for (const std::string& directory : case_naming(kind, 1).directories()) {
-    if (std::find(names.begin(), names.end(), directory) == names.end()) continue;
-    std::vector<std::string> inside;
-    const os_result listed = files.list_directory(directory, inside);
-    if (!listed.ok()) throw failure("cannot list " + directory + ": " + listed.reason());
-    for (const std::string& name : inside) names.push_back(directory + "/" + name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace
 
 case_set find_case_set(file_system& files, layout kind, const manifest* described) {
-  std::vector<std::string> top;
-  const os_result listed = files.list_directory(".", top);
-  if (!listed.ok()) throw failure("cannot list the current directory: " + listed.reason());
-  if (described) kind = described->kind;
-  const std::vector<std::string> names = names_of_set(files, kind, std::move(top));
-  case_set result;
-  result.has_manifest = described != nullptr;
-  result.naming =
-      described ? case_naming(kind, std::max(described->case_count, 1)) : naming_from_names(kind, names);
-  std::map<int, case_presence> cases;
-  for (const std::string& name : names) {
-    const listed_name what = classify(result.naming, name);
+  const layout set_kind = described ? described->kind : kind;
+  case_set found;
+  found.has_manifest = described != nullptr;
+  found.naming = described ? case_naming(set_kind, described->case_count)
+                           : naming_from_names(files, set_kind);
+  // One entry per case file, merged by number once sorted: eight bytes a
+  // file, and no name is kept but those of the faults.
+  std::vector<std::pair<std::string, std::string>> faults;  // by name
+  visit_set(files, set_kind, [&](const std::string& name) {
+    const listed_name what = classify(found.naming, name);
     switch (what.found) {
-      case listed_name::kind::input:
-      case listed_name::kind::answer: {
-        case_presence& present = cases[what.number];
-        present.number = what.number;
-        (what.found == listed_name::kind::input ? present.input : present.answer) = true;
-        break;
-      }
+      case listed_name::kind::input: found.found.push_back({what.number, true, false}); break;
+      case listed_name::kind::answer: found.found.push_back({what.number, false, true}); break;
       case listed_name::kind::temporary:
-        result.name_faults.push_back(name + ": a temporary file left by an interrupted run");
+        faults.emplace_back(name, ": a temporary file left by an interrupted run");
         break;
       case listed_name::kind::misnumbered:
-        result.name_faults.push_back(name + ": not a case name (" + numbering_of(result.naming) + ")");
+        faults.emplace_back(name, ": not a case name (" + numbering_of(found.naming) + ")");
         break;
       case listed_name::kind::other: break;
     }
+  });
+  std::vector<case_presence>& cases = found.found;
+  std::sort(cases.begin(), cases.end(),
+            [](const case_presence& a, const case_presence& b) { return a.number < b.number; });
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < cases.size(); ++at) {
+    if (kept > 0 && cases[kept - 1].number == cases[at].number) {
+      cases[kept - 1].input |= cases[at].input;
+      cases[kept - 1].answer |= cases[at].answer;
+    } else {
+      cases[kept++] = cases[at];
+    }
   }
-  for (const auto& entry : cases) result.found.push_back(entry.second);
-  return result;
+  cases.resize(kept);
+  // In the order of their names.
+  std::sort(faults.begin(), faults.end());
+  for (auto& [name, why] : faults) found.name_faults.push_back(name + why);
+  return found;
 }
 
 }  // namespace cubecases

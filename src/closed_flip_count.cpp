@@ -309,5 +309,28 @@ int count_closed_flip_sets_on(kernel_path path, const partner_row* partners, int
   return run_all(kernels, partners, n, m);
 }
 
+namespace {
+
+modular_adds checked_adds_of(kernel_path path) {
+  (void)checked_kernels_of(path);  // the processor runs the path
+  switch (path) {
+    case kernel_path::avx2: return avx2_adds();
+    case kernel_path::avx512: return avx512_adds();
+    case kernel_path::portable: break;
+  }
+  return portable_adds();
+}
+
+}  // namespace
+
+std::int32_t add_mod_on(kernel_path path, std::int32_t x, std::int32_t y) {
+  return checked_adds_of(path).one(x, y);
+}
+
+void add_mod_lanes_on(kernel_path path, const std::int32_t* x, const std::int32_t* y,
+                      std::int32_t* sum) {
+  checked_adds_of(path).lanes(x, y, sum);
+}
+
 }  // namespace internal
 }  // namespace cubecases

@@ -90,5 +90,15 @@ int count_closed_flip_sets_on(kernel_path path, const partner_row* partners, int
 std::int32_t count_closed_flip_part_in_blocks(kernel_path path, const partner_row* partners, int n,
                                               int m, int part);
 
+// The modular additions the kernels of `path` make: one count to another,
+// and kWalkBlock (16) counts to as many others lane by lane with the
+// path's vector additions (sum[i] = (x[i] + y[i]) mod kModulus).  For
+// tests of sums that no count is known to reach, such as kModulus itself.
+// Constraints: x and y in [0, kModulus); kernel_path_supported(path)
+// (otherwise std::invalid_argument).
+std::int32_t add_mod_on(kernel_path path, std::int32_t x, std::int32_t y);
+void add_mod_lanes_on(kernel_path path, const std::int32_t* x, const std::int32_t* y,
+                      std::int32_t* sum);
+
 }  // namespace internal
 }  // namespace cubecases

@@ -175,12 +175,26 @@ kernel_set avx2_kernels() {
   return {count_walks_avx2, count_narrow_walks_avx2, kNarrowMaxWidth, false};
 }
 
+namespace {
+std::int32_t add_one_avx2(std::int32_t x, std::int32_t y) { return add_mod(x, y); }
+void add_lanes_avx2(const std::int32_t* x, const std::int32_t* y, std::int32_t* sum) {
+  const __m256i modulus = _mm256_set1_epi32(kModulus);
+  for (int lane = 0; lane < kWalkBlock; lane += 8) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + lane),
+                        add_mod(load_unaligned(x + lane), load_unaligned(y + lane), modulus));
+  }
+}
+}  // namespace
+
+modular_adds avx2_adds() { return {add_one_avx2, add_lanes_avx2}; }
+
 }  // namespace cubecases::internal
 
 #else
 
 namespace cubecases::internal {
 kernel_set avx2_kernels() { return {nullptr, nullptr, 0, false}; }
+modular_adds avx2_adds() { return {nullptr, nullptr}; }
 }  // namespace cubecases::internal
 
 #endif

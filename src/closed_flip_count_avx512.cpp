@@ -389,6 +389,23 @@ kernel_set avx512_kernels() {
   return {count_walks_avx512, count_narrow_walks_avx512, kNarrowMaxWidth, true};
 }
 
+namespace {
+std::int32_t add_one_avx512(std::int32_t x, std::int32_t y) { return add_mod(x, y); }
+// Lanes 0 to 7 by the 256-bit addition, 8 to 15 by the 512-bit one.
+void add_lanes_avx512(const std::int32_t* x, const std::int32_t* y, std::int32_t* sum) {
+  std::int32_t wide[kWalkBlock];
+  _mm512_storeu_si512(wide, add_mod(_mm512_loadu_si512(x), _mm512_loadu_si512(y),
+                                    _mm512_set1_epi32(kModulus)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum),
+                      add_mod(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x)),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y)),
+                              _mm256_set1_epi32(kModulus)));
+  for (int lane = 8; lane < kWalkBlock; ++lane) sum[lane] = wide[lane];
+}
+}  // namespace
+
+modular_adds avx512_adds() { return {add_one_avx512, add_lanes_avx512}; }
+
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -399,6 +416,7 @@ kernel_set avx512_kernels() {
 
 namespace cubecases::internal {
 kernel_set avx512_kernels() { return {nullptr, nullptr, 0, false}; }
+modular_adds avx512_adds() { return {nullptr, nullptr}; }
 }  // namespace cubecases::internal
 
 #endif

@@ -80,4 +80,19 @@ inline constexpr int kPortableNarrowMaxWidth = 16;
 kernel_set avx2_kernels();
 kernel_set avx512_kernels();
 
+// The modular additions of a build, the very ones its kernels make, for
+// the tests of a sum that counts reach too seldom to be met through a
+// count: x + y = kModulus, which must give 0.
+struct modular_adds {
+  // The addition of one count to another.
+  std::int32_t (*one)(std::int32_t x, std::int32_t y);
+  // sum[i] = (x[i] + y[i]) modulo kModulus for i < kWalkBlock, lanes taken
+  // by each vector width the build adds with.
+  void (*lanes)(const std::int32_t* x, const std::int32_t* y, std::int32_t* sum);
+};
+modular_adds portable_adds();
+// {nullptr, nullptr} where avx2_kernels and avx512_kernels have none.
+modular_adds avx2_adds();
+modular_adds avx512_adds();
+
 }  // namespace cubecases::internal

@@ -133,4 +133,13 @@ std::int32_t count_narrow_walks_portable(const partner_row* partners, int n, int
   return kNarrow.by_width[by_unflipped ? 1 : 0][width - 1](partners, n, start);
 }
 
+namespace {
+std::int32_t add_one_portable(std::int32_t x, std::int32_t y) { return add_mod(x, y); }
+void add_lanes_portable(const std::int32_t* x, const std::int32_t* y, std::int32_t* sum) {
+  for (int lane = 0; lane < kWalkBlock; ++lane) sum[lane] = add_mod(x[lane], y[lane]);
+}
+}  // namespace
+
+modular_adds portable_adds() { return {add_one_portable, add_lanes_portable}; }
+
 }  // namespace cubecases::internal

@@ -42,6 +42,10 @@ struct cube_case {
   std::array<partner_row, kMaxCubes> partners{};
 };
 
+// Why a run cannot have its directory: another run holds the lock, a
+// generating run or a --verify, whichever it is.
+inline constexpr const char* kDirectoryInUse = "another cubecases run is using this directory";
+
 // An error that ends the run.  what() reads "what: why", without the
 // program name, ready to be printed after "cubecases: ".
 class failure : public std::runtime_error {

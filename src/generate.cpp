@@ -54,13 +54,13 @@ class stream_parameters final : public parameter_source {
 
 class manifest_parameters final : public parameter_source {
  public:
-  explicit manifest_parameters(const manifest& contents) : contents_(contents) {}
+  explicit manifest_parameters(const manifest_listing& contents) : contents_(contents) {}
 
-  int case_count() override { return contents_.case_count; }
+  int case_count() override { return contents_.header.case_count; }
 
   std::optional<case_parameters> next_case(int case_number) override {
     if (case_number > static_cast<int>(contents_.cases.size())) return std::nullopt;
-    const manifest_case& listed = contents_.cases[static_cast<std::size_t>(case_number) - 1];
+    const listed_case& listed = contents_.cases[static_cast<std::size_t>(case_number) - 1];
     // parse_manifest has checked the range; a manifest built otherwise is
     // held to it too.
     if (!is_supported_cube_count(listed.n)) {
@@ -70,7 +70,7 @@ class manifest_parameters final : public parameter_source {
   }
 
  private:
-  const manifest& contents_;
+  const manifest_listing& contents_;
 };
 
 // ---- Interruptions -------------------------------------------------------
@@ -185,7 +185,7 @@ std::unique_ptr<parameter_source> parameters_from_stream(std::FILE* stream) {
   return std::make_unique<stream_parameters>(stream);
 }
 
-std::unique_ptr<parameter_source> parameters_from_manifest(const manifest& contents) {
+std::unique_ptr<parameter_source> parameters_from_manifest(const manifest_listing& contents) {
   return std::make_unique<manifest_parameters>(contents);
 }
 
@@ -197,10 +197,7 @@ void generate_cases(std::FILE* parameters, const generate_settings& settings, fi
 
 void generate_cases(parameter_source& parameters, const generate_settings& settings,
                     file_system& files, const batch_limits& batch) {
-  bool busy = false;
-  const os_result locked = files.lock_current_directory(lock_mode::exclusive, busy);
-  if (busy) throw failure("another cubecases run is writing cases in this directory");
-  if (!locked.ok()) throw failure("cannot lock the current directory: " + locked.reason());
+  hold_current_directory(files, lock_mode::exclusive);
   end_runs_on_interrupt();
 
   const int case_count = parameters.case_count();

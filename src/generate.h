@@ -50,7 +50,7 @@ std::unique_ptr<parameter_source> parameters_from_stream(std::FILE* stream);
 
 // The case count and the listed cases of a manifest, which must outlive
 // the source.
-std::unique_ptr<parameter_source> parameters_from_manifest(const manifest& contents);
+std::unique_ptr<parameter_source> parameters_from_manifest(const manifest_listing& contents);
 
 // Reads the number of cases, then n and m for each case, from `parameters`;
 // draws each case's cubes in case order from one std::mt19937 stream seeded
@@ -69,8 +69,8 @@ std::unique_ptr<parameter_source> parameters_from_manifest(const manifest& conte
 // is complete, and ending by that signal.
 //
 // Throws `failure` ("case 2: expected m, found end of input", "cannot write
-// .2.in: No space left on device", "another cubecases run is writing cases
-// in this directory"); the complete cases before the error are published
+// .2.in: No space left on device", "another cubecases run is using this
+// directory"); the complete cases before the error are published
 // first, and nothing of the failed case is left under its names.
 void generate_cases(parameter_source& parameters, const generate_settings& settings,
                     file_system& files, const batch_limits& batch = {});

@@ -311,10 +311,7 @@ std::vector<judge_case> cases_to_judge(file_system& files, std::optional<layout>
 bool judge_current_directory(const std::vector<std::string>& programs,
                              const judge_settings& settings, file_system& files, std::FILE* out,
                              std::FILE* progress) {
-  bool busy = false;
-  const os_result locked = files.lock_current_directory(lock_mode::shared, busy);
-  if (busy) throw failure("another cubecases run is writing cases in this directory");
-  if (!locked.ok()) throw failure("cannot lock the current directory: " + locked.reason());
+  hold_current_directory(files, lock_mode::shared);
   const std::vector<judge_case> cases = cases_to_judge(files, settings.kind);
 
   const int threads = std::max(1, std::min<int>(settings.jobs, static_cast<int>(cases.size())));

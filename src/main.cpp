@@ -205,7 +205,10 @@ options parse_options(int argc, char** argv) {
         }
         break;
       case kNoManifest: parsed.manifest = false; break;
-      case kFrom: parsed.from = optarg; break;
+      case kFrom:
+        if (*optarg == '\0') throw usage_error{"--from needs a manifest file name"};
+        parsed.from = optarg;
+        break;
       case kSolve: solve = true; break;
       case kVerify: verify = true; break;
       case kJudge: judge = true; break;
@@ -239,6 +242,15 @@ options parse_options(int argc, char** argv) {
   }
   for (int at = optind; at < argc; ++at) parsed.operands.emplace_back(words[at]);
 
+  // Two modes are the first fault, before what either makes of the operands.
+  std::vector<const char*> modes;
+  for (const auto& [given, name] : {std::pair{solve, "--solve"}, std::pair{verify, "--verify"},
+                                    std::pair{judge, "--judge"}, std::pair{stress, "--stress"}}) {
+    if (given) modes.push_back(name);
+  }
+  if (modes.size() > 1 && !help && !version) {
+    throw usage_error{std::string(modes[0]) + " and " + modes[1] + " cannot be combined"};
+  }
   const char* lone = help ? "--help" : version ? "--version" : verify ? "--verify" : nullptr;
   if (lone && !parsed.operands.empty()) {
     throw usage_error{std::string(lone) + " takes no operand, got " +
@@ -251,10 +263,6 @@ options parse_options(int argc, char** argv) {
   if (version) {
     parsed.mode = run_mode::version;
     return parsed;
-  }
-  const int modes = solve + verify + judge + stress;
-  if (modes > 1) {
-    throw usage_error{"only one of --solve, --verify, --judge and --stress may be given"};
   }
   if (judge || stress) {
     const char* mode = judge ? "--judge" : "--stress";
@@ -310,6 +318,11 @@ options parse_options(int argc, char** argv) {
 // --version: a write error there (a full disk, a closed pipe) is a failure
 // like any other, and some show only when the stream is closed.
 void close_standard_output() {
+  // Closed at start, it was opened on the null device: what was written
+  // there is lost, as a write to the closed descriptor would have been.
+  if (standard_stream_was_closed(1)) {
+    throw failure(std::string("standard output: ") + std::strerror(EBADF));
+  }
   const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout);
   const int saved = errno;
   if (std::fclose(stdout) != 0 || failed) {
@@ -317,13 +330,80 @@ void close_standard_output() {
   }
 }
 
+// The last components of `directory` ("a/b/c": "a", "b", "c") that do not
+// exist yet; none when all exist or a component is "." or "..".  Only '/'
+// separates them here: a Windows path written with '\\' is taken as one
+// component, so at worst a directory is left that could have been removed.
+std::vector<std::string> missing_components(file_system& files, const std::string& directory) {
+  std::vector<std::string> missing;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = directory.find('/', begin);
+    const std::string part = directory.substr(begin, end - begin);
+    if (part == "." || part == "..") return {};
+    if (!part.empty() &&
+        (!missing.empty() || files.kind_of(directory.substr(0, end)) == file_kind::missing)) {
+      missing.push_back(part);
+    }
+    if (end == std::string::npos) return missing;
+    begin = end + 1;
+  }
+}
+
+// Undoes the directories a generating run created (`created`, the last
+// components of the directory it works in, which is the current one) when
+// it failed before it wrote in them.  A directory that holds anything
+// stays.
+void remove_created_directories(file_system& files, const std::vector<std::string>& created) {
+  if (created.empty()) return;
+  // The cms layout's subdirectories, made by this run before its first case.
+  for (const std::string& inner : case_naming(layout::cms, 1).directories()) {
+    (void)files.remove_directory(inner);
+  }
+  // Each was created by this run, a real directory: ".." is its parent.
+  for (auto name = created.rbegin(); name != created.rend(); ++name) {
+    if (!files.change_directory("..").ok() || !files.remove_directory(*name).ok()) return;
+  }
+}
+
+// The generating run, from a manifest or from standard input.
+void generate(const options& parsed, int jobs, file_system& files) {
+  generate_settings settings;
+  settings.jobs = jobs;
+  settings.write_manifest = parsed.manifest;
+  settings.version = CUBECASES_VERSION;
+  if (parsed.from) {
+    // The seed, the layout and the parameters of the set it describes.
+    const manifest_listing contents = read_manifest_listing(files, *parsed.from);
+    settings.seed = contents.header.seed;
+    settings.kind = contents.header.kind;
+    const std::unique_ptr<parameter_source> source = parameters_from_manifest(contents);
+    generate_cases(*source, settings, files);
+    return;
+  }
+  settings.seed = parsed.seed ? *parsed.seed : static_cast<std::uint32_t>(std::time(nullptr));
+  settings.kind = parsed.kind.value_or(layout::dot);
+  const std::unique_ptr<parameter_source> source = parameters_from_stream(stdin);
+  generate_cases(*source, settings, files);
+}
+
 int run(const options& parsed) {
   const int jobs = parsed.jobs > 0 ? parsed.jobs : available_processors();
   file_system& files = system_file_system();
+  const bool generating = parsed.mode == run_mode::generate;
+  if (generating && !parsed.from && standard_stream_was_closed(0)) {
+    // Opened on the null device since, it would read as no cases at all.
+    throw failure(std::string("standard input: ") + std::strerror(EBADF));
+  }
+  std::vector<std::string> created;
   if (parsed.directory && parsed.mode != run_mode::help && parsed.mode != run_mode::version) {
-    // As if started there: a generating run makes the directory first.
+    // As if started there: a generating run makes the directory first;
+    // --solve and --verify only read, and create nothing.
     os_result entered;
-    if (parsed.mode == run_mode::generate) entered = files.make_directories(*parsed.directory);
+    if (generating) {
+      created = missing_components(files, *parsed.directory);
+      entered = files.make_directories(*parsed.directory);
+    }
     if (entered.ok()) entered = files.change_directory(*parsed.directory);
     if (!entered.ok()) throw failure("cannot work in " + *parsed.directory + ": " + entered.reason());
   }
@@ -366,26 +446,15 @@ int run(const options& parsed) {
       close_standard_output();
       return passed ? 0 : kExitFailure;
     }
-    case run_mode::generate: {
-      generate_settings settings;
-      settings.jobs = jobs;
-      settings.write_manifest = parsed.manifest;
-      settings.version = CUBECASES_VERSION;
-      if (parsed.from) {
-        // The seed, the layout and the parameters of the set it describes.
-        const manifest contents = read_manifest_file(files, *parsed.from);
-        settings.seed = contents.seed;
-        settings.kind = contents.kind;
-        const std::unique_ptr<parameter_source> source = parameters_from_manifest(contents);
-        generate_cases(*source, settings, files);
-        return 0;
+    case run_mode::generate:
+      try {
+        generate(parsed, jobs, files);
+      } catch (const failure&) {
+        // A run that failed before it wrote leaves no directory of its own.
+        remove_created_directories(files, created);
+        throw;
       }
-      settings.seed = parsed.seed ? *parsed.seed : static_cast<std::uint32_t>(std::time(nullptr));
-      settings.kind = parsed.kind.value_or(layout::dot);
-      const std::unique_ptr<parameter_source> source = parameters_from_stream(stdin);
-      generate_cases(*source, settings, files);
       return 0;
-    }
   }
   return kExitFailure;
 }

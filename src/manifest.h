@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,34 @@ struct manifest_frame {
   std::string tail;
 };
 manifest_frame manifest_frame_of(const manifest& header, bool lists_cases);
+
+// A case of a manifest as --from and --verify hold it, in 12 bytes: its
+// number is its place in the list (1, 2, ...), and its file names follow
+// from the manifest's layout and case count, as the reader has checked.
+struct listed_case {
+  std::int32_t m = 0;
+  std::int32_t answer = 0;
+  std::int16_t n = 0;
+};
+
+// A manifest read for its cases: the header (its `cases` left empty) and
+// the cases it lists, compactly.  cases[k] is case k + 1.
+struct manifest_listing {
+  manifest header;
+  std::deque<listed_case> cases;
+};
+
+// Reads a manifest written by manifest_text, as a stream: the text is
+// never held whole, nor a tree of it, so memory is the cases' 12 bytes
+// each plus a constant.  The checks, their order and the messages are
+// those of parse_manifest.  Complexity: O(text size); the text is read
+// twice when "cases" comes before "layout" or "case_count" in it.
+manifest_listing parse_manifest_listing(std::string_view text, const std::string& source);
+
+// The same for the manifest in the regular file `path` through `files`,
+// read in chunks.  Throws `failure` reading "<path>: <why>" when it cannot
+// be read, is larger than kMaxManifestBytes, or is not a valid manifest.
+manifest_listing read_manifest_listing(file_system& files, const std::string& path);
 
 // Reads a manifest written by manifest_text.  Throws `failure` reading
 // "<source>: <why>" when the text is not JSON, misses a field or has one of

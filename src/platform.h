@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cubecases_types.h"
+
 namespace cubecases {
 
 // The outcome of one step asked of the operating system: success, or the
@@ -79,6 +81,9 @@ class file_system {
   virtual os_result flush_directory(const std::string& directory) = 0;
   // Creates a directory and its missing parents; an existing one is fine.
   virtual os_result make_directories(const std::string& directory) = 0;
+  // Removes an empty directory.  One that holds anything stays as it is,
+  // and that is reported as a failure.
+  virtual os_result remove_directory(const std::string& directory) = 0;
 
   // ---- Reading ------------------------------------------------------------
 
@@ -94,6 +99,19 @@ class file_system {
   // The names in a directory, without "." and "..", in no set order.
   virtual os_result list_directory(const std::string& directory,
                                    std::vector<std::string>& names) = 0;
+  // The same names, each handed to `visit` as it is read, so that a
+  // directory of any size is gone through in the memory of one name.  A
+  // failure part-way comes after the names read before it; `visit` must
+  // not throw.  (This default
+  // goes through list_directory; the system's file systems read as they go.)
+  virtual os_result visit_directory(const std::string& directory,
+                                    const std::function<void(const std::string&)>& visit) {
+    std::vector<std::string> names;
+    const os_result listed = list_directory(directory, names);
+    if (!listed.ok()) return listed;
+    for (const std::string& name : names) visit(name);
+    return {};
+  }
 
   // ---- The working directory ----------------------------------------------
 
@@ -109,6 +127,17 @@ class file_system {
 // The real file system of this platform.
 file_system& system_file_system();
 
+// Locks the current directory for a run that reads (shared) or writes
+// (exclusive) the set in it, until the process ends.  Throws `failure`
+// ("another cubecases run is using this directory" when another run holds a
+// lock that conflicts).
+inline void hold_current_directory(file_system& files, lock_mode mode) {
+  bool busy = false;
+  const os_result locked = files.lock_current_directory(mode, busy);
+  if (busy) throw failure(kDirectoryInUse);
+  if (!locked.ok()) throw failure("cannot lock the current directory: " + locked.reason());
+}
+
 // ---- The process -----------------------------------------------------------
 
 // How many processors this process may run on (at least 1).
@@ -117,7 +146,14 @@ int available_processors();
 // Sets up the process: standard streams in binary mode, a write beyond the
 // file-size limit reported as an error instead of ending the process, and
 // "cubecases" as the name the C library's own messages (getopt_long's) use.
+// A standard descriptor (0 to 2) that the process was started with closed
+// is opened on the null device, so that no file opened later takes its
+// number.  Call it first, before anything else is opened.
 void prepare_process();
+
+// Whether standard stream `which` (0 input, 1 output, 2 error) was closed
+// when the process started (known once prepare_process has run).
+bool standard_stream_was_closed(int which);
 
 // From now on, when the user interrupts the run (SIGINT, SIGTERM, SIGHUP;
 // Ctrl-C, Ctrl-Break or a closed console on Windows), `clean_up` is called

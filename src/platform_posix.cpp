@@ -156,6 +156,11 @@ class posix_file_system final : public file_system {
     return {};
   }
 
+  os_result remove_directory(const std::string& directory) override {
+    if (::rmdir(directory.c_str()) != 0) return from_errno();
+    return {};
+  }
+
   os_result open_for_reading(const std::string& name, bool regular_only, os_file& file) override {
     // Opening a FIFO without O_NONBLOCK waits for a writer.
     const int flags = O_RDONLY | O_CLOEXEC | (regular_only ? O_NONBLOCK : 0);
@@ -199,13 +204,19 @@ class posix_file_system final : public file_system {
   }
 
   os_result list_directory(const std::string& directory, std::vector<std::string>& names) override {
+    names.clear();
+    return visit_directory(directory, [&names](const std::string& name) { names.push_back(name); });
+  }
+
+  os_result visit_directory(const std::string& directory,
+                            const std::function<void(const std::string&)>& visit) override {
     DIR* stream = ::opendir(directory.c_str());
     if (stream == nullptr) return from_errno();
-    names.clear();
+    std::string name;
     errno = 0;
     while (const dirent* entry = ::readdir(stream)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
+      name = entry->d_name;
+      if (name != "." && name != "..") visit(name);
       errno = 0;
     }
     const int saved = errno;
@@ -261,10 +272,28 @@ int available_processors() {
   return online > 0 ? static_cast<int>(online) : 1;
 }
 
+namespace {
+bool closed_at_start[3] = {false, false, false};
+}  // namespace
+
 void prepare_process() {
+  // A descriptor 0 to 2 left closed would be taken by the next file opened
+  // (the directory's lock, a case file), and reading standard input or
+  // writing a message would then reach that file.  open() takes the lowest
+  // free number, so in turn each closed one gets its own.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    closed_at_start[fd] = true;
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) ::close(opened);  // no null device: nothing to be done
+  }
   // A write beyond the file size limit should fail and be reported, not
   // end the process.
   ::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool standard_stream_was_closed(int which) {
+  return which >= 0 && which <= 2 && closed_at_start[which];
 }
 
 void end_on_interrupt(std::function<void()> clean_up) {

@@ -238,6 +238,13 @@ class windows_file_system final : public file_system {
     return {};
   }
 
+  os_result remove_directory(const std::string& directory) override {
+    std::wstring wide;
+    if (!to_wide(directory, wide)) return not_utf8();
+    if (::RemoveDirectoryW(wide.c_str())) return {};
+    return failed_on(wide);
+  }
+
   os_result remove(const std::string& name, bool& removed) override {
     removed = false;
     std::wstring wide;
@@ -336,6 +343,12 @@ class windows_file_system final : public file_system {
   }
 
   os_result list_directory(const std::string& directory, std::vector<std::string>& names) override {
+    names.clear();
+    return visit_directory(directory, [&names](const std::string& name) { names.push_back(name); });
+  }
+
+  os_result visit_directory(const std::string& directory,
+                            const std::function<void(const std::string&)>& visit) override {
     std::string pattern = directory.empty() ? std::string(".") : directory;
     if (!is_separator(pattern.back())) pattern += '\\';
     pattern += '*';
@@ -345,16 +358,12 @@ class windows_file_system final : public file_system {
     const HANDLE search = ::FindFirstFileW(wide.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
       // Only the root of an empty drive lists nothing at all.
-      if (::GetLastError() == ERROR_FILE_NOT_FOUND) {
-        names.clear();
-        return {};
-      }
+      if (::GetLastError() == ERROR_FILE_NOT_FOUND) return {};
       return from_last_error();
     }
-    names.clear();
     do {
       const std::wstring name = found.cFileName;
-      if (name != L"." && name != L"..") names.push_back(to_utf8(name.data(), name.size()));
+      if (name != L"." && name != L"..") visit(to_utf8(name.data(), name.size()));
     } while (::FindNextFileW(search, &found));
     const DWORD code = ::GetLastError();
     ::FindClose(search);
@@ -441,7 +450,17 @@ int available_processors() {
   return active > 0 ? static_cast<int>(active) : 1;
 }
 
+namespace {
+bool closed_at_start[3] = {false, false, false};
+}  // namespace
+
 void prepare_process() {
+  // Files are opened as handles, never as C descriptors, so a closed
+  // standard descriptor cannot be taken by one; it is only noted.
+  for (int fd = 0; fd <= 2; ++fd) {
+    const intptr_t handle = ::_get_osfhandle(fd);
+    closed_at_start[fd] = handle == -1 || handle == -2;
+  }
   // Bytes as given: the C library would otherwise turn each line feed of
   // standard output into CR LF, and each CR LF of standard input into LF.
   ::_setmode(::_fileno(stdin), _O_BINARY);
@@ -455,6 +474,10 @@ void prepare_process() {
   static char program_name[] = "cubecases";
   __argv[0] = program_name;
   // There is no file-size limit to guard against on Windows.
+}
+
+bool standard_stream_was_closed(int which) {
+  return which >= 0 && which <= 2 && closed_at_start[which];
 }
 
 // Ctrl-C, Ctrl-Break and closing the console window reach a handler that

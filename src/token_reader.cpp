@@ -61,6 +61,8 @@ int_token token_reader::next_int() {
   while (byte != EOF && is_space(byte)) byte = std::getc(stream_);
   while (byte != EOF && !is_space(byte)) {
     judge.take(static_cast<char>(byte));
+    // Nothing that follows can make a number of it.
+    if (judge.refused()) return judge.as_int();
     byte = std::getc(stream_);
   }
   if (std::ferror(stream_)) {

@@ -77,6 +77,10 @@ class number_judge {
   // Whether no byte has been taken.
   bool empty() const { return !(flags_ & kStarted); }
 
+  // Whether a byte taken can belong to no number (neither a digit nor a
+  // sign at the start): the verdict is malformed whatever follows.
+  bool refused() const { return (flags_ & kMalformed) != 0; }
+
   // The verdict on the token as a number within [low, high].  An empty
   // token is malformed.  Constraint: -2^62 < low <= high < 2^62.
   whole_number verdict(std::int64_t low, std::int64_t high) const {
@@ -134,13 +138,19 @@ whole_number parse_whole_number(std::string_view token, std::int64_t low, std::i
 // Reads whitespace-separated tokens (white space as in the C locale: space,
 // tab, line feed, carriage return, vertical tab, form feed) from a stream,
 // one at a time, reading nothing past the token it returns except the one
-// white-space byte that ends it.  Memory: constant, however long a token.
+// white-space byte that ends it.  A token is refused at the first byte that
+// can belong to no number (a NUL, a letter, a sign after the start): the
+// token returned is malformed and ends with that byte, and nothing after
+// it is read, so no stream makes the reader read on without end.
+// Memory: constant, however long a token.
 class token_reader {
  public:
   explicit token_reader(std::FILE* stream) : stream_(stream) {}
 
   // Reads and judges the next token.  A read error of the stream throws
-  // failure.  Complexity: O(bytes read).
+  // failure ("standard input: <why>"; a stream whose descriptor was closed
+  // when the process started reads as the null device and so is empty).
+  // Complexity: O(bytes read).
   int_token next_int();
 
  private:

@@ -1,4 +1,5 @@
 #include "case_check.h"
+#include "case_set.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "scratch_dir.h"
@@ -66,7 +68,14 @@ class memory_files final : public file_system {
   os_result remove(const std::string&, bool&) override { return no(); }
   os_result flush_directory(const std::string&) override { return no(); }
   os_result make_directories(const std::string&) override { return no(); }
-  file_kind kind_of(const std::string&) override { return file_kind::other; }
+  os_result remove_directory(const std::string&) override { return no(); }
+  file_kind kind_of(const std::string& name) override {
+    if (files.count(name) > 0) return file_kind::regular;
+    for (const auto& entry : files) {
+      if (entry.first.rfind(name + "/", 0) == 0) return file_kind::directory;
+    }
+    return file_kind::missing;
+  }
   // The current directory holds the names without a '/' and the
   // directories before one; "input" holds the names after "input/".
   os_result list_directory(const std::string& directory, std::vector<std::string>& names) override {
@@ -382,6 +391,61 @@ TEST(VerifyLayouts, TheDotLayoutIsTheDefault) {
   add_cases(files, 1, 2, ".%d.in", ".%d.out");
   EXPECT_EQ(verify_report(files, std::nullopt, sound), "2 cases checked, all sound\n");
   EXPECT_TRUE(sound);
+}
+
+// The unit under --verify and --judge: which numbered cases have which
+// files, in what naming, and which names are faults, with and without a
+// manifest.
+TEST(FindCaseSet, ListsTheCasesTheirFilesAndTheFaultyNames) {
+  memory_files files;
+  add_cases(files, 1, 3, "input/input%d.txt", "output/output%d.txt", 1);
+  files.files.erase("output/output1.txt");   // case 2 without its answer
+  files.files.erase("input/input2.txt");     // case 3 without its input
+  add_case(files, "input/input9.txt", "output/output01.txt");
+  files.files["input/input4.txt.tmp.Ab12Cd"] = {"", ""};
+  files.files["notes.txt"] = {"", ""};
+  const case_set set = find_case_set(files, layout::cms, nullptr);
+  EXPECT_FALSE(set.has_manifest);
+  EXPECT_EQ(set.naming.kind(), layout::cms);
+  const std::vector<std::tuple<int, bool, bool>> expected = {
+      {1, true, true}, {2, true, false}, {3, false, true}, {10, true, false}};
+  std::vector<std::tuple<int, bool, bool>> found;
+  for (const case_presence& c : set.found) found.emplace_back(c.number, c.input, c.answer);
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(set.name_faults,
+            (std::vector<std::string>{
+                "input/input4.txt.tmp.Ab12Cd: a temporary file left by an interrupted run",
+                "output/output01.txt: not a case name (cases are numbered 0, 1, ... without "
+                "leading zeros)"}));
+
+  // A manifest names the files by its layout and case count, whatever the
+  // names show: "05.in" is case 5 of 12, "005.in" no case of it.
+  memory_files padded;
+  add_cases(padded, 5, 5, "%02d.in", "%02d.ans");
+  add_case(padded, "005.in", "12.ans");
+  manifest described;
+  described.kind = layout::kattis;
+  described.case_count = 12;
+  const case_set listed = find_case_set(padded, layout::dot, &described);
+  EXPECT_TRUE(listed.has_manifest);
+  EXPECT_EQ(listed.naming.names_of(5).input, "05.in");
+  ASSERT_EQ(listed.found.size(), 2u);
+  EXPECT_EQ(listed.found[0].number, 5);
+  EXPECT_TRUE(listed.found[0].input && listed.found[0].answer);
+  EXPECT_EQ(listed.found[1].number, 12);
+  EXPECT_TRUE(!listed.found[1].input && listed.found[1].answer);
+  EXPECT_EQ(listed.name_faults,
+            std::vector<std::string>{
+                "005.in: not a case name (cases are numbered 01, 02, ... in this set)"});
+  // Without one, the padding most names show: two digits (three names)
+  // rather than three (one), and "005.in" is as faulty.
+  const case_set named = find_case_set(padded, layout::kattis, nullptr);
+  EXPECT_EQ(named.naming.names_of(5).input, "05.in");
+  EXPECT_EQ(named.name_faults, listed.name_faults);
+  padded.files.erase("05.in");
+  padded.files.erase("05.ans");
+  add_case(padded, "100.in", "100.ans");  // now three digits: 005, 100 against 12
+  EXPECT_EQ(find_case_set(padded, layout::kattis, nullptr).naming.names_of(5).input, "005.in");
 }
 
 }  // namespace

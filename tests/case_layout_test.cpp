@@ -28,6 +28,12 @@ TEST(CaseNaming, NamesEveryLayoutPaddedToTheCaseCount) {
       {layout::polygon, 100, 1, "001", "001.a"},
       {layout::cms, 9, 1, "input/input0.txt", "output/output0.txt"},
       {layout::cms, 100, 100, "input/input99.txt", "output/output99.txt"},
+      // The widest names: ten digits, up to the largest int.
+      {layout::kattis, 1000000000, 1, "0000000001.in", "0000000001.ans"},
+      {layout::polygon, 2147483647, 2147483647, "2147483647", "2147483647.a"},
+      {layout::dot, 2147483647, 2147483647, ".2147483647.in", ".2147483647.out"},
+      {layout::cms, 2147483647, 2147483647, "input/input2147483646.txt",
+       "output/output2147483646.txt"},
   };
   for (const row& r : rows) {
     const case_naming naming(r.kind, r.case_count);
@@ -62,6 +68,17 @@ TEST(CaseNaming, DoesNotTakeLookAlikesForCaseFiles) {
   };
   for (const row& r : rows) {
     EXPECT_FALSE(case_naming(r.kind, 12).recognise(r.name)) << layout_name(r.kind) << " " << r.name;
+  }
+  // Numbers beyond int name no case, whatever their length.
+  const row beyond[] = {
+      {layout::dot, ".2147483648.in"},         {layout::dot, ".99999999999.out"},
+      {layout::dot, ".4294967297.in"},         {layout::kattis, "2147483648.in"},
+      {layout::polygon, "9999999999"},         {layout::cms, "input/input2147483647.txt"},
+      {layout::cms, "output/output4294967295.txt"},
+  };
+  for (const row& r : beyond) {
+    EXPECT_FALSE(case_naming(r.kind, 2147483647).recognise(r.name))
+        << layout_name(r.kind) << " " << r.name;
   }
 }
 

@@ -57,8 +57,10 @@ struct direct_run {
 };
 
 // Runs the program in `dir` with standard output on `out` (a device such
-// as /dev/full), ended by SIGALRM should it run for more than 20 seconds.
-direct_run run_directly(const scratch_dir& dir, std::vector<std::string> args, const char* out) {
+// as /dev/full) and standard input on `in`, each closed when nullptr;
+// ended by SIGALRM should it run for more than 20 seconds.
+direct_run run_directly(const scratch_dir& dir, std::vector<std::string> args, const char* out,
+                        const char* in = "/dev/null") {
   scratch_dir io;
   const std::string err = io.file("stderr");
   args.insert(args.begin(), CUBECASES_BINARY);
@@ -67,13 +69,18 @@ direct_run run_directly(const scratch_dir& dir, std::vector<std::string> args, c
     std::vector<char*> argv;
     for (std::string& word : args) argv.push_back(word.data());
     argv.push_back(nullptr);
-    const int in_fd = ::open("/dev/null", O_RDONLY);
-    const int out_fd = ::open(out, O_WRONLY);
+    const int in_fd = in != nullptr ? ::open(in, O_RDONLY) : -1;
+    const int out_fd = out != nullptr ? ::open(out, O_WRONLY) : -1;
     const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (::chdir(dir.path().c_str()) != 0 || in_fd < 0 || out_fd < 0 || err_fd < 0) ::_exit(126);
-    ::dup2(in_fd, 0);
-    ::dup2(out_fd, 1);
+    if (::chdir(dir.path().c_str()) != 0 || (in != nullptr && in_fd < 0) ||
+        (out != nullptr && out_fd < 0) || err_fd < 0) {
+      ::_exit(126);
+    }
+    // Standard error first, so that the descriptors closed stay closed.
     ::dup2(err_fd, 2);
+    if (in_fd >= 0) ::dup2(in_fd, 0); else ::close(0);
+    if (out_fd >= 0) ::dup2(out_fd, 1); else ::close(1);
+    for (int fd = 3; fd < 64; ++fd) ::close(fd);
     ::alarm(20);
     ::execv(argv[0], argv.data());
     ::_exit(127);
@@ -164,13 +171,54 @@ TEST(VerifyLinux, RefusesToReadWhileAGeneratingRunHoldsTheDirectory) {
   const run_result busy = run_within(dir.path(), {{"--verify"}, "", {}}, std::chrono::seconds(20));
   EXPECT_EQ(busy.exit_code, 1);
   EXPECT_EQ(busy.out, "");
-  EXPECT_EQ(busy.err, "cubecases: another cubecases run is writing cases in this directory\n");
-  // Another --verify's lock.
+  EXPECT_EQ(busy.err, "cubecases: another cubecases run is using this directory\n");
+  // Another --verify's lock: a second --verify reads on, a generating run
+  // is told the directory is in use, not that cases are being written.
   ASSERT_EQ(::flock(held, LOCK_SH | LOCK_NB), 0);
   const run_result shared = run_cubecases(dir.path(), {{"--verify"}, "", {}});
   EXPECT_EQ(shared.exit_code, 0) << shared.err;
   EXPECT_EQ(shared.out, "1 case checked, all sound\n");
+  const run_result writer = run_within(dir.path(), {{"--seed", "1"}, "1\n1 0\n", {}},
+                                       std::chrono::seconds(20));
+  EXPECT_EQ(writer.exit_code, 1);
+  EXPECT_EQ(writer.err, "cubecases: another cubecases run is using this directory\n");
   ::close(held);
+}
+
+// No input makes the reader read on: a byte that can begin no number
+// ends the token at once.
+TEST(StandardInputLinux, AnEndlessStreamOfBytesThatAreNoNumberEndsAtOnce) {
+  scratch_dir dir;
+  const direct_run run = run_directly(dir, {"--seed", "1"}, "/dev/null", "/dev/zero");
+  EXPECT_EQ(run.signal, 0) << "still reading after 20 s";
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "cubecases: expected the number of cases, found \"\\x00\"\n");
+  EXPECT_TRUE(testing::entries(dir).empty());
+}
+
+// A standard stream closed at start is opened on the null device before
+// anything else, so the directory's lock never takes its number; reading
+// or writing it reports the closed stream.
+TEST(StandardStreamsLinux, AStreamClosedAtStartIsReportedAsClosed) {
+  scratch_dir dir;
+  const direct_run in = run_directly(dir, {"-C", "set", "--seed", "1"}, "/dev/null", nullptr);
+  EXPECT_EQ(in.exit_code, 1);
+  EXPECT_EQ(in.err, "cubecases: standard input: Bad file descriptor\n");
+  EXPECT_TRUE(testing::entries(dir).empty());
+
+  ASSERT_EQ(run_cubecases(dir.path(), {{"-C", "set"}, "1\n3 0\n", {}}).exit_code, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-C", "set", "--verify"}, {"-C", "set", "--solve", ".1.in"},
+        {"--version"}}) {
+    const direct_run out = run_directly(dir, args, nullptr);
+    EXPECT_EQ(out.exit_code, 1) << args.back();
+    EXPECT_EQ(out.err, "cubecases: standard output: Bad file descriptor\n") << args.back();
+  }
+  // With standard input closed, a run from a manifest reads no standard input.
+  const direct_run from =
+      run_directly(dir, {"-C", "copy", "--from", "../set/cubecases.json"}, "/dev/null", nullptr);
+  EXPECT_EQ(from.exit_code, 0) << from.err;
+  EXPECT_EQ(dir.read("copy/.1.in"), dir.read("set/.1.in"));
 }
 
 }  // namespace

@@ -512,5 +512,51 @@ TEST(VerifyManifest, RefusesABadManifestOrAnotherLayout) {
   }
 }
 
+// An input the manifest lists is the drawn text and not a byte more: what
+// follows its last cube line is a fault, however little.
+TEST(VerifyManifest, ReportsBytesAppendedAfterTheLastCubeLine) {
+  for (const char* layout_name : {"dot", "cms"}) {
+    scratch_dir dir;
+    ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "5", "--layout", layout_name},
+                                         "2\n3 0\n2 1\n", {}})
+                  .exit_code,
+              0);
+    const std::string input = std::string(layout_name) == "dot" ? ".1.in" : "input/input0.txt";
+    const std::string sound = dir.read(input);
+    for (const char* extra : {"\n", " ", "x", "1 2 3 4 5 6\n"}) {
+      dir.write(input, sound + extra);
+      const run_result run = run_cubecases(dir.path(), {{"--verify"}, "", {}});
+      EXPECT_EQ(run.exit_code, 1) << layout_name << " " << extra;
+      EXPECT_EQ(run.out, "case 1: " + input + ":5: extra line after the last cube\n" +
+                             "2 cases checked, 1 faulty\n")
+          << layout_name << " " << extra;
+    }
+  }
+}
+
+// Names of ten digits, as a set of 10^9 cases or more has them, are
+// case names; a set of that count that lists one case is one case short
+// of nothing.
+TEST(Verify, ReadsTheTenDigitNamesOfTheLargestSets) {
+  scratch_dir dir;
+  const run_result run =
+      run_cubecases(dir.path(), {{"-C", "k", "--layout", "kattis", "--seed", "1"},
+                                 "1000000000\n1 0\n", {}});
+  ASSERT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "cubecases: case 2: expected n and m, found end of input\n");
+  ASSERT_TRUE(dir.exists("k/0000000001.in"));
+  const run_result listed = run_cubecases(dir.path(), {{"-C", "k", "--verify"}, "", {}});
+  EXPECT_EQ(listed.exit_code, 1);
+  EXPECT_EQ(listed.out,
+            "cases 2 to 1000000000: their files are missing, not published: cubecases.json "
+            "lists 1 of the 1000000000 cases of its run (an interrupted or failed run?)\n"
+            "1000000000 cases checked, 999999999 faulty\n");
+  std::filesystem::remove(scratch_dir::native(dir.file("k/cubecases.json")));
+  const run_result named =
+      run_cubecases(dir.path(), {{"-C", "k", "--verify", "--layout", "kattis"}, "", {}});
+  EXPECT_EQ(named.exit_code, 0) << named.out;
+  EXPECT_EQ(named.out, "1 case checked, all sound\n");
+}
+
 }  // namespace
 }  // namespace cubecases

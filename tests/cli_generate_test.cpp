@@ -113,7 +113,8 @@ TEST(Generate, RejectsBadInputNamingTheCaseAndKeepsEarlierCases) {
   std::vector<row> rows = {
       {"", "cubecases: expected the number of cases, found end of input\n", 0},
       {"   \n\t", "cubecases: expected the number of cases, found end of input\n", 0},
-      {"three", "cubecases: expected the number of cases, found \"three\"\n", 0},
+      // A token is refused at the first byte that cannot belong to a number.
+      {"three", "cubecases: expected the number of cases, found \"t\"\n", 0},
       {"2\n1 0\n", "cubecases: case 2: expected n and m, found end of input\n", 1},
       {"2\n1 0\n4", "cubecases: case 2: expected m, found end of input\n", 1},
       {"2\n1 0\n0 0\n", "cubecases: case 2: n must be between 1 and 1009, got 0\n", 1},
@@ -121,12 +122,13 @@ TEST(Generate, RejectsBadInputNamingTheCaseAndKeepsEarlierCases) {
       {"2\n1 0\n1010 0\n", "cubecases: case 2: n must be between 1 and 1009, got 1010\n", 1},
       {"3\n1 0\n2 1\n", "cubecases: case 3: expected n and m, found end of input\n", 2},
   };
-  for (const char* token : {"abc", "1.5", "0x10", "12abc", "1e3"}) {
-    rows.push_back({std::string("2\n1 0\n") + token + " 0\n",
-                    std::string("cubecases: case 2: expected n and m, found \"") + token + "\"\n",
-                    1});
-    rows.push_back({std::string("2\n1 0\n3 ") + token + "\n",
-                    std::string("cubecases: case 2: expected m, found \"") + token + "\"\n", 1});
+  const std::pair<std::string, std::string> refused[] = {
+      {"abc", "a"}, {"1.5", "1."}, {"0x10", "0x"}, {"12abc", "12a"}, {"1e3", "1e"}};
+  for (const auto& [token, read] : refused) {
+    rows.push_back({"2\n1 0\n" + token + " 0\n",
+                    "cubecases: case 2: expected n and m, found \"" + read + "\"\n", 1});
+    rows.push_back({"2\n1 0\n3 " + token + "\n",
+                    "cubecases: case 2: expected m, found \"" + read + "\"\n", 1});
   }
   rows.push_back({"2\n1 0\n2147483648 0\n",
                   "cubecases: case 2: expected n and m, found \"2147483648\", beyond the range of "

@@ -236,6 +236,65 @@ TEST(From, RefusesABadManifestAndWritesNothing) {
   }
 }
 
+TEST(From, RefusesAManifestOfNoCases) {
+  scratch_dir dir;
+  ASSERT_EQ(run_cubecases(dir.path(), {{"-C", "set", "--seed", "3"}, "1\n2 0\n", {}}).exit_code, 0);
+  std::string text = dir.read("set/cubecases.json");
+  const std::string count = "\"case_count\": 1,";
+  ASSERT_NE(text.find(count), std::string::npos) << text;
+  text.replace(text.find(count), count.size(), "\"case_count\": 0,");
+  dir.write("none.json", text);
+  dir.write("set/cubecases.json", text);
+  const std::pair<std::vector<std::string>, std::string> rows[] = {
+      {{"-C", "copy", "--from", "../none.json"}, "../none.json"},
+      {{"--from", "none.json"}, "none.json"},
+      {{"-C", "set", "--verify"}, "cubecases.json"},
+  };
+  for (const auto& [args, name] : rows) {
+    const run_result run = run_cubecases(dir.path(), {args, "", {}});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              "cubecases: " + name + ": \"case_count\" must be between 1 and 2147483647\n");
+  }
+  EXPECT_EQ(testing::entries(dir), (std::set<std::string>{"set", "none.json"}));
+}
+
+// -C makes the directory for a generating run only; a run that fails
+// before it writes a case takes the directories it made away again, and
+// leaves those that were there.
+TEST(Directory, ARunThatFailsBeforeItWritesLeavesNoDirectoryBehind) {
+  struct row {
+    std::vector<std::string> args;
+    std::string input;
+    bool locked;  // fails once the run holds the directory's lock
+  };
+  const row rows[] = {
+      {{"--from", "missing.json"}, "", false},
+      {{"--from", "../../../elsewhere/cubecases.json"}, "", false},
+      {{"--solve", "x.in"}, "", false},
+      {{"--verify"}, "", false},
+      {{"--layout", "cms"}, "abc\n", true},
+      {{}, "-", true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.args.empty() ? r.input : r.args[0]);
+#ifdef _WIN32
+    // There the lock is an open handle of the directory, which keeps it
+    // until the process ends.
+    if (r.locked) continue;
+#endif
+    scratch_dir root;
+    std::filesystem::create_directory(scratch_dir::native(root.file("kept")));
+    std::vector<std::string> args = {"-C", "kept/new/dir"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    const run_result run = run_cubecases(root.path(), {args, r.input, {}});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_EQ(run.err.rfind("cubecases: ", 0), 0u) << run.err;
+    EXPECT_EQ(testing::entries(root), std::set<std::string>{"kept"});
+    EXPECT_TRUE(std::filesystem::is_empty(scratch_dir::native(root.file("kept"))));
+  }
+}
+
 TEST(Layout, AnUnknownNameIsAUsageErrorListingTheKnownOnes) {
   // Names are matched exactly.
   for (const char* name : {"Kattis", "", "dot "}) {

@@ -361,7 +361,7 @@ TEST(Generate, AKilledRunsManifestListsOnlyCasesOnDiskFromThatRun) {
 
 TEST(Generate, RunsInOneDirectoryOneAtATime) {
   const std::string message =
-      "cubecases: another cubecases run is writing cases in this directory\n";
+      "cubecases: another cubecases run is using this directory\n";
   for (const int runs : {2, 3}) {
     scratch_dir dir;
     // The first run to take the directory waits on its input, which comes

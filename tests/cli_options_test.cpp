@@ -37,6 +37,8 @@ TEST(Usage, ErrorsExitWithTwoAndWriteNothing) {
       {"--from", "a.json", "--layout", "kattis"},
       {"--solve", "--layout", "cms", "a.in"},
       {"--verify", "--no-manifest"},
+      {"--from", ""},        {"-C", ""},
+      {"--solve", "--verify", "x"},
   };
   for (const auto& args : calls) {
     scratch_dir dir;
@@ -78,6 +80,11 @@ TEST(Usage, OptionErrorsAreReportedInTheGnuForm) {
       {{"--layout", "icpc"},
        "cubecases: unknown layout \"icpc\" (known layouts: dot, kattis, polygon, cms)\n"},
       {{"--seed", "-1"}, "cubecases: --seed takes a whole number from 0 to 4294967295, got \"-1\"\n"},
+      {{"--from", ""}, "cubecases: --from needs a manifest file name\n"},
+      {{"-C", ""}, "cubecases: --directory needs a directory name\n"},
+      // Two modes: that is the fault, not the operand either takes or refuses.
+      {{"--solve", "--verify", "x"}, "cubecases: --solve and --verify cannot be combined\n"},
+      {{"--verify", "--solve", "x"}, "cubecases: --solve and --verify cannot be combined\n"},
   };
   for (const auto& [args, message] : rows) {
     scratch_dir dir;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "random_cubes.h"
+#include "closed_flip_count_kernels.h"
 #include "reference_counts.h"
 
 namespace cubecases {
@@ -120,6 +122,84 @@ TEST_P(CountOnEachPath, MatchesMemoisedRecursionUpToSixtyCubes) {
     for (int m = -1; m <= n + 1; ++m) {
       expect_count(rows, m, reference::memoised_count(rows, m), "n=" + std::to_string(n));
     }
+  }
+}
+
+// Every m from 0 to n of cases from 30 to 60 cubes, random and alike, and
+// every answer a residue.  The count adds a binomial tail, reduced from 2^n
+// less a prefix sum, to the parts; when 2^n mod p is below the prefix and
+// the parts are small, only that reduction keeps the answer from going
+// negative: alike cubes at n = 41, m = 16 and n = 43, m = 21 are such cases.
+TEST_P(CountOnEachPath, EveryFlipCountOfMidSizedCasesIsTheReferenceResidue) {
+  std::mt19937 engine(90);
+  for (int n : {30, 41, 43, 52, 60}) {
+    const std::vector<partner_row> cases[] = {
+        random_partner_rows(n, engine),
+        alike_partner_rows(n, {1, 6, 5, 4, 3, 2}),
+        alike_partner_rows(n, {3, 1, 2, 6, 5, 4}),
+    };
+    for (const auto& rows : cases) {
+      const std::vector<int> closed = reference::closed_by_flip_count(rows);
+      for (int m = 0; m <= n; ++m) {
+        const int answer = whole(rows, m);
+        ASSERT_GE(answer, 0) << "n=" << n << " m=" << m;
+        ASSERT_LT(answer, kModulus) << "n=" << n << " m=" << m;
+        expect_count(rows, m, reference::sum_from(closed, m), "n=" + std::to_string(n));
+      }
+    }
+  }
+}
+
+// A sum of two counts that is the modulus itself must come out 0: counts
+// reach it about once in 10^9 additions, so no count is known to, and the
+// additions are met here directly, the scalar one and every vector width.
+TEST_P(CountOnEachPath, AdditionsReduceASumEqualToTheModulus) {
+  constexpr std::int32_t p = kModulus;
+  struct row {
+    std::int32_t x, y, sum;
+  };
+  const row rows[] = {
+      {1, p - 1, 0},     {p - 1, 1, 0},         {p / 2, p - p / 2, 0}, {p - 1, 2, 1},
+      {p - 1, p - 1, p - 2}, {0, p - 1, p - 1}, {0, 0, 0},             {p - 2, 1, p - 1},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(internal::add_mod_on(GetParam(), r.x, r.y), r.sum) << r.x << " + " << r.y;
+  }
+  // Each lane a row of its own, the rows in turn in every lane.
+  constexpr int kLanes = internal::kWalkBlock;
+  const int row_count = static_cast<int>(std::size(rows));
+  for (int shift = 0; shift < row_count; ++shift) {
+    std::int32_t x[kLanes], y[kLanes], sum[kLanes], expected[kLanes];
+    for (int lane = 0; lane < kLanes; ++lane) {
+      const row& r = rows[(lane + shift) % row_count];
+      x[lane] = r.x;
+      y[lane] = r.y;
+      expected[lane] = r.sum;
+    }
+    internal::add_mod_lanes_on(GetParam(), x, y, sum);
+    for (int lane = 0; lane < kLanes; ++lane) EXPECT_EQ(sum[lane], expected[lane]) << "lane " << lane;
+  }
+}
+
+// The parts are added to the binomial tail (and 6 taken off for m = 1, 2)
+// modulo the prime: parts made up so that a sum is the modulus itself give
+// 0, by hand (n = 1, m = 0: the tail is 2^1 = 2; n = 3, m = 1: 2^3 = 8).
+TEST(ClosedFlipParts, ASumEqualToTheModulusIsReducedWhenThePartsAreCombined) {
+  constexpr std::int32_t p = kModulus;
+  struct row {
+    int n, m;
+    std::int32_t parts[kClosedFlipMaxParts];
+    int answer;
+  };
+  const row rows[] = {
+      {1, 0, {p - 2, 0, 0, 0, 0}, 0},       // 2 + (p - 2)
+      {1, 0, {1, p - 3, 0, 0, 0}, 0},       // 3 + (p - 3), a later part
+      {1, 0, {0, 0, 0, 0, p - 2}, 0},       // the last part
+      {3, 1, {p - 2, 0, 0, 0, 0}, 0},       // 8 + (p - 2) = 6, then 6 + (p - 6)
+      {1, 0, {p - 1, p - 1, 3, 0, 0}, 3},   // no sum the modulus: 2 + 2 (p - 1) + 3
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(combine_closed_flip_parts(r.n, r.m, r.parts), r.answer) << r.n << " " << r.m;
   }
 }
 

@@ -95,6 +95,9 @@ class failing_file_system final : public file_system {
   os_result make_directories(const std::string& directory) override {
     return real().make_directories(directory);
   }
+  os_result remove_directory(const std::string& directory) override {
+    return real().remove_directory(directory);
+  }
   os_result open_for_reading(const std::string& name, bool regular_only, os_file& file) override {
     return real().open_for_reading(name, regular_only, file);
   }

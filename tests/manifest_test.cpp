@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
 #include <string>
 
 #include "cubecases_types.h"
@@ -94,6 +97,22 @@ TEST(Manifest, RefusesWhatIsNotAManifestOfThisFormat) {
       // A name that does not follow from the layout could point anywhere.
       {edited("\"input\": \"01.in\"", "\"input\": \"../01.in\""),
        "case 1 of \"cases\": the file names must be \"01.in\" and \"01.ans\" in the kattis layout"},
+      // Read as a stream, the text is still judged whole first: a fault
+      // that comes before the text stops being JSON is not the one named.
+      {edited("\"tool\": \"cubecases\"", "\"tool\": 5") + "]", "not a valid JSON document"},
+      {edited("\"n\": 3", "\"n\": 0").substr(0, good.size() - 8), "not a valid JSON document"},
+      // The header's faults before the cases', and the first faulty case.
+      {edited("\"n\": 3", "\"n\": 0").replace(good.find("\"seed\""), 6, "\"seeds\""),
+       "\"seed\" is missing"},
+      {edited("\"m\": -5", "\"m\": []").replace(good.find("\"n\": 3"), 6, "\"n\": 0"),
+       "case 1 of \"cases\": \"n\" must be between 1 and 1009"},
+      {edited("\"m\": -5", "\"m\": {\"a\": [1]}"), "case 2 of \"cases\": \"m\" must be a whole number"},
+      {edited("\"cases\": [", "\"cases\": [7, "), "case 1 of \"cases\": must be an object"},
+      {edited("\"cases\": [", "\"cases\": {\"x\": [") + "}", "\"cases\" must be an array"},
+      {edited("\"case_count\": 3", "\"case_count\": 0"),
+       "\"case_count\" must be between 1 and 2147483647"},
+      {edited("\"case_count\": 3", "\"case_count\": 1"),
+       "case 2 of \"cases\": \"number\" must be between 1 and 1"},
   };
   for (const row& r : rows) {
     try {
@@ -102,6 +121,58 @@ TEST(Manifest, RefusesWhatIsNotAManifestOfThisFormat) {
     } catch (const failure& error) {
       EXPECT_EQ(error.what(), "m.json: " + r.message) << r.text;
     }
+  }
+}
+
+// The listing holds what a tree of the same text holds (nlohmann/json's
+// own reading of it), in any order of the members and with members it
+// does not know, nested or not.
+TEST(ManifestListing, HoldsWhatTheTextListsInAnyOrderOfItsMembers) {
+  const std::string cases =
+      "[{\"answer\": 10, \"extra\": {\"a\": [1, {\"b\": null}]}, \"number\": 1, \"n\": 3, "
+      "\"m\": 0, \"input\": \"01.in\", \"answer_file\": \"01.ans\"},"
+      " {\"number\": 2, \"n\": 1009, \"m\": -2147483648, \"input\": \"02.in\", "
+      "\"answer_file\": \"02.ans\", \"answer\": 1000000006}]";
+  const std::string header =
+      "\"tool\": \"cubecases\", \"version\": \"1.0\", \"format\": 1, \"seed\": 4294967295";
+  const std::string texts[] = {
+      // As written: the cases last.
+      "{" + header + ", \"layout\": \"kattis\", \"case_count\": 12, \"cases\": " + cases + "}",
+      // The cases before what names their files, and extra members.
+      "{\"cases\": " + cases + ", \"note\": [[]], " + header +
+          ", \"case_count\": 12, \"layout\": \"kattis\"}",
+      "{\"case_count\": 12, \"cases\": " + cases + ", " + header + ", \"layout\": \"kattis\"}",
+  };
+  for (const std::string& text : texts) {
+    const manifest_listing read = parse_manifest_listing(text, "m.json");
+    const auto tree = nlohmann::json::parse(text);
+    EXPECT_EQ(read.header.version, tree["version"].get<std::string>());
+    EXPECT_EQ(read.header.seed, tree["seed"].get<std::uint32_t>());
+    EXPECT_EQ(read.header.kind, layout::kattis);
+    EXPECT_EQ(read.header.case_count, tree["case_count"].get<int>());
+    EXPECT_TRUE(read.header.cases.empty());
+    ASSERT_EQ(read.cases.size(), tree["cases"].size()) << text;
+    for (std::size_t at = 0; at < read.cases.size(); ++at) {
+      const auto& listed = tree["cases"][at];
+      EXPECT_EQ(read.cases[at].n, listed["n"].get<int>());
+      EXPECT_EQ(read.cases[at].m, listed["m"].get<int>());
+      EXPECT_EQ(read.cases[at].answer, listed["answer"].get<int>());
+    }
+    // The full form gives each case its number and names back.
+    const manifest full = parse_manifest(text, "m.json");
+    ASSERT_EQ(full.cases.size(), 2u);
+    EXPECT_EQ(full.cases[1].number, 2);
+    EXPECT_EQ(full.cases[1].files.input, "02.in");
+    EXPECT_EQ(full.cases[1].files.answer, "02.ans");
+  }
+  // With the cases first, their faults still come after the header's.
+  try {
+    parse_manifest_listing("{\"cases\": [{\"number\": 5}], \"tool\": \"cubecases\", \"format\": 1, "
+                           "\"version\": \"1\", \"seed\": 1, \"case_count\": 3}",
+                           "m.json");
+    ADD_FAILURE() << "accepted";
+  } catch (const failure& error) {
+    EXPECT_STREQ(error.what(), "m.json: \"layout\" is missing");
   }
 }
 

@@ -70,23 +70,42 @@ TEST(TokenReader, AnyWhiteSpaceSeparatesValues) {
   EXPECT_EQ(tokens.back().found, kind::end_of_input);
 }
 
-TEST(TokenReader, StopsAtTheFirstBadTokenAndReadsNoFurther) {
-  const testing::text_stream stream("4 12abc 5");
-  token_reader reader(stream.get());
-  EXPECT_EQ(reader.next_int().value, 4);
-  const int_token bad = reader.next_int();
-  EXPECT_EQ(bad.found, kind::malformed);
-  EXPECT_EQ(bad.text, "12abc");
-  // The rest stays in the stream.
-  char rest[8] = {};
-  EXPECT_EQ(std::fread(rest, 1, sizeof rest, stream.get()), 1u);
-  EXPECT_STREQ(rest, "5");
+// A token is refused at its first byte that can belong to no number, and
+// nothing after that byte is read: an endless run of such bytes (a NUL
+// stream) ends the reading at once.
+TEST(TokenReader, RefusesATokenAtItsFirstImpossibleByteAndReadsNoFurther) {
+  struct row {
+    std::string text;
+    std::string token;  // what is read and quoted
+    std::string rest;   // what stays in the stream
+  };
+  const row rows[] = {
+      {"4 12abc 5", "12a", "bc 5"},
+      {"4 " + std::string(100000, '\0'), std::string(1, '\0'), std::string(99999, '\0')},
+      {"4 +-3 1", "+-", "3 1"},
+      {"4 5-6", "5-", "6"},
+      {"4 1.5\n", "1.", "5\n"},
+      {"4 +", "+", ""},
+  };
+  for (const row& r : rows) {
+    const testing::text_stream stream(r.text);
+    token_reader reader(stream.get());
+    EXPECT_EQ(reader.next_int().value, 4);
+    const int_token bad = reader.next_int();
+    EXPECT_EQ(bad.found, kind::malformed) << r.token;
+    EXPECT_EQ(bad.text, r.token);
+    std::string rest(r.rest.size() + 1, '?');
+    rest.resize(std::fread(&rest[0], 1, rest.size(), stream.get()));
+    EXPECT_EQ(rest, r.rest) << r.token;
+  }
 }
 
 TEST(TokenReader, AVeryLongTokenIsClassifiedByAllOfItsBytes) {
   const std::string digits(5000, '9');
   EXPECT_EQ(read_all(digits).front().found, kind::out_of_range);
-  EXPECT_EQ(read_all(digits + "x").front().found, kind::malformed);
+  const int_token refused = read_all(digits + "x").front();
+  EXPECT_EQ(refused.found, kind::malformed);
+  EXPECT_EQ(describe_found(refused), "\"" + std::string(int_token::kShownLength, '9') + "...\"");
 }
 
 TEST(TokenReader, AVeryLongTokenIsReadByAllOfItsBytes) {
