@@ -280,9 +280,10 @@ class locked_directory {
 };
 
 TEST(Generate, ReportsADirectoryThatRefusesNewFiles) {
-  // The manifest that lists no case yet is the first file of a run.
+  // In an empty directory the first case is the first file of a run,
+  // with a manifest or without.
   const std::pair<std::vector<std::string>, const char*> rows[] = {
-      {{}, "cubecases: cannot create cubecases.json: "},
+      {{}, "cubecases: cannot create .1.in: "},
       {{"--no-manifest"}, "cubecases: cannot create .1.in: "},
   };
   for (const auto& [args, message] : rows) {
