@@ -229,16 +229,17 @@ void case_publisher::flush_directories(const std::vector<std::string>& directori
   }
 }
 
-bool case_publisher::keeps_manifest_in_bounds_locked() const {
-  if (!manifest_) return true;
-  const std::size_t next = frame_.head.size() + listed_.size() + batch_listed_.size() + frame_.tail.size();
+bool case_publisher::batch_may_close_locked() const {
+  if (!manifest_) return static_cast<int>(batch_.size()) >= published_;
+  const std::size_t next =
+      frame_.head.size() + listed_.size() + batch_listed_.size() + frame_.tail.size();
   return manifest_bytes_written_ <= next;
 }
 
 bool case_publisher::is_due_locked(std::chrono::steady_clock::time_point now) const {
   if (batch_.empty()) return false;
   const bool full = static_cast<int>(batch_.size()) >= limits_.max_cases;
-  return (full || now >= deadline_) && keeps_manifest_in_bounds_locked();
+  return (full || now >= deadline_) && batch_may_close_locked();
 }
 
 bool case_publisher::is_old_answer(const std::string& name) const {
@@ -316,6 +317,7 @@ void case_publisher::publish_locked() {
     throw;
   }
   listed_ += added;
+  published_ += static_cast<int>(batch.size());
 }
 
 void case_publisher::restore_manifest_quietly() {

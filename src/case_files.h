@@ -26,9 +26,11 @@ std::string answer_file_text(int answer);
 
 // When a batch of staged cases is published: once it holds max_cases
 // cases, or max_wait after its first case was staged, whichever comes
-// first.  A publisher that writes a manifest holds a batch back beyond
-// either until rewriting the manifest keeps its bytes in bounds (see
-// case_publisher), so later batches grow with what was published.
+// first, but never before it is as large as what was published before it
+// (in cases, or with a manifest in the manifest's bytes; see
+// case_publisher).  So the first cases wait at most max_wait, and later
+// batches grow with the run: its flushes are O(log cases), and rewriting
+// the manifest with every batch costs a bounded multiple of its size.
 struct batch_limits {
   int max_cases = 256;
   std::chrono::milliseconds max_wait{150};
@@ -60,9 +62,12 @@ struct batch_limits {
 // writes is at least as large as all the manifests written before it
 // together (the first batch always is), so those add up to at most twice
 // the last such manifest; the last batch, published by publish() or
-// abandon() whatever its size, adds one manifest more.  So the first cases
-// are published max_wait after they were staged, and later batches grow
-// with the cases published before them.
+// abandon() whatever its size, adds one manifest more.  Without a manifest
+// a batch waits likewise until it holds as many cases as were published
+// before it, which bounds the flushes of a run.  So the first cases are
+// published max_wait after they were staged, later ones after a wait that
+// grows with the run, and all that were staged when the run is
+// interrupted by abandon().
 //
 // stage() writes a case's two files under temporary names beside their
 // final ones ("<final name>.tmp.XXXXXX"), with the permissions a newly
@@ -158,7 +163,7 @@ class case_publisher {
   void discard_locked();
   void throw_if_failed_locked();
   void close_batches_on_time();
-  bool keeps_manifest_in_bounds_locked() const;
+  bool batch_may_close_locked() const;
   bool is_due_locked(std::chrono::steady_clock::time_point now) const;
   bool is_old_answer(const std::string& name) const;
 
@@ -182,6 +187,7 @@ class case_publisher {
   std::mutex mutex_;
   std::condition_variable wake_;  // a batch started, or the publisher stops
   std::vector<staged_case> batch_;
+  int published_ = 0;  // cases published so far
   std::string batch_listed_;  // the text batch_ adds to listed_
   std::chrono::steady_clock::time_point deadline_;  // of a non-empty batch
   std::optional<failure> failed_;                   // of a batch published on time

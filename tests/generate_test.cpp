@@ -294,7 +294,8 @@ TEST(GenerateFailures, WhicheverStepFailsOnlySoundCasesAreLeft) {
 }
 
 TEST(GenerateFailures, FlushesAConstantNumberOfTimesPerBatch) {
-  // Eight cases over an older set: four batches of two.
+  // Eight cases over an older set, batches of two growing with the cases
+  // published before them: 2, 2 and 4.
   const std::string parameters = "8\n1 0\n2 0\n3 0\n4 0\n5 0\n6 0\n7 0\n8 0\n";
   for (const bool flush_all : {true, false}) {
     scratch_dir dir;
@@ -304,7 +305,7 @@ TEST(GenerateFailures, FlushesAConstantNumberOfTimesPerBatch) {
     // Data, old answers gone, new names: three flushes a batch; where the
     // file system cannot flush all files at once, one a file instead of the
     // first.
-    EXPECT_EQ(again.flushes(), flush_all ? 4 * 3 : 4 * 2 + 16) << flush_all;
+    EXPECT_EQ(again.flushes(), flush_all ? 3 * 3 : 3 * 2 + 16) << flush_all;
     for (int i = 1; i <= 8; ++i) EXPECT_EQ(dir.read(answer_file_name(i)), recounted_answer(dir, i));
   }
 }
