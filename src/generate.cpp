@@ -146,13 +146,24 @@ struct pending_case {
   }
 };
 
-// Counts a case's answer on the pool; with `split`, each independent part
+// Cases of at most this many cubes are counted on the reading thread: a
+// count of a few cubes costs less than the wake-up of a pool thread.
+constexpr int kCountedInPlaceCubes = 16;
+
+// Counts a case's answer on the pool (or at once, for a small case); with `split`, each independent part
 // of the count is a task of its own, for runs with fewer cases than
 // threads.  The answer is the same either way.
 void count_on(work_pool& pool, pending_case& pending, bool split) {
   const int n = pending.parameters.n;
   const int m = pending.parameters.m;
   std::shared_ptr<const drawn_case> drawn = pending.drawn;
+  if (n <= kCountedInPlaceCubes) {
+    // Less work than handing it to another thread.
+    std::promise<int> counted;
+    counted.set_value(count_closed_flip_sets(drawn->partners.data(), n, m));
+    pending.whole = counted.get_future();
+    return;
+  }
   if (!split) {
     pending.whole = pool.submit([drawn, n, m] {
       return count_closed_flip_sets(drawn->partners.data(), n, m);
@@ -195,14 +206,20 @@ class case_stager {
   case_stager(const case_stager&) = delete;
   case_stager& operator=(const case_stager&) = delete;
 
-  // Queues a case counting on the pool, once fewer than `window` cases
-  // wait.  Throws the failure of an earlier case's staging.
+  // Queues a case counting on the pool; when `window` cases wait, first
+  // waits until half of them are staged (so that the two threads wake each
+  // other once in many cases, not for each).  Throws the failure of an
+  // earlier case's staging.
   void add(pending_case pending) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return queue_.size() < window_ || failed_; });
+    if (queue_.size() >= window_) {
+      adder_waits_ = true;
+      changed_.wait(lock, [&] { return queue_.size() <= window_ / 2 || failed_; });
+      adder_waits_ = false;
+    }
     if (failed_) std::rethrow_exception(failed_);
     queue_.push_back(std::move(pending));
-    changed_.notify_all();
+    if (stager_waits_) changed_.notify_all();
   }
 
   // Waits until every queued case is staged, and throws the failure of any.
@@ -220,7 +237,11 @@ class case_stager {
   void stage_in_order() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [&] { return !queue_.empty() || closing_; });
+      if (queue_.empty() && !closing_) {
+        stager_waits_ = true;
+        changed_.wait(lock, [&] { return !queue_.empty() || closing_; });
+        stager_waits_ = false;
+      }
       if (queue_.empty() || dropping_) return;
       // Only this thread takes cases off the queue: the first stays put
       // while the lock is let go.
@@ -239,7 +260,7 @@ class case_stager {
       }
       lock.lock();
       queue_.pop_front();
-      changed_.notify_all();
+      if (adder_waits_ && queue_.size() <= window_ / 2) changed_.notify_all();
     }
   }
 
@@ -249,6 +270,8 @@ class case_stager {
   std::condition_variable changed_;  // a case was queued or staged, or the queue closes
   std::deque<pending_case> queue_;
   std::exception_ptr failed_;
+  bool adder_waits_ = false;   // for room in the queue
+  bool stager_waits_ = false;  // for a case
   bool closing_ = false;   // no case is queued from here on
   bool dropping_ = false;  // the cases still queued are not staged
   std::thread thread_;     // started last
