@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "manifest.h"
 #include "scratch_dir.h"
 
 namespace cubecases {
@@ -119,6 +120,24 @@ TEST(CasePublisher, WithAManifestLaterBatchesGrowWithThePublishedOnes) {
   const std::set<std::size_t> rewrites(listed_after.begin(), listed_after.end());
   EXPECT_LE(rewrites.size(), 8u);  // about log2(64) batches, not 64
   EXPECT_LE(written, 3 * final_text.size());
+}
+
+TEST(CasePublisher, AbandonPublishesTheStagedCasesWithTheManifest) {
+  // The cases the deadline has not published yet, as on Ctrl-C.  An
+  // abandoned publisher stays locked for good: it is never destroyed.
+  scratch_dir dir;
+  inside here(dir.path());
+  manifest header;
+  header.version = "0.0-test";
+  header.case_count = 4;
+  static case_publisher* abandoned = nullptr;
+  abandoned = new case_publisher(system_file_system(), kDot, {10, std::chrono::hours(1)}, header);
+  abandoned->start();
+  for (int i = 1; i <= 3; ++i) abandoned->stage(i, 1, 0, kInput, kAnswerValue);
+  abandoned->abandon();
+  EXPECT_EQ(entries(dir), (std::set<std::string>{".1.in", ".1.out", ".2.in", ".2.out", ".3.in",
+                                                 ".3.out", kManifestName}));
+  EXPECT_EQ(parse_manifest(dir.read(kManifestName), kManifestName).cases.size(), 3u);
 }
 
 }  // namespace

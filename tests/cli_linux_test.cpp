@@ -444,39 +444,33 @@ TEST(Generate, AnInterruptedRunRemovesItsTemporaryFilesAndEndsByTheSignal) {
 }
 
 TEST(Generate, CountedCasesOfAStalledPipeArePublishedAndKeptOnCtrlC) {
-  // Ten cases announced and five sent: the run waits on its input.  The
-  // batch deadline publishes the five; a sixth gets a batch of its own;
-  // two more are held back for the manifest's sake (its rewrites would
-  // outgrow it) until SIGINT publishes them.  A minute only guards
-  // against a hang.
+  // Ten cases announced and five sent: the run waits on its input.  All
+  // five are counted and handed to the publisher, the batch deadline
+  // publishes the first, and SIGINT publishes whatever of them is left.
+  // A minute only guards against a hang.
   scratch_dir dir;
   const int watch = inotify_init1(0);
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO | IN_CREATE), 0);
   piped_run run(dir.path(), {{"--seed", "1", "-j", "2"}, {}, {}});
-  const auto appears = [&](const std::string& wanted) {
-    return wait_for_entry(watch, [&](std::uint32_t mask, const std::string& name) {
-      return (mask & IN_MOVED_TO) && name == wanted;
-    });
-  };
   run.send("10\n1 0\n2 0\n3 1\n4 2\n5 2\n");
-  EXPECT_TRUE(appears(".5.out"));
-  run.send("6 3\n");
-  EXPECT_TRUE(appears(".6.out"));
-  run.send("7 3\n8 4\n");
-  EXPECT_TRUE(wait_for_entry(watch, [](std::uint32_t mask, const std::string& name) {
-    return (mask & IN_CREATE) && name.rfind(".8.out.tmp.", 0) == 0;
+  bool first_published = false, last_staged = false;
+  EXPECT_TRUE(wait_for_entry(watch, [&](std::uint32_t mask, const std::string& name) {
+    first_published = first_published || ((mask & IN_MOVED_TO) && name == ".1.out");
+    last_staged = last_staged || name == ".5.out" ||
+                  ((mask & IN_CREATE) && name.rfind(".5.out.tmp.", 0) == 0);
+    return first_published && last_staged;
   }));
   ::close(watch);
   ::kill(run.pid(), SIGINT);
   const run_result result = run.wait();
   EXPECT_EQ(result.signal, SIGINT) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(expect_sound_prefix(dir), 8);
+  EXPECT_EQ(expect_sound_prefix(dir), 5);
   const manifest listed = parse_manifest(dir.read(kManifestName), kManifestName);
-  ASSERT_EQ(listed.cases.size(), 8u);
-  EXPECT_EQ(listed.cases.back().n, 8);
-  EXPECT_EQ(listed.cases.back().m, 4);
+  ASSERT_EQ(listed.cases.size(), 5u);
+  EXPECT_EQ(listed.cases.back().n, 5);
+  EXPECT_EQ(listed.cases.back().m, 2);
 }
 
 TEST(Generate, ASignalIgnoredAtTheStartStaysIgnored) {

@@ -24,6 +24,7 @@
 namespace cubecases {
 namespace {
 
+using testing::entries;
 using testing::inside;
 using testing::answer_file_name;
 using testing::input_file_name;
@@ -497,9 +498,10 @@ class stalling_parameters final : public parameter_source {
   bool let_go_ = false;
 };
 
-TEST(GenerateSteps, CountedCasesArePublishedWhileTheReaderWaits) {
-  // The deadline publishes what was counted, though the reader is stuck
-  // on the next case; a minute only guards against a hang.
+TEST(GenerateSteps, CountedCasesAreHandedOverWhileTheReaderWaits) {
+  // While the reader is stuck on case 6, each of the five cases before it
+  // is written, under its names or its temporary ones, and the deadline
+  // has published the first; a minute only guards against a hang.
   for (const int jobs : {1, 3}) {
     scratch_dir dir;
     failing_file_system files(0, true);
@@ -517,17 +519,27 @@ TEST(GenerateSteps, CountedCasesArePublishedWhileTheReaderWaits) {
         }
       });
       parameters.wait_until_waiting();
-      bool published = false;
-      for (int tick = 0; tick < 6000 && !published; ++tick) {
-        published = dir.exists(answer_file_name(5)) && dir.exists(kManifestName) &&
-                    parse_manifest(dir.read(kManifestName), kManifestName).cases.size() == 5;
-        if (!published) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const auto handed_over = [&] {
+        const std::set<std::string> names = entries(dir);
+        if (names.count(answer_file_name(1)) == 0 || names.count(kManifestName) == 0) return false;
+        for (int i = 2; i <= 5; ++i) {
+          const std::string answer = answer_file_name(i);
+          const auto temporary = names.lower_bound(answer + ".tmp.");
+          const bool staged = temporary != names.end() && temporary->rfind(answer + ".tmp.", 0) == 0;
+          if (names.count(answer) == 0 && !staged) return false;
+        }
+        return true;
+      };
+      bool done = false;
+      for (int tick = 0; tick < 6000 && !(done = handed_over()); ++tick) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      EXPECT_TRUE(published) << "jobs " << jobs;
+      EXPECT_TRUE(done) << "jobs " << jobs;
       parameters.let_go();
       run.join();
     }
     EXPECT_EQ(message, "");
+    EXPECT_EQ(parse_manifest(dir.read(kManifestName), kManifestName).cases.size(), 5u);
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(dir.read(answer_file_name(i)), recounted_answer(dir, i));
   }
 }
