@@ -66,6 +66,10 @@ run_result run_under_strace(const std::string& work_dir, const std::vector<std::
     ::dup2(in_fd, 0);
     ::dup2(out_fd, 1);
     ::dup2(err_fd, 2);
+    // LeakSanitizer cannot run under ptrace; the sanitizers' other checks can.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -193,6 +197,11 @@ TEST(SystemCalls, AFailedCallEndsTheRunWithItsReasonAndLeavesOnlySoundPairs) {
   const std::regex message("^cubecases: [^\n]*: Input/output error\n$");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.injection + (row.args.empty() ? "" : " " + row.args.front()));
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' run-time probes memory with write calls of its own,
+    // which a failed write would end.
+    if (row.injection.rfind("inject=write", 0) == 0) continue;
+#endif
     scratch_dir dir;
     std::vector<std::string> args = {"--seed", "2", "-j", "2"};
     args.insert(args.end(), row.args.begin(), row.args.end());
