@@ -1,6 +1,7 @@
 #include "case_files.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace cubecases {
@@ -18,6 +19,14 @@ std::string directory_of(const std::string& name) {
 std::string describe_directory(const std::string& directory) {
   return directory == kCurrentDirectory ? "the current directory" : "the directory " + directory;
 }
+
+// The part of a name after its directory.
+std::string_view base_name_of(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+std::size_t name_hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
 
 std::vector<std::string> directories_of(const case_naming& naming) {
   std::vector<std::string> directories = {kCurrentDirectory};
@@ -68,7 +77,10 @@ case_publisher::case_publisher(file_system& files, const case_naming& naming, ba
       split_(directory_of(naming.names_of(1).input) != directory_of(naming.names_of(1).answer)),
       directories_(directories_of(naming)),
       manifest_(std::move(manifest_header)) {
-  if (manifest_) manifest_->cases.clear();  // listed_ holds them
+  if (manifest_) {
+    manifest_->cases.clear();  // listed_ holds them
+    frame_ = manifest_frame_of(*manifest_, true);
+  }
   timer_ = std::thread([this] { close_batches_on_time(); });
 }
 
@@ -84,13 +96,29 @@ case_publisher::~case_publisher() {
 
 void case_publisher::start() {
   std::lock_guard<std::mutex> lock(mutex_);
+  bool changed = false;
   for (const std::string& directory : naming_.directories()) {
+    if (files_.kind_of(directory) == file_kind::directory) continue;
     check(files_.make_directories(directory), "create the directory", directory);
+    changed = true;
   }
-  bool changed = !naming_.directories().empty();
-  if (manifest_) {
+  std::vector<std::string> names;
+  check(files_.list_directory(kCurrentDirectory, names), "list", describe_directory(kCurrentDirectory));
+  old_manifest_ = std::find(names.begin(), names.end(), kManifestName) != names.end();
+  const std::string answer_directory = directory_of(naming_.names_of(1).answer);
+  if (answer_directory != kCurrentDirectory) {
+    check(files_.list_directory(answer_directory, names), "list", describe_directory(answer_directory));
+  }
+  old_answer_hashes_.reserve(names.size());
+  for (const std::string& name : names) old_answer_hashes_.push_back(name_hash(name));
+  std::sort(old_answer_hashes_.begin(), old_answer_hashes_.end());
+  listed_directory_ = true;
+
+  if (manifest_ && old_manifest_) {
     // The set this run overwrites is described by no manifest from here on.
-    std::string temporary = write_temporary(kManifestName, manifest_text(*manifest_, listed_));
+    const std::string text = manifest_text(*manifest_, listed_);
+    std::string temporary = write_temporary(kManifestName, text);
+    manifest_bytes_written_ += text.size();
     try {
       if (flush_all_) check(files_.flush_all_files(), "flush", kManifestName);
       place_manifest(temporary);
@@ -99,7 +127,7 @@ void case_publisher::start() {
       throw;
     }
     changed = true;
-  } else {
+  } else if (!manifest_ && old_manifest_) {
     bool removed = false;
     check(files_.remove(kManifestName, removed), "remove", kManifestName);
     changed = changed || removed;
@@ -128,12 +156,23 @@ void case_publisher::stage(int case_number, int n, int m, std::string_view input
     }
     throw;
   }
+  const auto now = std::chrono::steady_clock::now();
   if (batch_.empty()) {
-    deadline_ = std::chrono::steady_clock::now() + limits_.max_wait;
+    deadline_ = now + limits_.max_wait;
     wake_.notify_all();
   }
+  if (manifest_) {
+    if (!batch_listed_.empty() || !listed_.empty()) batch_listed_ += ",\n";
+    batch_listed_ += manifest_case_text(staged.entry);
+  }
   batch_.push_back(std::move(staged));
-  if (static_cast<int>(batch_.size()) >= batch_size_locked()) publish_locked();
+  if (is_due_locked(now)) publish_locked();
+}
+
+void case_publisher::publish_if_due(std::chrono::steady_clock::time_point now) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  throw_if_failed_locked();
+  if (is_due_locked(now)) publish_locked();
 }
 
 void case_publisher::publish() {
@@ -145,6 +184,13 @@ void case_publisher::publish() {
 void case_publisher::abandon() {
   // Never unlocked: no step of a batch may follow, on any thread.
   mutex_.lock();
+  if (!failed_) {
+    try {
+      publish_locked();
+    } catch (...) {
+      // Undone whole; the run ends by the signal all the same.
+    }
+  }
   discard_locked();
 }
 
@@ -178,16 +224,15 @@ std::string case_publisher::write_temporary(const std::string& final_name,
   return temporary;
 }
 
-std::string case_publisher::write_manifest_temporary(const std::vector<staged_case>& batch,
-                                                     std::string& added) {
-  added.clear();
-  for (const staged_case& staged : batch) {
-    if (!added.empty() || !listed_.empty()) added += ",\n";
-    added += manifest_case_text(staged.entry);
-  }
+std::string case_publisher::write_manifest_temporary(const std::string& added) {
+  const bool lists_cases = !listed_.empty() || !added.empty();
+  const manifest_frame empty_frame =
+      lists_cases ? manifest_frame{} : manifest_frame_of(*manifest_, false);
+  const manifest_frame& frame = lists_cases ? frame_ : empty_frame;
   // In pieces: the list of earlier cases is not copied.
-  const manifest_frame frame = manifest_frame_of(*manifest_, !listed_.empty() || !added.empty());
-  return write_temporary(kManifestName, {frame.head, listed_, added, frame.tail});
+  std::string temporary = write_temporary(kManifestName, {frame.head, listed_, added, frame.tail});
+  manifest_bytes_written_ += frame.head.size() + listed_.size() + added.size() + frame.tail.size();
+  return temporary;
 }
 
 void case_publisher::place_manifest(const std::string& temporary) {
@@ -200,22 +245,39 @@ void case_publisher::flush_directories(const std::vector<std::string>& directori
   }
 }
 
-int case_publisher::batch_size_locked() const {
-  return manifest_ ? std::max(limits_.max_cases, published_) : limits_.max_cases;
+bool case_publisher::batch_may_close_locked() const {
+  if (!manifest_) return static_cast<int>(batch_.size()) >= published_;
+  const std::size_t next =
+      frame_.head.size() + listed_.size() + batch_listed_.size() + frame_.tail.size();
+  return manifest_bytes_written_ <= next;
+}
+
+bool case_publisher::is_due_locked(std::chrono::steady_clock::time_point now) const {
+  if (batch_.empty()) return false;
+  const bool full = static_cast<int>(batch_.size()) >= limits_.max_cases;
+  return (full || now >= deadline_) && batch_may_close_locked();
+}
+
+bool case_publisher::is_old_answer(const std::string& name) const {
+  // Before start() has listed the directory, any answer may be there.
+  if (!listed_directory_) return true;
+  return std::binary_search(old_answer_hashes_.begin(), old_answer_hashes_.end(),
+                            name_hash(base_name_of(name)));
 }
 
 void case_publisher::publish_locked() {
   if (batch_.empty()) return;
   std::vector<staged_case> batch = std::move(batch_);
   batch_.clear();
+  const std::string added = std::move(batch_listed_);
+  batch_listed_.clear();
   const std::string input_directory = directory_of(batch.front().entry.files.input);
   const std::string answer_directory = directory_of(batch.front().entry.files.answer);
   std::vector<std::string> placed;  // the final names renamed into place so far
   std::string manifest_temporary;
-  std::string added;  // the batch's cases as the manifest lists them
   bool manifest_placed = false;
   try {
-    if (manifest_) manifest_temporary = write_manifest_temporary(batch, added);
+    if (manifest_) manifest_temporary = write_manifest_temporary(added);
     if (flush_all_) {
       std::string files = batch.front().entry.files.input + " to " + batch.back().entry.files.answer;
       if (manifest_) files += std::string(" and ") + kManifestName;
@@ -225,6 +287,7 @@ void case_publisher::publish_locked() {
     for (const staged_case& staged : batch) {
       bool removed = false;
       const std::string& answer_name = staged.entry.files.answer;
+      if (!is_old_answer(answer_name)) continue;
       check(files_.remove(answer_name, removed), "remove", answer_name);
       removed_any = removed_any || removed;
     }
@@ -269,8 +332,8 @@ void case_publisher::publish_locked() {
     }
     throw;
   }
-  published_ += static_cast<int>(batch.size());
   listed_ += added;
+  published_ += static_cast<int>(batch.size());
 }
 
 void case_publisher::restore_manifest_quietly() {
@@ -292,6 +355,7 @@ void case_publisher::discard_locked() {
     remove_quietly(files_, staged.answer_temporary);
   }
   batch_.clear();
+  batch_listed_.clear();
 }
 
 void case_publisher::throw_if_failed_locked() {
@@ -301,12 +365,15 @@ void case_publisher::throw_if_failed_locked() {
 void case_publisher::close_batches_on_time() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
-    if (batch_.empty() || failed_) {
+    const auto now = std::chrono::steady_clock::now();
+    // A batch held back for the manifest's sake waits for stage(), which
+    // publishes it once it is large enough.
+    if (batch_.empty() || failed_ || (now >= deadline_ && !is_due_locked(now))) {
       wake_.wait(lock);
       continue;
     }
-    wake_.wait_until(lock, deadline_);
-    if (stopping_ || batch_.empty() || failed_ || std::chrono::steady_clock::now() < deadline_) {
+    if (now < deadline_) {
+      wake_.wait_until(lock, deadline_);
       continue;
     }
     try {

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <exception>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "closed_flip_count.h"
@@ -134,14 +137,6 @@ struct pending_case {
   std::future<int> whole;
   std::vector<std::future<std::int32_t>> parts;
 
-  bool counted() const {
-    const auto ready = [](const auto& future) {
-      return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    };
-    if (whole.valid()) return ready(whole);
-    return std::all_of(parts.begin(), parts.end(), ready);
-  }
-
   // Waits for the count.
   int answer() {
     if (whole.valid()) return whole.get();
@@ -151,13 +146,24 @@ struct pending_case {
   }
 };
 
-// Counts a case's answer on the pool; with `split`, each independent part
+// Cases of at most this many cubes are counted on the reading thread: a
+// count of a few cubes costs less than the wake-up of a pool thread.
+constexpr int kCountedInPlaceCubes = 16;
+
+// Counts a case's answer on the pool (or at once, for a small case); with `split`, each independent part
 // of the count is a task of its own, for runs with fewer cases than
 // threads.  The answer is the same either way.
 void count_on(work_pool& pool, pending_case& pending, bool split) {
   const int n = pending.parameters.n;
   const int m = pending.parameters.m;
   std::shared_ptr<const drawn_case> drawn = pending.drawn;
+  if (n <= kCountedInPlaceCubes) {
+    // Less work than handing it to another thread.
+    std::promise<int> counted;
+    counted.set_value(count_closed_flip_sets(drawn->partners.data(), n, m));
+    pending.whole = counted.get_future();
+    return;
+  }
   if (!split) {
     pending.whole = pool.submit([drawn, n, m] {
       return count_closed_flip_sets(drawn->partners.data(), n, m);
@@ -178,6 +184,98 @@ void count_on(work_pool& pool, pending_case& pending, bool split) {
 std::size_t cases_in_flight(int jobs) {
   return static_cast<std::size_t>(std::clamp(2 * jobs + 2, 4, 128));
 }
+
+// Hands the cases under way to the publisher in case order, on a thread of
+// its own, each as soon as it is counted: whatever the reader of the
+// parameters waits for, counted cases are staged, and the publisher's
+// deadline (or the clean-up on a signal) can publish them.
+class case_stager {
+ public:
+  case_stager(case_publisher& publisher, std::size_t window)
+      : publisher_(publisher), window_(window), thread_([this] { stage_in_order(); }) {}
+  // Stops staging (the cases not yet staged are dropped) and joins.
+  ~case_stager() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      dropping_ = true;
+      closing_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  case_stager(const case_stager&) = delete;
+  case_stager& operator=(const case_stager&) = delete;
+
+  // Queues a case counting on the pool; when `window` cases wait, first
+  // waits until half of them are staged (so that the two threads wake each
+  // other once in many cases, not for each).  Throws the failure of an
+  // earlier case's staging.
+  void add(pending_case pending) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (queue_.size() >= window_) {
+      adder_waits_ = true;
+      changed_.wait(lock, [&] { return queue_.size() <= window_ / 2 || failed_; });
+      adder_waits_ = false;
+    }
+    if (failed_) std::rethrow_exception(failed_);
+    queue_.push_back(std::move(pending));
+    if (stager_waits_) changed_.notify_all();
+  }
+
+  // Waits until every queued case is staged, and throws the failure of any.
+  void finish() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    if (failed_) std::rethrow_exception(failed_);
+  }
+
+ private:
+  void stage_in_order() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (queue_.empty() && !closing_) {
+        stager_waits_ = true;
+        changed_.wait(lock, [&] { return !queue_.empty() || closing_; });
+        stager_waits_ = false;
+      }
+      if (queue_.empty() || dropping_) return;
+      // Only this thread takes cases off the queue: the first stays put
+      // while the lock is let go.
+      pending_case& first = queue_.front();
+      lock.unlock();
+      try {
+        const int answer = first.answer();
+        publisher_.stage(first.number, first.parameters.n, first.parameters.m,
+                         first.drawn->input_text, answer);
+      } catch (...) {
+        lock.lock();
+        failed_ = std::current_exception();
+        queue_.clear();
+        changed_.notify_all();
+        return;
+      }
+      lock.lock();
+      queue_.pop_front();
+      if (adder_waits_ && queue_.size() <= window_ / 2) changed_.notify_all();
+    }
+  }
+
+  case_publisher& publisher_;
+  const std::size_t window_;
+  std::mutex mutex_;
+  std::condition_variable changed_;  // a case was queued or staged, or the queue closes
+  std::deque<pending_case> queue_;
+  std::exception_ptr failed_;
+  bool adder_waits_ = false;   // for room in the queue
+  bool stager_waits_ = false;  // for a case
+  bool closing_ = false;   // no case is queued from here on
+  bool dropping_ = false;  // the cases still queued are not staged
+  std::thread thread_;     // started last
+};
 
 }  // namespace
 
@@ -218,23 +316,13 @@ void generate_cases(parameter_source& parameters, const generate_settings& setti
   case_publisher publisher(files, case_naming(settings.kind, case_count), batch,
                            std::move(manifest_header));
   interrupt_registration registration(publisher);
-  std::deque<pending_case> in_flight;
-  // Declared last: its destructor finishes the counts still running before
-  // anything they refer to goes.  Its threads start while the directory is
-  // readied.
+  // Declared after the publisher and before the stager: its destructor
+  // finishes the counts still running before anything they refer to goes.
+  // Its threads start while the directory is readied.
   work_pool pool(jobs);
   publisher.start();
+  case_stager stager(publisher, cases_in_flight(jobs));
 
-  auto stage_first = [&] {
-    pending_case& first = in_flight.front();
-    const int answer = first.answer();
-    publisher.stage(first.number, first.parameters.n, first.parameters.m,
-                    first.drawn->input_text, answer);
-    in_flight.pop_front();
-  };
-  auto first_is_counted = [&] { return !in_flight.empty() && in_flight.front().counted(); };
-
-  const std::size_t window = cases_in_flight(jobs);
   std::mt19937 engine(settings.seed);
   std::optional<failure> input_error;
   for (int case_number = 1; case_number <= case_count; ++case_number) {
@@ -246,19 +334,18 @@ void generate_cases(parameter_source& parameters, const generate_settings& setti
       break;
     }
     if (!next) break;
-    in_flight.emplace_back();
-    pending_case& pending = in_flight.back();
+    pending_case pending;
     pending.number = case_number;
     pending.parameters = *next;
     pending.drawn = std::make_shared<const drawn_case>(draw_case(next->n, next->m, engine));
     // Fewer cases left than threads: the parts of each count keep the
     // threads busy.
     count_on(pool, pending, case_count - case_number + 1 < pool.threads());
-    while (in_flight.size() >= window || first_is_counted()) stage_first();
+    stager.add(std::move(pending));
   }
   // The complete cases before an input error are published before it is
   // reported.
-  while (!in_flight.empty()) stage_first();
+  stager.finish();
   publisher.publish();
   if (input_error) throw *input_error;
 }

@@ -62,11 +62,17 @@ std::unique_ptr<parameter_source> parameters_from_manifest(const manifest_listin
 // parameters, the seed, the layout and the version, whatever the number of
 // jobs.  A case count of 0 or below writes nothing.
 //
-// The run holds an exclusive lock on the current directory until the
-// process ends, and from its first call on, the process answers SIGINT,
-// SIGTERM and SIGHUP (unless they were ignored when it started) by removing
-// the temporary files of the run under way, once any batch being published
-// is complete, and ending by that signal.
+// The parameters are read on the calling thread; the cases are drawn
+// there in case order and handed to the publisher in case order by a
+// thread of the run's own as soon as each is counted, so a reader that
+// waits holds back no counted case.  The run holds an exclusive lock on
+// the current directory until the process ends, and from its first call
+// on, the process answers SIGINT, SIGTERM and SIGHUP (unless they were
+// ignored when it started) by letting any batch being published complete,
+// publishing the cases handed over since (see case_publisher::abandon),
+// removing the temporary files of the run under way, and ending by that
+// signal.  Complexity: O(cases) time; memory O(cases) for the manifest's
+// list, O(jobs) besides.
 //
 // Throws `failure` ("case 2: expected m, found end of input", "cannot write
 // .2.in: No space left on device", "another cubecases run is using this

@@ -13,6 +13,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+#include <random>
+#include <string>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -32,15 +38,24 @@ auto retry_interrupted(Call call) {
   return result;
 }
 
-mode_t new_file_mode() {
-  // The umask can only be read by setting it; this runs once, before any
-  // file is created.
-  static const mode_t mode = [] {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+// The letters after ".tmp." in a temporary file's name.  The file is
+// created exclusively and drawn again on a collision, so the letters need
+// only be unlikely to repeat, not unpredictable.
+std::string random_suffix() {
+  static std::mutex mutex;
+  static std::mt19937_64 engine = [] {
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::seed_seq seed{static_cast<std::uint32_t>(ticks), static_cast<std::uint32_t>(ticks >> 32),
+                       static_cast<std::uint32_t>(::getpid()),
+                       static_cast<std::uint32_t>(::time(nullptr))};
+    return std::mt19937_64(seed);
   }();
-  return mode;
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string suffix(6, 'a');
+  const std::lock_guard<std::mutex> hold(mutex);
+  for (char& letter : suffix) letter = kLetters[engine() % (sizeof kLetters - 1)];
+  return suffix;
 }
 
 int descriptor(os_file file) { return static_cast<int>(file); }
@@ -49,20 +64,23 @@ class posix_file_system final : public file_system {
  public:
   os_result create_temporary(const std::string& final_name, std::string& temporary_name,
                              os_file& file) override {
-    std::string pattern = final_name + ".tmp.XXXXXX";
-    const mode_t mode = new_file_mode();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return from_errno();
-    if (::fchmod(fd, mode) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
-      const int saved = errno;
-      ::close(fd);
-      ::unlink(pattern.c_str());
-      errno = saved;
-      return from_errno();
+    // One call: exclusive, close-on-exec, and the mode 0666 less the
+    // umask, which open applies itself.  Many collisions in a row mean
+    // something else is wrong.
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      std::string name = final_name + ".tmp." + random_suffix();
+      const int fd = retry_interrupted([&] {
+        return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      });
+      if (fd >= 0) {
+        temporary_name = std::move(name);
+        file = fd;
+        return {};
+      }
+      if (errno != EEXIST) return from_errno();
     }
-    temporary_name = std::move(pattern);
-    file = fd;
-    return {};
+    return from_errno();
   }
 
   os_result write(os_file file, std::string_view bytes) override {

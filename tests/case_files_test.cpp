@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "manifest.h"
 #include "scratch_dir.h"
 
 namespace cubecases {
@@ -68,6 +70,74 @@ TEST(CasePublisher, CasesNotPublishedLeaveNoFileBehind) {
     EXPECT_EQ(entries(dir).size(), 6u);  // the temporary files
   }
   EXPECT_TRUE(entries(dir).empty());
+}
+
+TEST(CasePublisher, ABatchIsPublishedAtItsDeadlineAndNotBefore) {
+  // The publisher's own timer waits an hour; the test says what time it is.
+  scratch_dir dir;
+  inside here(dir.path());
+  const auto hour = std::chrono::hours(1);
+  case_publisher publisher(system_file_system(), kDot, {10, hour}, std::nullopt);
+  publisher.start();
+  const auto staged_at = std::chrono::steady_clock::now();
+  for (int i = 1; i <= 3; ++i) publisher.stage(i, 1, 0, kInput, kAnswerValue);
+  publisher.publish_if_due(staged_at + hour - std::chrono::seconds(1));
+  EXPECT_FALSE(dir.exists(".1.in"));
+  publisher.publish_if_due(staged_at + hour + std::chrono::seconds(1));
+  EXPECT_EQ(entries(dir), (std::set<std::string>{".1.in", ".1.out", ".2.in", ".2.out", ".3.in",
+                                                 ".3.out"}));
+}
+
+TEST(CasePublisher, WithAManifestLaterBatchesGrowWithThePublishedOnes) {
+  // Every case is staged past its deadline, so a batch waits only for the
+  // manifest's sake: the first case at once, then fewer and fewer
+  // rewrites, never beyond 3 times the bytes of the last manifest.
+  scratch_dir dir;
+  inside here(dir.path());
+  manifest header;
+  header.version = "0.0-test";
+  header.case_count = 64;
+  const case_naming naming(layout::dot, 64);
+  case_publisher publisher(system_file_system(), naming, {1, std::chrono::hours(1)}, header);
+  publisher.start();
+  const auto late = std::chrono::steady_clock::now() + std::chrono::hours(2);
+  std::vector<std::size_t> listed_after;  // cases the manifest lists after each case
+  std::size_t written = 0;
+  std::string last;
+  for (int i = 1; i <= 64; ++i) {
+    publisher.stage(i, 1, 0, kInput, kAnswerValue);
+    publisher.publish_if_due(late);
+    const std::string text = dir.exists(kManifestName) ? dir.read(kManifestName) : "";
+    if (text != last) written += text.size();
+    last = text;
+    listed_after.push_back(text.empty() ? 0 : parse_manifest(text, kManifestName).cases.size());
+  }
+  publisher.publish();
+  const std::string final_text = dir.read(kManifestName);
+  if (final_text != last) written += final_text.size();
+  EXPECT_EQ(parse_manifest(final_text, kManifestName).cases.size(), 64u);
+  EXPECT_EQ(listed_after.front(), 1u);
+  const std::set<std::size_t> rewrites(listed_after.begin(), listed_after.end());
+  EXPECT_LE(rewrites.size(), 8u);  // about log2(64) batches, not 64
+  EXPECT_LE(written, 3 * final_text.size());
+}
+
+TEST(CasePublisher, AbandonPublishesTheStagedCasesWithTheManifest) {
+  // The cases the deadline has not published yet, as on Ctrl-C.  An
+  // abandoned publisher stays locked for good: it is never destroyed.
+  scratch_dir dir;
+  inside here(dir.path());
+  manifest header;
+  header.version = "0.0-test";
+  header.case_count = 4;
+  static case_publisher* abandoned = nullptr;
+  abandoned = new case_publisher(system_file_system(), kDot, {10, std::chrono::hours(1)}, header);
+  abandoned->start();
+  for (int i = 1; i <= 3; ++i) abandoned->stage(i, 1, 0, kInput, kAnswerValue);
+  abandoned->abandon();
+  EXPECT_EQ(entries(dir), (std::set<std::string>{".1.in", ".1.out", ".2.in", ".2.out", ".3.in",
+                                                 ".3.out", kManifestName}));
+  EXPECT_EQ(parse_manifest(dir.read(kManifestName), kManifestName).cases.size(), 3u);
 }
 
 }  // namespace

@@ -191,9 +191,9 @@ TEST(Generate, ReportsADirectoryInTheWayOfACaseFile) {
     const run_result run = run_cubecases(dir.path(), {{}, "1\n2 0\n", {}});
     EXPECT_EQ(run.exit_code, 1) << blocked;
     EXPECT_EQ(run.err, message);
-    // Only the directory and a manifest that lists no case are left: no
-    // temporary file, and no half of the case.
-    EXPECT_EQ(entries(dir), (std::set<std::string>{blocked, kManifestName})) << blocked;
+    // Only the directory is left: no temporary file, no half of the case,
+    // and no manifest, as there was none before.
+    EXPECT_EQ(entries(dir), (std::set<std::string>{blocked})) << blocked;
   }
 }
 

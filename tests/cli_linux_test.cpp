@@ -280,9 +280,10 @@ class locked_directory {
 };
 
 TEST(Generate, ReportsADirectoryThatRefusesNewFiles) {
-  // The manifest that lists no case yet is the first file of a run.
+  // In an empty directory the first case is the first file of a run,
+  // with a manifest or without.
   const std::pair<std::vector<std::string>, const char*> rows[] = {
-      {{}, "cubecases: cannot create cubecases.json: "},
+      {{}, "cubecases: cannot create .1.in: "},
       {{"--no-manifest"}, "cubecases: cannot create .1.in: "},
   };
   for (const auto& [args, message] : rows) {
@@ -440,6 +441,36 @@ TEST(Generate, AnInterruptedRunRemovesItsTemporaryFilesAndEndsByTheSignal) {
     EXPECT_EQ(result.err, "");
     EXPECT_GE(expect_sound_prefix(dir), 1) << "signal " << signal_number;
   }
+}
+
+TEST(Generate, CountedCasesOfAStalledPipeArePublishedAndKeptOnCtrlC) {
+  // Ten cases announced and five sent: the run waits on its input.  All
+  // five are counted and handed to the publisher, the batch deadline
+  // publishes the first, and SIGINT publishes whatever of them is left.
+  // A minute only guards against a hang.
+  scratch_dir dir;
+  const int watch = inotify_init1(0);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO | IN_CREATE), 0);
+  piped_run run(dir.path(), {{"--seed", "1", "-j", "2"}, {}, {}});
+  run.send("10\n1 0\n2 0\n3 1\n4 2\n5 2\n");
+  bool first_published = false, last_staged = false;
+  EXPECT_TRUE(wait_for_entry(watch, [&](std::uint32_t mask, const std::string& name) {
+    first_published = first_published || ((mask & IN_MOVED_TO) && name == ".1.out");
+    last_staged = last_staged || name == ".5.out" ||
+                  ((mask & IN_CREATE) && name.rfind(".5.out.tmp.", 0) == 0);
+    return first_published && last_staged;
+  }));
+  ::close(watch);
+  ::kill(run.pid(), SIGINT);
+  const run_result result = run.wait();
+  EXPECT_EQ(result.signal, SIGINT) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(expect_sound_prefix(dir), 5);
+  const manifest listed = parse_manifest(dir.read(kManifestName), kManifestName);
+  ASSERT_EQ(listed.cases.size(), 5u);
+  EXPECT_EQ(listed.cases.back().n, 5);
+  EXPECT_EQ(listed.cases.back().m, 2);
 }
 
 TEST(Generate, ASignalIgnoredAtTheStartStaysIgnored) {

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 namespace cubecases {
 namespace {
 
+using testing::entries;
 using testing::inside;
 using testing::answer_file_name;
 using testing::input_file_name;
@@ -43,6 +47,11 @@ class failing_file_system final : public file_system {
   };
   const std::vector<step>& steps() const { return steps_; }
   int flushes() const { return flushes_; }
+  // The bytes written to files that become `final_name`.
+  std::size_t bytes_written_for(const std::string& final_name) const {
+    const auto found = bytes_.find(final_name);
+    return found == bytes_.end() ? 0 : found->second;
+  }
 
   os_result create_temporary(const std::string& final_name, std::string& temporary_name,
                              os_file& file) override {
@@ -56,6 +65,7 @@ class failing_file_system final : public file_system {
   }
   os_result write(os_file file, std::string_view bytes) override {
     if (fails("write", open_[file])) return os_result::failed(kReason);
+    bytes_[open_[file]] += bytes.size();
     return real().write(file, bytes);
   }
   os_result flush_file(os_file file) override {
@@ -89,7 +99,10 @@ class failing_file_system final : public file_system {
   }
   os_result flush_directory(const std::string& directory) override {
     ++flushes_;
-    if (fails("flush_directory", "the current directory")) return os_result::failed(kReason);
+    // Named as the failure's message names it.
+    if (fails("flush_directory", directory == "." ? "the current directory" : directory)) {
+      return os_result::failed(kReason);
+    }
     return real().flush_directory(directory);
   }
   os_result make_directories(const std::string& directory) override {
@@ -130,6 +143,7 @@ class failing_file_system final : public file_system {
   std::vector<step> steps_;
   std::map<os_file, std::string> open_;
   std::string unflushed_;  // the first file created since the last flush_all_files
+  std::map<std::string, std::size_t> bytes_;
   int flushes_ = 0;
 };
 
@@ -147,6 +161,16 @@ std::string generate_in(const scratch_dir& dir, const std::string& parameters,
     message = error.what();
   }
   return message;
+}
+
+generate_settings with_manifest(std::uint32_t seed, layout kind = layout::dot) {
+  generate_settings settings;
+  settings.seed = seed;
+  settings.jobs = 2;
+  settings.kind = kind;
+  settings.write_manifest = true;
+  settings.version = "0.0-test";
+  return settings;
 }
 
 // Without a manifest, on two threads.
@@ -274,7 +298,8 @@ TEST(GenerateFailures, WhicheverStepFailsOnlySoundCasesAreLeft) {
 }
 
 TEST(GenerateFailures, FlushesAConstantNumberOfTimesPerBatch) {
-  // Eight cases over an older set: four batches of two.
+  // Eight cases over an older set, batches of two growing with the cases
+  // published before them: 2, 2 and 4.
   const std::string parameters = "8\n1 0\n2 0\n3 0\n4 0\n5 0\n6 0\n7 0\n8 0\n";
   for (const bool flush_all : {true, false}) {
     scratch_dir dir;
@@ -284,20 +309,12 @@ TEST(GenerateFailures, FlushesAConstantNumberOfTimesPerBatch) {
     // Data, old answers gone, new names: three flushes a batch; where the
     // file system cannot flush all files at once, one a file instead of the
     // first.
-    EXPECT_EQ(again.flushes(), flush_all ? 4 * 3 : 4 * 2 + 16) << flush_all;
+    EXPECT_EQ(again.flushes(), flush_all ? 3 * 3 : 3 * 2 + 16) << flush_all;
     for (int i = 1; i <= 8; ++i) EXPECT_EQ(dir.read(answer_file_name(i)), recounted_answer(dir, i));
   }
 }
 
 TEST(GenerateFailures, WhicheverStepFailsTheManifestListsExactlyTheNewCasesOnDisk) {
-  const auto with_manifest = [](std::uint32_t seed) {
-    generate_settings settings;
-    settings.seed = seed;
-    settings.jobs = 2;
-    settings.write_manifest = true;
-    settings.version = "0.0-test";
-    return settings;
-  };
   for (const bool flush_all : {true, false}) {
     for (const bool over_older_set : {false, true}) {
       SCOPED_TRACE(std::string(flush_all ? "one flush for all files" : "a flush per file") +
@@ -364,6 +381,169 @@ TEST(GenerateFailures, WhicheverStepFailsTheManifestListsExactlyTheNewCasesOnDis
         EXPECT_EQ(numbers, new_on_disk);
       }
     }
+  }
+}
+
+// "count\n" and then `cases` lines "n 0", n running 1, 2, ... 9, 1, ...
+std::string small_cases(int count, int cases) {
+  std::string parameters = std::to_string(count) + "\n";
+  for (int i = 0; i < cases; ++i) parameters += std::to_string(1 + i % 9) + " 0\n";
+  return parameters;
+}
+
+TEST(GenerateSteps, ARunInAnEmptyDirectoryFlushesOnceAndRemovesNothing) {
+  // No older manifest to replace and no old answers: one flush of the
+  // data and one of the directory, with the manifest or without.
+  for (const bool manifest_too : {true, false}) {
+    scratch_dir dir;
+    failing_file_system files(0, true);
+    generate_settings settings = with_manifest(1);
+    settings.write_manifest = manifest_too;
+    ASSERT_EQ(generate_in(dir, small_cases(20, 20), settings, files, 256), "");
+    std::map<std::string, int> kinds;
+    for (const failing_file_system::step& step : files.steps()) ++kinds[step.kind];
+    EXPECT_EQ(kinds["flush_all_files"], 1) << manifest_too;
+    EXPECT_EQ(kinds["flush_directory"], 1) << manifest_too;
+    EXPECT_EQ(kinds["remove"], 0) << manifest_too;
+    EXPECT_EQ(kinds["replace"], manifest_too ? 41 : 40);
+  }
+}
+
+TEST(GenerateSteps, EveryRenameIsFollowedByAFlushOfItsDirectoryInEveryLayout) {
+  // The manifest last of all, in the current directory: in cms no case
+  // file lies there.
+  for (const layout kind : {layout::dot, layout::kattis, layout::polygon, layout::cms}) {
+    SCOPED_TRACE(layout_name(kind));
+    for (const bool over_older_set : {false, true}) {
+      scratch_dir dir;
+      failing_file_system older(0, true), files(0, true);
+      if (over_older_set) {
+        ASSERT_EQ(generate_in(dir, small_cases(5, 5), with_manifest(1, kind), older, 2), "");
+      }
+      ASSERT_EQ(generate_in(dir, small_cases(5, 5), with_manifest(2, kind), files, 2), "");
+      const std::vector<failing_file_system::step>& steps = files.steps();
+      int manifest_renames = 0;
+      for (std::size_t at = 0; at < steps.size(); ++at) {
+        if (steps[at].kind != "replace") continue;
+        const std::string& name = steps[at].file;
+        manifest_renames += name == kManifestName;
+        const std::size_t slash = name.rfind('/');
+        const std::string directory =
+            slash == std::string::npos ? "the current directory" : name.substr(0, slash);
+        bool flushed = false;
+        for (std::size_t later = at + 1; later < steps.size() && !flushed; ++later) {
+          flushed = steps[later].kind == "flush_directory" && steps[later].file == directory;
+        }
+        EXPECT_TRUE(flushed) << "step " << at + 1 << ": " << name;
+      }
+      // Three batches, and the manifest that lists no case over an older one.
+      EXPECT_EQ(manifest_renames, over_older_set ? 4 : 3);
+    }
+  }
+}
+
+TEST(GenerateSteps, ManifestBytesStayWithinThreeTimesTheLastManifestAtAnyPace) {
+  // A deadline of 0 stands for input slower than any deadline: every case
+  // is due as soon as it is staged.  A batch size of 1 the same for fast
+  // input.
+  for (const std::chrono::milliseconds wait : 
+       {std::chrono::milliseconds(0), std::chrono::milliseconds(std::chrono::hours(1))}) {
+    for (const int cases : {1, 2, 3, 10, 100, 400}) {
+      scratch_dir dir;
+      failing_file_system files(0, true);
+      const testing::text_stream input(small_cases(cases, cases));
+      {
+        inside here(dir.path());
+        generate_cases(input.get(), with_manifest(3), files, {1, wait});
+      }
+      const std::size_t last = dir.read(kManifestName).size();
+      const std::size_t written = files.bytes_written_for(kManifestName);
+      EXPECT_GE(written, last);
+      EXPECT_LE(written, 3 * last) << cases << " cases, deadline " << wait.count() << " ms";
+      EXPECT_EQ(parse_manifest(dir.read(kManifestName), kManifestName).cases.size(),
+                static_cast<std::size_t>(cases));
+    }
+  }
+}
+
+// A parameter source that lists `ready` cases at once and then waits,
+// before it says that there are no more, until it is let go.
+class stalling_parameters final : public parameter_source {
+ public:
+  stalling_parameters(int declared, int ready) : declared_(declared), ready_(ready) {}
+
+  int case_count() override { return declared_; }
+  std::optional<case_parameters> next_case(int case_number) override {
+    if (case_number <= ready_) return case_parameters{1 + case_number % 9, 0};
+    std::unique_lock<std::mutex> lock(mutex_);
+    waiting_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return let_go_; });
+    return std::nullopt;
+  }
+
+  void wait_until_waiting() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return waiting_; });
+  }
+  void let_go() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    let_go_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  const int declared_;
+  const int ready_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool waiting_ = false;
+  bool let_go_ = false;
+};
+
+TEST(GenerateSteps, CountedCasesAreHandedOverWhileTheReaderWaits) {
+  // While the reader is stuck on case 6, each of the five cases before it
+  // is written, under its names or its temporary ones, and the deadline
+  // has published the first; a minute only guards against a hang.
+  for (const int jobs : {1, 3}) {
+    scratch_dir dir;
+    failing_file_system files(0, true);
+    stalling_parameters parameters(10, 5);
+    generate_settings settings = with_manifest(4);
+    settings.jobs = jobs;
+    std::string message;
+    {
+      inside here(dir.path());
+      std::thread run([&] {
+        try {
+          generate_cases(parameters, settings, files, {256, std::chrono::milliseconds(1)});
+        } catch (const failure& error) {
+          message = error.what();
+        }
+      });
+      parameters.wait_until_waiting();
+      const auto handed_over = [&] {
+        const std::set<std::string> names = entries(dir);
+        if (names.count(answer_file_name(1)) == 0 || names.count(kManifestName) == 0) return false;
+        for (int i = 2; i <= 5; ++i) {
+          const std::string answer = answer_file_name(i);
+          const auto temporary = names.lower_bound(answer + ".tmp.");
+          const bool staged = temporary != names.end() && temporary->rfind(answer + ".tmp.", 0) == 0;
+          if (names.count(answer) == 0 && !staged) return false;
+        }
+        return true;
+      };
+      bool done = false;
+      for (int tick = 0; tick < 6000 && !(done = handed_over()); ++tick) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_TRUE(done) << "jobs " << jobs;
+      parameters.let_go();
+      run.join();
+    }
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(parse_manifest(dir.read(kManifestName), kManifestName).cases.size(), 5u);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(dir.read(answer_file_name(i)), recounted_answer(dir, i));
   }
 }
 

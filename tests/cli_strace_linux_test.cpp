@@ -1,0 +1,216 @@
+// The built program under strace: the system calls it makes to publish a
+// set, and real system calls made to fail (strace's fault injection), so
+// that the POSIX layer's own handling of each failure is tested, not only
+// the publisher's handling of a failure the test file system reports.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli_support.h"
+#include "manifest.h"
+
+namespace cubecases {
+namespace {
+
+using testing::entries;
+using testing::expect_sound_case;
+using testing::input_file_name;
+using testing::run_result;
+using testing::scratch_dir;
+
+// strace's path, or "" where it is not installed.
+std::string strace_path() {
+  const char* path = std::getenv("PATH");
+  std::string directories = path != nullptr ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= directories.size();) {
+    std::size_t end = directories.find(':', start);
+    if (end == std::string::npos) end = directories.size();
+    const std::string candidate = directories.substr(start, end - start) + "/strace";
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+// Runs `strace -f -qq -o TRACE <strace_args> cubecases <args>` in
+// `work_dir` with `input` on standard input; the trace is left in `trace`.
+run_result run_under_strace(const std::string& work_dir, const std::vector<std::string>& strace_args,
+                            const std::vector<std::string>& args, const std::string& input,
+                            std::string* trace = nullptr) {
+  scratch_dir io;
+  io.write("stdin", input);
+  std::vector<std::string> words = {strace_path(), "-f", "-qq", "-o", io.file("trace")};
+  words.insert(words.end(), strace_args.begin(), strace_args.end());
+  words.push_back(CUBECASES_BINARY);
+  words.insert(words.end(), args.begin(), args.end());
+  const std::string in = io.file("stdin"), out = io.file("stdout"), err = io.file("stderr");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int in_fd = ::open(in.c_str(), O_RDONLY);
+    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::chdir(work_dir.c_str()) != 0 || in_fd < 0 || out_fd < 0 || err_fd < 0) ::_exit(126);
+    ::dup2(in_fd, 0);
+    ::dup2(out_fd, 1);
+    ::dup2(err_fd, 2);
+    // LeakSanitizer cannot run under ptrace; the sanitizers' other checks can.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run_result result;
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.out = io.read("stdout");
+  result.err = io.read("stderr");
+  if (trace != nullptr) *trace = io.read("trace");
+  return result;
+}
+
+std::vector<std::string> trace_lines(const std::string& trace) {
+  return testing::lines_of(trace);
+}
+
+// The number of calls of `name` in a trace of strace -f (one call a line,
+// or a line that begins it, "<... name resumed>" not counted).
+int calls_of(const std::string& trace, const std::string& name) {
+  const std::regex call("^[0-9]+ +" + name + "\\(");
+  int count = 0;
+  for (const std::string& line : trace_lines(trace)) count += std::regex_search(line, call);
+  return count;
+}
+
+// "count" and then that many cases "n 0", n running 1, 2, ... 9, 1, ...
+std::string small_cases(int count) {
+  std::string input = std::to_string(count) + "\n";
+  for (int i = 0; i < count; ++i) input += std::to_string(1 + i % 9) + " 0\n";
+  return input;
+}
+
+// The cases in `dir` are 1 to some k, each complete and sound, nothing but
+// them and the manifest is there, and the manifest, if any, lists exactly
+// them.
+void expect_only_sound_pairs(const scratch_dir& dir) {
+  const std::set<std::string> names = entries(dir);
+  int k = 0;
+  while (names.count(input_file_name(k + 1)) != 0) ++k;
+  std::set<std::string> expected = testing::case_names(k);
+  if (names.count(kManifestName) != 0) expected.insert(kManifestName);
+  EXPECT_EQ(names, expected);
+  for (int i = 1; i <= k; ++i) expect_sound_case(dir, i);
+  if (names.count(kManifestName) != 0) {
+    const manifest listed = parse_manifest(dir.read(kManifestName), kManifestName);
+    EXPECT_EQ(listed.cases.size(), static_cast<std::size_t>(k));
+  }
+}
+
+TEST(SystemCalls, ARunInAnEmptyDirectoryFlushesOnceAndWritesEachFileInOneOpen) {
+  if (strace_path().empty()) GTEST_SKIP() << "strace is not installed";
+  scratch_dir dir;
+  std::string trace;
+  const run_result run = run_under_strace(
+      dir.path(), {"-e", "trace=syncfs,fsync,fdatasync,openat,fchmod,fcntl,unlink,rename"},
+      {"--seed", "1"}, small_cases(20), &trace);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  // One batch, or more where a slow machine meets the batch deadline
+  // (GenerateSteps.ARunInAnEmptyDirectoryFlushesOnceAndRemovesNothing
+  // shows one without a deadline): each batch renames its cases and the
+  // manifest and flushes once the data and once the directory, and
+  // nothing is flushed before the first.
+  const int batches = calls_of(trace, "rename") - 40;
+  EXPECT_GE(batches, 1);
+  EXPECT_EQ(calls_of(trace, "syncfs"), batches) << trace;
+  EXPECT_EQ(calls_of(trace, "fsync"), batches) << trace;  // the directory's
+  EXPECT_EQ(calls_of(trace, "fdatasync"), 0);
+  EXPECT_EQ(calls_of(trace, "unlink"), 0);   // no old answer was there
+  EXPECT_EQ(calls_of(trace, "fchmod"), 0);
+  EXPECT_EQ(calls_of(trace, "fcntl"), 0);
+  // Each temporary file in one call: created exclusively, closed on exec,
+  // with the mode of a new file.
+  // (A call that another thread's interrupts ends in "<unfinished ...>".)
+  const std::regex temporary_open("openat\\(AT_FDCWD, \"[^\"]*\\.tmp\\.[^\"]*\", ([^)<]*)");
+  int temporaries = 0;
+  for (const std::string& line : trace_lines(trace)) {
+    std::smatch found;
+    if (!std::regex_search(line, found, temporary_open)) continue;
+    ++temporaries;
+    const std::string flags = found[1];
+    for (const char* flag : {"O_WRONLY", "O_CREAT", "O_EXCL", "O_CLOEXEC", "0666"}) {
+      EXPECT_NE(flags.find(flag), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(temporaries, 40 + batches);
+  expect_only_sound_pairs(dir);
+}
+
+// The close calls of the dynamic loader, which end the program if they
+// fail: the calls before the program's own.
+int loader_closes() {
+  scratch_dir dir;
+  std::string trace;
+  const run_result run = run_under_strace(dir.path(), {"-e", "trace=close"}, {"--version"}, "",
+                                          &trace);
+  return run.exit_code == 0 ? calls_of(trace, "close") : -1;
+}
+
+TEST(SystemCalls, AFailedCallEndsTheRunWithItsReasonAndLeavesOnlySoundPairs) {
+  if (strace_path().empty()) GTEST_SKIP() << "strace is not installed";
+  const int loader = loader_closes();
+  ASSERT_GE(loader, 0);
+  // strace counts the calls of each thread apart; the cases are written
+  // on a thread of their own, so its close calls from the first after the
+  // loader's are made to fail.
+  const std::string closes = "inject=close:error=EIO:when=" + std::to_string(loader + 1) + "+";
+  const struct {
+    std::string injection;
+    std::vector<std::string> args;
+  } rows[] = {
+      {"inject=fsync:error=EIO", {}},             // the directory flush
+      {"inject=syncfs:error=EIO", {}},            // the data flush
+      {"inject=syncfs:error=EIO", {"--no-manifest"}},
+      {closes, {}},                               // a temporary file's close
+      {"inject=write:error=EIO:when=7", {}},      // a case file's write
+      {"inject=rename:error=EIO:when=5", {}},     // mid-batch: undone whole
+      // Any thread's 150th on: the renames of a batch are made by the
+      // thread that publishes it.
+      {"inject=rename:error=EIO:when=150+", {}},
+      {"inject=rename:error=EIO:when=150+", {"--no-manifest"}},
+      {"inject=openat:error=EIO:when=40+", {}},   // a temporary file's creation
+  };
+  const std::regex message("^cubecases: [^\n]*: Input/output error\n$");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.injection + (row.args.empty() ? "" : " " + row.args.front()));
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' run-time probes memory with write calls of its own,
+    // which a failed write would end.
+    if (row.injection.rfind("inject=write", 0) == 0) continue;
+#endif
+    scratch_dir dir;
+    std::vector<std::string> args = {"--seed", "2", "-j", "2"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const run_result run = run_under_strace(dir.path(), {"-e", row.injection}, args, small_cases(300));
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_TRUE(std::regex_search(run.err, message)) << run.err;
+    expect_only_sound_pairs(dir);
+  }
+}
+
+}  // namespace
+}  // namespace cubecases
