@@ -141,7 +141,14 @@ TEST(SystemCalls, ARunInAnEmptyDirectoryFlushesOnceAndWritesEachFileInOneOpen) {
   EXPECT_EQ(calls_of(trace, "fdatasync"), 0);
   EXPECT_EQ(calls_of(trace, "unlink"), 0);   // no old answer was there
   EXPECT_EQ(calls_of(trace, "fchmod"), 0);
-  EXPECT_EQ(calls_of(trace, "fcntl"), 0);
+  // Close-on-exec is given at open, not set afterwards (the start only
+  // asks, with F_GETFD, which standard descriptors are open).
+  int descriptor_flags_set = 0;
+  for (const std::string& line : trace_lines(trace)) {
+    descriptor_flags_set += line.find("fcntl(") != std::string::npos &&
+                            line.find("F_SETFD") != std::string::npos;
+  }
+  EXPECT_EQ(descriptor_flags_set, 0) << trace;
   // Each temporary file in one call: created exclusively, closed on exec,
   // with the mode of a new file.
   // (A call that another thread's interrupts ends in "<unfinished ...>".)
