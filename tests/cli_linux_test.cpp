@@ -453,7 +453,9 @@ TEST(Generate, CountedCasesOfAStalledPipeArePublishedAndKeptOnCtrlC) {
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO | IN_CREATE), 0);
   piped_run run(dir.path(), {{"--seed", "1", "-j", "2"}, {}, {}});
-  run.send("10\n1 0\n2 0\n3 1\n4 2\n5 2\n");
+  // Cases large enough that the last is still counting when the reader
+  // turns to the next.
+  run.send("10\n1009 500\n1009 501\n1009 502\n1009 503\n1009 504\n");
   bool first_published = false, last_staged = false;
   EXPECT_TRUE(wait_for_entry(watch, [&](std::uint32_t mask, const std::string& name) {
     first_published = first_published || ((mask & IN_MOVED_TO) && name == ".1.out");
@@ -469,8 +471,8 @@ TEST(Generate, CountedCasesOfAStalledPipeArePublishedAndKeptOnCtrlC) {
   EXPECT_EQ(expect_sound_prefix(dir), 5);
   const manifest listed = parse_manifest(dir.read(kManifestName), kManifestName);
   ASSERT_EQ(listed.cases.size(), 5u);
-  EXPECT_EQ(listed.cases.back().n, 5);
-  EXPECT_EQ(listed.cases.back().m, 2);
+  EXPECT_EQ(listed.cases.back().n, 1009);
+  EXPECT_EQ(listed.cases.back().m, 504);
 }
 
 TEST(Generate, ASignalIgnoredAtTheStartStaysIgnored) {
