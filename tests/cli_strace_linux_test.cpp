@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -91,9 +90,14 @@ std::vector<std::string> trace_lines(const std::string& trace) {
 // The number of calls of `name` in a trace of strace -f (one call a line,
 // or a line that begins it, "<... name resumed>" not counted).
 int calls_of(const std::string& trace, const std::string& name) {
-  const std::regex call("^[0-9]+ +" + name + "\\(");
   int count = 0;
-  for (const std::string& line : trace_lines(trace)) count += std::regex_search(line, call);
+  for (const std::string& line : trace_lines(trace)) {
+    // "<pid> <name>(": the process number, spaces, then the call.
+    const std::size_t digits = line.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string::npos || line[digits] != ' ') continue;
+    const std::size_t call = line.find_first_not_of(' ', digits);
+    count += call != std::string::npos && line.compare(call, name.size() + 1, name + "(") == 0;
+  }
   return count;
 }
 
@@ -152,13 +156,21 @@ TEST(SystemCalls, ARunInAnEmptyDirectoryFlushesOnceAndWritesEachFileInOneOpen) {
   // Each temporary file in one call: created exclusively, closed on exec,
   // with the mode of a new file.
   // (A call that another thread's interrupts ends in "<unfinished ...>".)
-  const std::regex temporary_open("openat\\(AT_FDCWD, \"[^\"]*\\.tmp\\.[^\"]*\", ([^)<]*)");
   int temporaries = 0;
   for (const std::string& line : trace_lines(trace)) {
-    std::smatch found;
-    if (!std::regex_search(line, found, temporary_open)) continue;
+    // openat(AT_FDCWD, "<name>.tmp.XXXXXX", <flags>, <mode>)
+    const std::string call = "openat(AT_FDCWD, \"";
+    const std::size_t name = line.find(call);
+    if (name == std::string::npos) continue;
+    const std::size_t name_end = line.find('"', name + call.size());
+    if (name_end == std::string::npos ||
+        line.substr(name + call.size(), name_end - name - call.size()).find(".tmp.") ==
+            std::string::npos) {
+      continue;
+    }
     ++temporaries;
-    const std::string flags = found[1];
+    const std::string rest = line.substr(name_end + 1);
+    const std::string flags = rest.substr(0, rest.find_first_of(")<"));
     for (const char* flag : {"O_WRONLY", "O_CREAT", "O_EXCL", "O_CLOEXEC", "0666"}) {
       EXPECT_NE(flags.find(flag), std::string::npos) << line;
     }
@@ -201,7 +213,14 @@ TEST(SystemCalls, AFailedCallEndsTheRunWithItsReasonAndLeavesOnlySoundPairs) {
       {"inject=rename:error=EIO:when=150+", {"--no-manifest"}},
       {"inject=openat:error=EIO:when=40+", {}},   // a temporary file's creation
   };
-  const std::regex message("^cubecases: [^\n]*: Input/output error\n$");
+  // One line: "cubecases: <what>: Input/output error".
+  const auto is_the_message = [](const std::string& err) {
+    const std::string prefix = "cubecases: ";
+    const std::string suffix = ": Input/output error\n";
+    return err.size() > prefix.size() + suffix.size() && err.rfind(prefix, 0) == 0 &&
+           err.compare(err.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+           err.find('\n') == err.size() - 1;
+  };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.injection + (row.args.empty() ? "" : " " + row.args.front()));
 #if defined(__SANITIZE_ADDRESS__)
@@ -214,7 +233,7 @@ TEST(SystemCalls, AFailedCallEndsTheRunWithItsReasonAndLeavesOnlySoundPairs) {
     args.insert(args.end(), row.args.begin(), row.args.end());
     const run_result run = run_under_strace(dir.path(), {"-e", row.injection}, args, small_cases(300));
     EXPECT_EQ(run.exit_code, 1) << run.err;
-    EXPECT_TRUE(std::regex_search(run.err, message)) << run.err;
+    EXPECT_TRUE(is_the_message(run.err)) << run.err;
     expect_only_sound_pairs(dir);
   }
 }

@@ -1,0 +1,37 @@
+// Text at the Win32 boundary: UTF-8, as names are everywhere in cubecases,
+// to and from the UTF-16 ("wide") strings the W calls take, and the system's
+// description of an error code.  For the Windows units only.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+namespace cubecases {
+
+// `text` as UTF-16; false when it is not valid UTF-8.
+bool to_wide(const std::string& text, std::wstring& wide);
+
+// `text` as UTF-16, for text that is known to be UTF-8 (empty when not).
+inline std::wstring to_wide(const std::string& text) {
+  std::wstring wide;
+  if (!to_wide(text, wide)) wide.clear();
+  return wide;
+}
+
+// `size` UTF-16 units at `text` as UTF-8.
+std::string to_utf8(const wchar_t* text, std::size_t size);
+inline std::string to_utf8(const std::wstring& text) { return to_utf8(text.data(), text.size()); }
+
+// The system's description of an error code, in UTF-8, without the line
+// end and the full stop that Windows puts after it ("Access is denied").
+std::string describe_error(DWORD code);
+
+}  // namespace cubecases
