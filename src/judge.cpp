@@ -269,21 +269,25 @@ std::string answer_in_file(file_system& files, int number, const std::string& na
 }
 
 std::vector<judge_case> cases_to_judge(file_system& files, std::optional<layout> kind) {
-  std::optional<manifest> described;
+  std::optional<manifest_listing> described;
   if (files.kind_of(kManifestName) != file_kind::missing) {
-    described = read_manifest_file(files, kManifestName);
-    if (kind && *kind != described->kind) {
+    described = read_manifest_listing(files, kManifestName);
+    if (kind && *kind != described->header.kind) {
       throw failure(std::string("--layout ") + layout_name(*kind) + ": " + kManifestName +
-                    " describes a set in the " + layout_name(described->kind) + " layout");
+                    " describes a set in the " + layout_name(described->header.kind) +
+                    " layout");
     }
   }
   const case_set set =
-      find_case_set(files, kind.value_or(layout::dot), described ? &*described : nullptr);
+      find_case_set(files, kind.value_or(layout::dot), described ? &described->header : nullptr);
+  // A manifest's set is the cases it lists, no other: a run that failed or
+  // was interrupted lists fewer than it was asked for, and files an earlier
+  // run left at the numbers after them are not of this set.
+  const int listed = described ? static_cast<int>(described->cases.size()) : 0;
   std::vector<judge_case> cases;
   int next = 1;
   for (const case_presence& found : set.found) {
-    // A manifest's set is the cases its run was asked for; no other.
-    if (described && found.number > described->case_count) break;
+    if (described && found.number > listed) break;
     const case_file_names names = set.naming.names_of(found.number);
     if (described && found.number > next) {
       throw failure("case " + std::to_string(next) + ": " + set.naming.names_of(next).input +
@@ -298,7 +302,7 @@ std::vector<judge_case> cases_to_judge(file_system& files, std::optional<layout>
     cases.push_back({found.number, names.input, answer_in_file(files, found.number, names.answer)});
     next = found.number + 1;
   }
-  if (described && next <= described->case_count && !cases.empty()) {
+  if (described && next <= listed) {
     throw failure("case " + std::to_string(next) + ": " + set.naming.names_of(next).input +
                   " is missing, listed in " + kManifestName);
   }
@@ -312,12 +316,17 @@ bool judge_current_directory(const std::vector<std::string>& programs,
                              const judge_settings& settings, file_system& files, std::FILE* out,
                              std::FILE* progress) {
   hold_current_directory(files, lock_mode::shared);
+  // Interrupted, no program is left running and no directory behind.
+  end_programs_on_interrupt();
   const std::vector<judge_case> cases = cases_to_judge(files, settings.kind);
 
   const int threads = std::max(1, std::min<int>(settings.jobs, static_cast<int>(cases.size())));
   work_pool pool(threads);
-  // Enough in flight to keep every thread busy while the oldest is judged.
-  const std::size_t window = static_cast<std::size_t>(2 * pool.threads());
+  // Enough in flight to keep every thread busy while the oldest is judged;
+  // one thread runs each case as it is submitted, so one at a time there,
+  // for the progress line to name the case that runs.
+  const std::size_t window =
+      pool.threads() == 1 ? 1 : static_cast<std::size_t>(2 * pool.threads());
   std::vector<program_result> results;
   bool all_met = true;
   bool progress_shown = false;
@@ -328,17 +337,17 @@ bool judge_current_directory(const std::vector<std::string>& programs,
     std::deque<std::future<judged_run>> in_flight;
     std::size_t next = 0;
     while (result.runs.size() < cases.size()) {
-      while (next < cases.size() && in_flight.size() < window) {
-        const judge_case& one = cases[next++];
-        in_flight.push_back(pool.submit([&program, &one, &settings] {
-          return run_and_judge(program, one.input, one.expected, settings.limits);
-        }));
-      }
       if (settings.show_progress) {
         std::fprintf(progress, "\r\033[Kjudging %s: case %zu of %zu", program.c_str(),
                      result.runs.size() + 1, cases.size());
         std::fflush(progress);
         progress_shown = true;
+      }
+      while (next < cases.size() && in_flight.size() < window) {
+        const judge_case& one = cases[next++];
+        in_flight.push_back(pool.submit([&program, &one, &settings] {
+          return run_and_judge(program, one.input, one.expected, settings.limits);
+        }));
       }
       result.runs.push_back(in_flight.front().get());
       in_flight.pop_front();

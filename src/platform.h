@@ -160,8 +160,9 @@ bool standard_stream_was_closed(int which);
 // on a thread of its own and the process then ends as the interruption
 // would have ended it (on POSIX by the same signal, so that a shell sees
 // 128 + N).  `clean_up` may block (to wait for a step that must not be cut)
-// and need not return promptly; the process ends when it returns.
-// Call it once, before any other thread is started.
+// and need not return promptly; the process ends when it returns.  Each
+// call adds a clean-up; they run in the order they were added.  The first
+// call must come before any other thread is started.
 void end_on_interrupt(std::function<void()> clean_up);
 
 }  // namespace cubecases

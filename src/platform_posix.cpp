@@ -315,6 +315,16 @@ bool standard_stream_was_closed(int which) {
 }
 
 void end_on_interrupt(std::function<void()> clean_up) {
+  // Never destroyed, so that a signal that comes while the process exits
+  // finds them intact.
+  static std::mutex* const mutex = new std::mutex;
+  static std::vector<std::function<void()>>* const clean_ups =
+      new std::vector<std::function<void()>>;
+  {
+    std::lock_guard<std::mutex> lock(*mutex);
+    clean_ups->push_back(std::move(clean_up));
+    if (clean_ups->size() > 1) return;  // the watcher runs it too
+  }
   // The signals are blocked in this thread and so in every thread started
   // after it; one watcher thread takes them with sigwait, where any code
   // may run, unlike in a signal handler.  A signal the process was started
@@ -334,14 +344,18 @@ void end_on_interrupt(std::function<void()> clean_up) {
   }
   if (!any) return;
   ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::thread([signals, clean_up = std::move(clean_up)] {
+  std::thread([signals] {
     int signal_number = 0;
     while (::sigwait(&signals, &signal_number) != 0) {
     }
-    try {
-      clean_up();
-    } catch (...) {
-      // Ending by the signal matters more than what clean_up could not do.
+    // Never unlocked: no clean-up is added while they run.
+    mutex->lock();
+    for (const std::function<void()>& each : *clean_ups) {
+      try {
+        each();
+      } catch (...) {
+        // Ending by the signal matters more than what one could not do.
+      }
     }
     // End by the signal itself: default action, unblocked in this thread.
     ::signal(signal_number, SIG_DFL);

@@ -365,7 +365,11 @@ class windows_file_system final : public file_system {
 
 // ---- Interruptions --------------------------------------------------------------
 
-std::function<void()>* interrupt_clean_up = nullptr;
+// Never destroyed, so that an event that comes while the process exits
+// finds them intact.
+std::mutex* const interrupt_mutex = new std::mutex;
+std::vector<std::function<void()>>* const interrupt_clean_ups =
+    new std::vector<std::function<void()>>;
 
 BOOL WINAPI on_console_event(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
@@ -377,7 +381,15 @@ BOOL WINAPI on_console_event(DWORD event) {
   if (started.exchange(true)) {
     ::Sleep(INFINITE);
   }
-  (*interrupt_clean_up)();
+  // Never unlocked: no clean-up is added while they run.
+  interrupt_mutex->lock();
+  for (const std::function<void()>& each : *interrupt_clean_ups) {
+    try {
+      each();
+    } catch (...) {
+      // Ending matters more than what one could not do.
+    }
+  }
   // The status a console program gets when Ctrl-C ends it by default
   // (0xC000013A); shells of the POSIX layer (MSYS2, Cygwin) report it as
   // SIGINT, 130.
@@ -439,8 +451,9 @@ bool standard_stream_was_closed(int which) {
 // the process with STATUS_CONTROL_C_EXIT.  Closing the console gives the
 // process about five seconds before the system ends it anyway.
 void end_on_interrupt(std::function<void()> clean_up) {
-  interrupt_clean_up = new std::function<void()>(std::move(clean_up));
-  ::SetConsoleCtrlHandler(on_console_event, TRUE);
+  std::lock_guard<std::mutex> lock(*interrupt_mutex);
+  interrupt_clean_ups->push_back(std::move(clean_up));
+  if (interrupt_clean_ups->size() == 1) ::SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
 }  // namespace cubecases

@@ -61,6 +61,13 @@ struct process_outcome {
 process_outcome run_process(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& input_file, const process_limits& limits);
 
+// From now on, when the user interrupts the run (see end_on_interrupt),
+// every program that run_process is running is killed with its group (job)
+// and every temporary_directory is removed before the process ends.  Call
+// it before the threads that run programs start; a second call does
+// nothing.
+void end_programs_on_interrupt();
+
 // A fresh, empty directory in the system's temporary directory (TMPDIR on
 // POSIX, TMP or TEMP on Windows), removed with everything in it when this
 // goes.  Throws `failure` when it cannot be created.

@@ -22,10 +22,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "cubecases_types.h"
+#include "platform.h"
 #include "process.h"
 
 namespace cubecases {
@@ -143,9 +145,10 @@ struct pipe_pair {
 };
 
 // What the child does between fork and exec: only async-signal-safe calls.
-[[noreturn]] void become_program(char* const* argv, const char* input, const char* directory,
-                                 int output, int error_report, const process_limits& limits,
-                                 rlim_t cpu_limit) {
+// `input` and `discard` are open in the parent, closed on exec.
+[[noreturn]] void become_program(char* const* argv, int input, int discard, const char* directory,
+                                 int output, int error_report, const struct rlimit& cpu,
+                                 const struct rlimit& space) {
   auto fail = [error_report]() {
     const int number = errno;
     (void)!::write(error_report, &number, sizeof number);
@@ -162,15 +165,8 @@ struct pipe_pair {
   for (int number : {SIGXFSZ, SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {
     ::sigaction(number, &default_action, nullptr);
   }
-  const int in = ::open(input, O_RDONLY);
-  if (in < 0) fail();
   if (::chdir(directory) != 0) fail();
-  const int null = ::open("/dev/null", O_WRONLY);
-  if (null < 0) fail();
-  if (::dup2(in, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(null, 2) < 0) fail();
-  const struct rlimit cpu = {cpu_limit, cpu_limit + 1};
-  const struct rlimit space = {address_space_backstop(limits.memory_bytes),
-                               address_space_backstop(limits.memory_bytes)};
+  if (::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(discard, 2) < 0) fail();
   if (::setrlimit(RLIMIT_CPU, &cpu) != 0 || ::setrlimit(RLIMIT_AS, &space) != 0) fail();
   const struct rlimit no_core = {0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);
@@ -179,7 +175,59 @@ struct pipe_pair {
   ::_exit(127);
 }
 
+// What an interruption must end and remove: the groups of the programs
+// running and the temporary directories.  Never destroyed, so that a signal
+// that comes while the process exits finds it intact.
+struct live_runs {
+  std::mutex mutex;
+  std::vector<pid_t> groups;
+  std::vector<std::string> directories;
+};
+
+live_runs& the_live_runs() {
+  static live_runs* const runs = new live_runs;
+  return *runs;
+}
+
+template <typename T>
+void forget(std::vector<T>& list, const T& item) {
+  const auto found = std::find(list.begin(), list.end(), item);
+  if (found != list.end()) list.erase(found);
+}
+
+void remove_directory_tree(const std::string& path) {
+  std::error_code ignored;
+  // A program may have taken the rights away from what it made.
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path, ignored);
+}
+
+// A limit as asked, within the hard limit the process was given (a shell's
+// `ulimit -t` or `ulimit -v`), which it cannot raise.
+struct rlimit within_hard_limit(int resource, rlim_t soft, rlim_t hard) {
+  struct rlimit given;
+  if (::getrlimit(resource, &given) == 0 && given.rlim_max != RLIM_INFINITY) {
+    hard = std::min(hard, given.rlim_max);
+    soft = std::min(soft, hard);
+  }
+  return {soft, hard};
+}
+
 }  // namespace
+
+void end_programs_on_interrupt() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    end_on_interrupt([] {
+      live_runs& runs = the_live_runs();
+      // Never unlocked: no program is started after this.
+      runs.mutex.lock();
+      for (const pid_t group : runs.groups) ::kill(-group, SIGKILL);
+      for (const std::string& directory : runs.directories) remove_directory_tree(directory);
+    });
+  });
+}
 
 process_outcome run_process(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& input_file, const process_limits& limits) {
@@ -192,6 +240,26 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
   // RLIMIT_CPU counts whole seconds: the first whole second past the limit
   // stops a program that would spin for ever; the measure decides.
   const auto cpu_limit = static_cast<rlim_t>(std::floor(limits.cpu_seconds)) + 1;
+  const struct rlimit cpu = within_hard_limit(RLIMIT_CPU, cpu_limit, cpu_limit + 1);
+  const rlim_t backstop = address_space_backstop(limits.memory_bytes);
+  const struct rlimit space = within_hard_limit(RLIMIT_AS, backstop, backstop);
+
+  // The input is opened here, so that a fault of the set is named as one,
+  // and refused unless it is a regular file: opening a FIFO would wait for
+  // a writer before any limit applies.
+  const int input = ::open(input_file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (input < 0) throw failure(input_file + ": " + errno_text(errno));
+  struct file_closer {
+    int fd;
+    ~file_closer() { ::close(fd); }
+  } input_closer{input};
+  struct stat input_status;
+  if (::fstat(input, &input_status) != 0) throw failure(input_file + ": " + errno_text(errno));
+  if (!S_ISREG(input_status.st_mode)) throw failure(input_file + ": not a regular file");
+  ::fcntl(input, F_SETFL, ::fcntl(input, F_GETFL) & ~O_NONBLOCK);
+  const int discard = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (discard < 0) throw failure("/dev/null: " + errno_text(errno));
+  const file_closer discard_closer{discard};
 
   pipe_pair output;
   pipe_pair error_report;
@@ -202,14 +270,29 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
   // ours, in its peak: a peak no higher than ours at the fork says nothing.
   const std::int64_t ours_at_fork = sample_memory(::getpid()).resident;
   const clock_type::time_point started = clock_type::now();
-  const pid_t pid = ::fork();
-  if (pid < 0) throw failure("cannot run " + program + ": " + errno_text(errno));
-  if (pid == 0) {
-    become_program(argv.data(), input_file.c_str(), directory.path().c_str(), output.write_end,
-                   error_report.write_end, limits, cpu_limit);
+  live_runs& runs = the_live_runs();
+  pid_t pid;
+  {
+    // Registered before an interruption can look: it kills the group.
+    std::lock_guard<std::mutex> lock(runs.mutex);
+    pid = ::fork();
+    if (pid < 0) throw failure("cannot run " + program + ": " + errno_text(errno));
+    if (pid == 0) {
+      become_program(argv.data(), input, discard, directory.path().c_str(), output.write_end,
+                     error_report.write_end, cpu, space);
+    }
+    // Both sides set the group, so that a kill after this finds it.
+    ::setpgid(pid, pid);
+    runs.groups.push_back(pid);
   }
-  // Both sides set the group, so that a kill after this finds it.
-  ::setpgid(pid, pid);
+  struct group_registration {
+    live_runs& runs;
+    pid_t group;
+    ~group_registration() {
+      std::lock_guard<std::mutex> lock(runs.mutex);
+      forget(runs.groups, group);
+    }
+  } registration{runs, pid};
   output.close_write();
   error_report.close_write();
 
@@ -337,14 +420,18 @@ temporary_directory::temporary_directory() {
     throw failure("cannot create a temporary directory: " + errno_text(errno));
   }
   path_ = absolute(pattern);
+  live_runs& runs = the_live_runs();
+  std::lock_guard<std::mutex> lock(runs.mutex);
+  runs.directories.push_back(path_);
 }
 
 temporary_directory::~temporary_directory() {
-  std::error_code ignored;
-  // A program may have taken the rights away from what it made.
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
+  {
+    live_runs& runs = the_live_runs();
+    std::lock_guard<std::mutex> lock(runs.mutex);
+    forget(runs.directories, path_);
+  }
+  remove_directory_tree(path_);
 }
 
 bool standard_error_is_terminal() { return ::isatty(2) == 1; }

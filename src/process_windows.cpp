@@ -18,11 +18,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <system_error>
 #include <thread>
 
 #include "cubecases_types.h"
+#include "platform.h"
 #include "process.h"
 #include "windows_text.h"
 
@@ -96,7 +98,63 @@ std::string exception_name(DWORD code) {
   throw failure("cannot run " + program + ": " + describe_error(code));
 }
 
+// What an interruption must end and remove: the jobs of the programs
+// running and the temporary directories.  Never destroyed, so that an
+// event that comes while the process exits finds it intact.
+struct live_runs {
+  std::mutex mutex;
+  std::vector<HANDLE> jobs;
+  std::vector<std::string> directories;
+};
+
+live_runs& the_live_runs() {
+  static live_runs* const runs = new live_runs;
+  return *runs;
+}
+
+template <typename T>
+void forget(std::vector<T>& list, const T& item) {
+  const auto found = std::find(list.begin(), list.end(), item);
+  if (found != list.end()) list.erase(found);
+}
+
+void remove_directory_tree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(to_wide(path)), ignored);
+}
+
+// A job registered for the interruption while it lives.
+class job_registration {
+ public:
+  explicit job_registration(HANDLE job) : job_(job) {
+    std::lock_guard<std::mutex> lock(the_live_runs().mutex);
+    the_live_runs().jobs.push_back(job_);
+  }
+  ~job_registration() {
+    std::lock_guard<std::mutex> lock(the_live_runs().mutex);
+    forget(the_live_runs().jobs, job_);
+  }
+  job_registration(const job_registration&) = delete;
+  job_registration& operator=(const job_registration&) = delete;
+
+ private:
+  HANDLE job_;
+};
+
 }  // namespace
+
+void end_programs_on_interrupt() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    end_on_interrupt([] {
+      live_runs& runs = the_live_runs();
+      // Never unlocked: no program is started after this.
+      runs.mutex.lock();
+      for (const HANDLE job : runs.jobs) ::TerminateJobObject(job, 1);
+      for (const std::string& directory : runs.directories) remove_directory_tree(directory);
+    });
+  });
+}
 
 process_outcome run_process(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& input_file, const process_limits& limits) {
@@ -123,6 +181,7 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
   // everything in it killed when it closes, no error dialog.
   owned_handle job(::CreateJobObjectW(nullptr, nullptr));
   if (!job.valid()) cannot_run(program, ::GetLastError());
+  const job_registration registration(job.get());
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION job_limits = {};
   job_limits.BasicLimitInformation.LimitFlags =
       JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION |
@@ -250,6 +309,8 @@ temporary_directory::temporary_directory() {
     if (::CreateDirectoryW(candidate.c_str(), nullptr)) {
       path_ = to_utf8(candidate);
       std::replace(path_.begin(), path_.end(), '\\', '/');
+      std::lock_guard<std::mutex> lock(the_live_runs().mutex);
+      the_live_runs().directories.push_back(path_);
       return;
     }
     if (::GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -260,8 +321,11 @@ temporary_directory::temporary_directory() {
 }
 
 temporary_directory::~temporary_directory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(std::filesystem::path(to_wide(path_)), ignored);
+  {
+    std::lock_guard<std::mutex> lock(the_live_runs().mutex);
+    forget(the_live_runs().directories, path_);
+  }
+  remove_directory_tree(path_);
 }
 
 bool standard_error_is_terminal() {

@@ -160,6 +160,8 @@ stress_case shrink_failing_case(stress_case failing,
 
 bool stress_program(const std::string& program, const stress_settings& settings,
                     file_system& files, std::FILE* out) {
+  // Interrupted, no program is left running and no directory behind.
+  end_programs_on_interrupt();
   const temporary_directory scratch;
   std::mt19937 engine(settings.seed);
   const auto started = std::chrono::steady_clock::now();

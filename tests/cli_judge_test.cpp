@@ -205,6 +205,23 @@ TEST(Judge, RefusesWhatIsNotASetToRunOn) {
   }
 }
 
+TEST(Judge, RunsTheCasesTheManifestListsAndNoOthers) {
+  scratch_dir set;
+  scratch_dir programs;
+  const std::string program = make_judged_program(programs, "accepted", "right");
+  // A set of three, then a run of another seed that fails at its case 3:
+  // its manifest lists 2 of its 3 cases, and 03.in is the first run's.
+  ASSERT_EQ(run_cubecases(set.path(), {{"--seed", "1", "--layout", "kattis"}, "3\n2 0\n3 1\n4 1\n", {}})
+                .exit_code,
+            0);
+  ASSERT_EQ(run_cubecases(set.path(), {{"--seed", "2", "--layout", "kattis"}, "3\n2 0\n3 1\n0 0\n", {}})
+                .exit_code,
+            1);
+  const run_result run = run_cubecases(set.path(), {{"--judge", program}, "", {}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, program + ": AC 2/2")) << run.out;
+}
+
 TEST(Judge, RefusesOptionsThatDoNotFit) {
   const std::vector<std::vector<std::string>> rows = {
       {"--judge"},
