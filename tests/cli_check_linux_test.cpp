@@ -114,13 +114,21 @@ TEST(VerifyLinux, RefusesDevicesAndFifosUnderCaseNamesAtOnce) {
   EXPECT_EQ(run.err, "");
 }
 
+// The most memory a bounded read may take: 16 MB, and twice that under
+// AddressSanitizer, whose run-time holds memory of its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMostResidentKilobytes = 32 * 1024;
+#else
+constexpr long kMostResidentKilobytes = 16 * 1024;
+#endif
+
 TEST(SolveLinux, ReadsDevicesAndPipesWithinBounds) {
   scratch_dir dir;
   const direct_run zero = run_directly(dir, {"--solve", "/dev/zero"}, "/dev/null");
   EXPECT_EQ(zero.signal, 0) << "still reading after 20 s";
   EXPECT_EQ(zero.exit_code, 1);
   EXPECT_EQ(zero.err, "cubecases: /dev/zero:1: line too long\n");
-  EXPECT_LT(zero.peak_kilobytes, 16 * 1024);
+  EXPECT_LT(zero.peak_kilobytes, kMostResidentKilobytes);
 
   // A pipe is read as it comes, here a case written in two parts.
   const std::string fifo = dir.file("case.fifo");

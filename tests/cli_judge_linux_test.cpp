@@ -111,6 +111,9 @@ TEST(Judge, RefusesAnInputThatIsNotARegularFileNamingIt) {
 }
 
 TEST(Judge, RunsProgramsWithinTheHardLimitsItWasGiven) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's run-time reserves more address space than the limit here";
+#endif
   scratch_dir set;
   scratch_dir programs;
   set.write(".1.in", "1 0\n1 2 3 4 5 6\n");
