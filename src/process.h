@@ -9,8 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "interrupt_steps.h"
 
 namespace cubecases {
 
@@ -83,6 +86,7 @@ class temporary_directory {
 
  private:
   std::string path_;
+  std::optional<interrupt_step> removal_;  // on an interruption
 };
 
 // Whether standard error is a terminal (for a progress line).

@@ -22,12 +22,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "cubecases_types.h"
-#include "platform.h"
+#include "interrupt_steps.h"
 #include "process.h"
 
 namespace cubecases {
@@ -175,26 +174,6 @@ struct pipe_pair {
   ::_exit(127);
 }
 
-// What an interruption must end and remove: the groups of the programs
-// running and the temporary directories.  Never destroyed, so that a signal
-// that comes while the process exits finds it intact.
-struct live_runs {
-  std::mutex mutex;
-  std::vector<pid_t> groups;
-  std::vector<std::string> directories;
-};
-
-live_runs& the_live_runs() {
-  static live_runs* const runs = new live_runs;
-  return *runs;
-}
-
-template <typename T>
-void forget(std::vector<T>& list, const T& item) {
-  const auto found = std::find(list.begin(), list.end(), item);
-  if (found != list.end()) list.erase(found);
-}
-
 void remove_directory_tree(const std::string& path) {
   std::error_code ignored;
   // A program may have taken the rights away from what it made.
@@ -215,19 +194,6 @@ struct rlimit within_hard_limit(int resource, rlim_t soft, rlim_t hard) {
 }
 
 }  // namespace
-
-void end_programs_on_interrupt() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    end_on_interrupt([] {
-      live_runs& runs = the_live_runs();
-      // Never unlocked: no program is started after this.
-      runs.mutex.lock();
-      for (const pid_t group : runs.groups) ::kill(-group, SIGKILL);
-      for (const std::string& directory : runs.directories) remove_directory_tree(directory);
-    });
-  });
-}
 
 process_outcome run_process(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& input_file, const process_limits& limits) {
@@ -270,11 +236,9 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
   // ours, in its peak: a peak no higher than ours at the fork says nothing.
   const std::int64_t ours_at_fork = sample_memory(::getpid()).resident;
   const clock_type::time_point started = clock_type::now();
-  live_runs& runs = the_live_runs();
-  pid_t pid;
-  {
-    // Registered before an interruption can look: it kills the group.
-    std::lock_guard<std::mutex> lock(runs.mutex);
+  pid_t pid = -1;
+  // Registered before an interruption can look: it kills the group.
+  const interrupt_step ending(interrupt_step_kind::end_program, [&]() -> std::function<void()> {
     pid = ::fork();
     if (pid < 0) throw failure("cannot run " + program + ": " + errno_text(errno));
     if (pid == 0) {
@@ -283,16 +247,8 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
     }
     // Both sides set the group, so that a kill after this finds it.
     ::setpgid(pid, pid);
-    runs.groups.push_back(pid);
-  }
-  struct group_registration {
-    live_runs& runs;
-    pid_t group;
-    ~group_registration() {
-      std::lock_guard<std::mutex> lock(runs.mutex);
-      forget(runs.groups, group);
-    }
-  } registration{runs, pid};
+    return [group = pid] { ::kill(-group, SIGKILL); };
+  });
   output.close_write();
   error_report.close_write();
 
@@ -413,24 +369,20 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
 }
 
 temporary_directory::temporary_directory() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp");
-  pattern += "/cubecases-run-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw failure("cannot create a temporary directory: " + errno_text(errno));
-  }
-  path_ = absolute(pattern);
-  live_runs& runs = the_live_runs();
-  std::lock_guard<std::mutex> lock(runs.mutex);
-  runs.directories.push_back(path_);
+  removal_.emplace(interrupt_step_kind::remove_directory, [this]() -> std::function<void()> {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp");
+    pattern += "/cubecases-run-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw failure("cannot create a temporary directory: " + errno_text(errno));
+    }
+    path_ = absolute(pattern);
+    return [path = path_] { remove_directory_tree(path); };
+  });
 }
 
 temporary_directory::~temporary_directory() {
-  {
-    live_runs& runs = the_live_runs();
-    std::lock_guard<std::mutex> lock(runs.mutex);
-    forget(runs.directories, path_);
-  }
+  removal_.reset();
   remove_directory_tree(path_);
 }
 

@@ -5,27 +5,19 @@
 // limits it met, a wait with a timeout for the wall clock, and a thread
 // that reads the output.  Only the handles the program needs are inherited.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <random>
 #include <system_error>
 #include <thread>
 
 #include "cubecases_types.h"
-#include "platform.h"
+#include "interrupt_steps.h"
 #include "process.h"
+// Brings <windows.h>.
 #include "windows_text.h"
 
 namespace cubecases {
@@ -98,63 +90,13 @@ std::string exception_name(DWORD code) {
   throw failure("cannot run " + program + ": " + describe_error(code));
 }
 
-// What an interruption must end and remove: the jobs of the programs
-// running and the temporary directories.  Never destroyed, so that an
-// event that comes while the process exits finds it intact.
-struct live_runs {
-  std::mutex mutex;
-  std::vector<HANDLE> jobs;
-  std::vector<std::string> directories;
-};
-
-live_runs& the_live_runs() {
-  static live_runs* const runs = new live_runs;
-  return *runs;
-}
-
-template <typename T>
-void forget(std::vector<T>& list, const T& item) {
-  const auto found = std::find(list.begin(), list.end(), item);
-  if (found != list.end()) list.erase(found);
-}
-
 void remove_directory_tree(const std::string& path) {
   std::error_code ignored;
   std::filesystem::remove_all(std::filesystem::path(to_wide(path)), ignored);
 }
 
-// A job registered for the interruption while it lives.
-class job_registration {
- public:
-  explicit job_registration(HANDLE job) : job_(job) {
-    std::lock_guard<std::mutex> lock(the_live_runs().mutex);
-    the_live_runs().jobs.push_back(job_);
-  }
-  ~job_registration() {
-    std::lock_guard<std::mutex> lock(the_live_runs().mutex);
-    forget(the_live_runs().jobs, job_);
-  }
-  job_registration(const job_registration&) = delete;
-  job_registration& operator=(const job_registration&) = delete;
-
- private:
-  HANDLE job_;
-};
 
 }  // namespace
-
-void end_programs_on_interrupt() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    end_on_interrupt([] {
-      live_runs& runs = the_live_runs();
-      // Never unlocked: no program is started after this.
-      runs.mutex.lock();
-      for (const HANDLE job : runs.jobs) ::TerminateJobObject(job, 1);
-      for (const std::string& directory : runs.directories) remove_directory_tree(directory);
-    });
-  });
-}
 
 process_outcome run_process(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& input_file, const process_limits& limits) {
@@ -181,7 +123,10 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
   // everything in it killed when it closes, no error dialog.
   owned_handle job(::CreateJobObjectW(nullptr, nullptr));
   if (!job.valid()) cannot_run(program, ::GetLastError());
-  const job_registration registration(job.get());
+  // An interruption ends everything in the job.
+  const interrupt_step ending(interrupt_step_kind::end_program, [&job]() -> std::function<void()> {
+    return [handle = job.get()] { ::TerminateJobObject(handle, 1); };
+  });
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION job_limits = {};
   job_limits.BasicLimitInformation.LimitFlags =
       JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION |
@@ -295,7 +240,11 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
   return outcome;
 }
 
-temporary_directory::temporary_directory() {
+namespace {
+
+// Makes a fresh directory in the system's temporary directory; its path,
+// with '/' between names.
+std::string make_temporary_directory() {
   wchar_t base[MAX_PATH + 1];
   const DWORD length = ::GetTempPathW(MAX_PATH + 1, base);
   if (length == 0) throw failure("cannot create a temporary directory: " + describe_error(::GetLastError()));
@@ -307,11 +256,9 @@ temporary_directory::temporary_directory() {
     for (int letter = 0; letter < 6; ++letter) name += kLetters[engine() % (sizeof kLetters - 1)];
     const std::wstring candidate = std::wstring(base, length) + to_wide(name);
     if (::CreateDirectoryW(candidate.c_str(), nullptr)) {
-      path_ = to_utf8(candidate);
-      std::replace(path_.begin(), path_.end(), '\\', '/');
-      std::lock_guard<std::mutex> lock(the_live_runs().mutex);
-      the_live_runs().directories.push_back(path_);
-      return;
+      std::string path = to_utf8(candidate);
+      std::replace(path.begin(), path.end(), '\\', '/');
+      return path;
     }
     if (::GetLastError() != ERROR_ALREADY_EXISTS) {
       throw failure("cannot create a temporary directory: " + describe_error(::GetLastError()));
@@ -320,11 +267,17 @@ temporary_directory::temporary_directory() {
   throw failure("cannot create a temporary directory: every name drawn was taken");
 }
 
+}  // namespace
+
+temporary_directory::temporary_directory() {
+  removal_.emplace(interrupt_step_kind::remove_directory, [this]() -> std::function<void()> {
+    path_ = make_temporary_directory();
+    return [path = path_] { remove_directory_tree(path); };
+  });
+}
+
 temporary_directory::~temporary_directory() {
-  {
-    std::lock_guard<std::mutex> lock(the_live_runs().mutex);
-    forget(the_live_runs().directories, path_);
-  }
+  removal_.reset();
   remove_directory_tree(path_);
 }
 
