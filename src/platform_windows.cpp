@@ -6,14 +6,6 @@
 // read from the system come back as UTF-8.  Handles are opened without
 // inheritance (no security attributes), so a child process never holds one.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <fcntl.h>
 #include <io.h>
 
@@ -25,6 +17,7 @@
 #include <utility>
 
 #include "platform.h"
+// Brings <windows.h>.
 #include "windows_text.h"
 
 namespace cubecases {
