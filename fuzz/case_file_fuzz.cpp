@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "case_check.h"
+#include "case_file_reader.h"
 #include "cube_draw.h"
 #include "reference_number.h"
 #include "token_reader.h"
@@ -180,10 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   const std::optional<reference_case> hand_written = read_hand_written(file);
-  check_same(read_by_reader(file, chunk, case_layout::hand_written), hand_written);
+  check_same(read_by_reader(file, chunk, case_file_format::hand_written), hand_written);
 
   std::optional<reference_case> generated = hand_written;
   if (generated && generated_text(*generated) != file) generated.reset();
-  check_same(read_by_reader(file, chunk, case_layout::generated), generated);
+  check_same(read_by_reader(file, chunk, case_file_format::generated), generated);
   return 0;
 }

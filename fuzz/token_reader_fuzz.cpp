@@ -21,7 +21,7 @@
 namespace {
 
 using cubecases::int_token;
-using cubecases::number_judge;
+using cubecases::number_scanner;
 using cubecases::number_spelling;
 using cubecases::whole_number;
 using cubecases::fuzzing::read_reference;
@@ -88,11 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(found.found == as_int_kind(expected.found));
     // The reader stops at the first byte that makes a number impossible.
     const std::string_view read = token.substr(0, cubecases::fuzzing::reference_read_length(token));
-    check(found.text == read.substr(0, number_judge::kKeptLength));
+    check(found.text == read.substr(0, number_scanner::kKeptLength));
     check(cubecases::describe_found(found).size() <= 4 * int_token::kShownLength + 40);
     if (expected.found == reference_number::kind::value) {
       check(found.value == expected.value);
-      number_judge judge;
+      number_scanner judge;
       judge.take(token);
       check((judge.spelling() == number_spelling::plain) == expected.plain);
     } else {

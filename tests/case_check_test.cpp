@@ -1,4 +1,6 @@
-#include "case_check.h"
+#include "case_file_reader.h"
+#include "solve.h"
+#include "verify.h"
 #include "case_set.h"
 
 #include <gtest/gtest.h>
@@ -104,9 +106,9 @@ class memory_files final : public file_system {
 };
 
 // What reading `path` gives: "" when it is read, else the failure.
-std::string fault_of(memory_files& files, const std::string& path, case_layout layout) {
+std::string fault_of(memory_files& files, const std::string& path, case_file_format format) {
   try {
-    read_case_file(files, path, {layout, false});
+    read_case_file(files, path, {format, false});
     return "";
   } catch (const failure& error) {
     return error.what();
@@ -214,7 +216,7 @@ TEST(ReadCaseFile, ReadsTheSameWhateverTheChunksTheSystemHandsOut) {
       EXPECT_EQ(read.partners[0], (partner_row{0, 6, 5, 4, 3, 2, 1})) << name << chunk;
       EXPECT_EQ(read.partners[1], (partner_row{0, 6, 5, 4, 3, 2, 1})) << name << chunk;
     }
-    EXPECT_EQ(fault_of(files, "a.in", case_layout::generated), "") << chunk;
+    EXPECT_EQ(fault_of(files, "a.in", case_file_format::generated), "") << chunk;
     EXPECT_TRUE(files.open.empty());
   }
 }
@@ -242,7 +244,7 @@ TEST(ReadCaseFile, StopsAtALongLineAndReadsLittleOfAnEndlessFile) {
     files.chunk = 1000;
     files.files["x.in"] = r.file;
     const std::string expected = r.fault ? std::string("x.in:") + r.fault : "";
-    EXPECT_EQ(fault_of(files, "x.in", case_layout::hand_written), expected)
+    EXPECT_EQ(fault_of(files, "x.in", case_file_format::hand_written), expected)
         << r.file.start.substr(0, 20);
     // A valid file of the largest case and its next line, and one read ahead.
     EXPECT_LT(files.bytes_read, std::size_t{40000});
@@ -271,16 +273,16 @@ TEST(ReadCaseFile, TheGeneratedLayoutRefusesEveryOtherLayoutNamingTheLine) {
   for (const row& r : rows) {
     memory_files files;
     files.files["x.in"] = {r.text, ""};
-    EXPECT_EQ(fault_of(files, "x.in", case_layout::generated), std::string("x.in:") + r.fault)
+    EXPECT_EQ(fault_of(files, "x.in", case_file_format::generated), std::string("x.in:") + r.fault)
         << r.text;
-    EXPECT_EQ(fault_of(files, "x.in", case_layout::hand_written), "") << r.text;
+    EXPECT_EQ(fault_of(files, "x.in", case_file_format::hand_written), "") << r.text;
   }
 }
 
 // ---- --verify in the judges' layouts, without a manifest -------------------
 
 // What --verify prints for the set in `files` checked in layout `kind`.
-std::string verify_report(memory_files& files, std::optional<layout> kind, bool& sound) {
+std::string verify_report(memory_files& files, std::optional<set_layout> kind, bool& sound) {
   scratch_dir dir;
   std::FILE* out = std::fopen(dir.file("report").c_str(), "w+b");
   if (out == nullptr) return "cannot open the report file";
@@ -311,18 +313,18 @@ void add_cases(memory_files& files, int first, int last, const char* input, cons
 TEST(VerifyLayouts, ReadsThePaddingFromTheSetItself) {
   struct row {
     const char* what;
-    layout kind;
+    set_layout kind;
     void (*fill)(memory_files&);
     const char* report;
   };
   const row rows[] = {
-      {"kattis, 100 cases", layout::kattis,
+      {"kattis, 100 cases", set_layout::kattis,
        [](memory_files& f) { add_cases(f, 1, 100, "%03d.in", "%03d.ans"); },
        "100 cases checked, all sound\n"},
-      {"kattis, 100 cases less the last", layout::kattis,
+      {"kattis, 100 cases less the last", set_layout::kattis,
        [](memory_files& f) { add_cases(f, 1, 99, "%03d.in", "%03d.ans"); },
        "99 cases checked, all sound\n"},
-      {"kattis, 12 cases and names padded otherwise", layout::kattis,
+      {"kattis, 12 cases and names padded otherwise", set_layout::kattis,
        [](memory_files& f) {
          add_cases(f, 1, 12, "%02d.in", "%02d.ans");
          add_case(f, "0007.in", "5.ans");
@@ -330,14 +332,14 @@ TEST(VerifyLayouts, ReadsThePaddingFromTheSetItself) {
        "0007.in: not a case name (cases are numbered 01, 02, ... in this set)\n"
        "5.ans: not a case name (cases are numbered 01, 02, ... in this set)\n"
        "12 cases checked, 0 faulty, 2 stray files\n"},
-      {"kattis, 9 cases and an old case 123", layout::kattis,
+      {"kattis, 9 cases and an old case 123", set_layout::kattis,
        [](memory_files& f) {
          add_cases(f, 1, 9, "%02d.in", "%02d.ans");
          add_case(f, "123.in", "123.ans");
        },
        "cases 10 to 122: their files are missing, below case 123\n"
        "123 cases checked, 113 faulty\n"},
-      {"polygon, 100 cases, an input lost, a temporary left", layout::polygon,
+      {"polygon, 100 cases, an input lost, a temporary left", set_layout::polygon,
        [](memory_files& f) {
          add_cases(f, 1, 100, "%03d", "%03d.a");
          f.files.erase("050");
@@ -346,14 +348,14 @@ TEST(VerifyLayouts, ReadsThePaddingFromTheSetItself) {
        "case 50: 050.a has no 050 beside it\n"
        "007.tmp.AbC123: a temporary file left by an interrupted run\n"
        "100 cases checked, 1 faulty, 1 stray file\n"},
-      {"polygon, other files beside the set", layout::polygon,
+      {"polygon, other files beside the set", set_layout::polygon,
        [](memory_files& f) {
          add_cases(f, 1, 3, "%02d", "%02d.a");
          f.files["README"] = {"", ""};
          f.files["01.in"] = {"", ""};
        },
        "3 cases checked, all sound\n"},
-      {"cms, numbered from 0 in two directories", layout::cms,
+      {"cms, numbered from 0 in two directories", set_layout::cms,
        [](memory_files& f) {
          add_cases(f, 1, 3, "input/input%d.txt", "output/output%d.txt", 1);
          f.files["output/output4.txt"] = {"6\n", ""};
@@ -367,9 +369,9 @@ TEST(VerifyLayouts, ReadsThePaddingFromTheSetItself) {
        "input/input01.txt: not a case name (cases are numbered 0, 1, ... without leading zeros)\n"
        "output/output2.txt.tmp.x: a temporary file left by an interrupted run\n"
        "5 cases checked, 2 faulty, 3 stray files\n"},
-      {"kattis, nothing", layout::kattis, [](memory_files&) {},
+      {"kattis, nothing", set_layout::kattis, [](memory_files&) {},
        "no cases to check: 01.in is missing\n"},
-      {"cms, nothing", layout::cms, [](memory_files&) {},
+      {"cms, nothing", set_layout::cms, [](memory_files&) {},
        "no cases to check: input/input0.txt is missing\n"},
   };
   for (const row& r : rows) {
@@ -404,13 +406,13 @@ TEST(FindCaseSet, ListsTheCasesTheirFilesAndTheFaultyNames) {
   add_case(files, "input/input9.txt", "output/output01.txt");
   files.files["input/input4.txt.tmp.Ab12Cd"] = {"", ""};
   files.files["notes.txt"] = {"", ""};
-  const case_set set = find_case_set(files, layout::cms, nullptr);
+  const case_set set = find_case_set(files, set_layout::cms, nullptr);
   EXPECT_FALSE(set.has_manifest);
-  EXPECT_EQ(set.naming.kind(), layout::cms);
+  EXPECT_EQ(set.naming.layout(), set_layout::cms);
   const std::vector<std::tuple<int, bool, bool>> expected = {
       {1, true, true}, {2, true, false}, {3, false, true}, {10, true, false}};
   std::vector<std::tuple<int, bool, bool>> found;
-  for (const case_presence& c : set.found) found.emplace_back(c.number, c.input, c.answer);
+  for (const case_presence& c : set.cases) found.emplace_back(c.number, c.input, c.answer);
   EXPECT_EQ(found, expected);
   EXPECT_EQ(set.name_faults,
             (std::vector<std::string>{
@@ -424,28 +426,28 @@ TEST(FindCaseSet, ListsTheCasesTheirFilesAndTheFaultyNames) {
   add_cases(padded, 5, 5, "%02d.in", "%02d.ans");
   add_case(padded, "005.in", "12.ans");
   manifest described;
-  described.kind = layout::kattis;
+  described.layout = set_layout::kattis;
   described.case_count = 12;
-  const case_set listed = find_case_set(padded, layout::dot, &described);
+  const case_set listed = find_case_set(padded, set_layout::dot, &described);
   EXPECT_TRUE(listed.has_manifest);
   EXPECT_EQ(listed.naming.names_of(5).input, "05.in");
-  ASSERT_EQ(listed.found.size(), 2u);
-  EXPECT_EQ(listed.found[0].number, 5);
-  EXPECT_TRUE(listed.found[0].input && listed.found[0].answer);
-  EXPECT_EQ(listed.found[1].number, 12);
-  EXPECT_TRUE(!listed.found[1].input && listed.found[1].answer);
+  ASSERT_EQ(listed.cases.size(), 2u);
+  EXPECT_EQ(listed.cases[0].number, 5);
+  EXPECT_TRUE(listed.cases[0].input && listed.cases[0].answer);
+  EXPECT_EQ(listed.cases[1].number, 12);
+  EXPECT_TRUE(!listed.cases[1].input && listed.cases[1].answer);
   EXPECT_EQ(listed.name_faults,
             std::vector<std::string>{
                 "005.in: not a case name (cases are numbered 01, 02, ... in this set)"});
   // Without one, the padding most names show: two digits (three names)
   // rather than three (one), and "005.in" is as faulty.
-  const case_set named = find_case_set(padded, layout::kattis, nullptr);
+  const case_set named = find_case_set(padded, set_layout::kattis, nullptr);
   EXPECT_EQ(named.naming.names_of(5).input, "05.in");
   EXPECT_EQ(named.name_faults, listed.name_faults);
   padded.files.erase("05.in");
   padded.files.erase("05.ans");
   add_case(padded, "100.in", "100.ans");  // now three digits: 005, 100 against 12
-  EXPECT_EQ(find_case_set(padded, layout::kattis, nullptr).naming.names_of(5).input, "005.in");
+  EXPECT_EQ(find_case_set(padded, set_layout::kattis, nullptr).naming.names_of(5).input, "005.in");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The batch publisher on the real file system, in a scratch directory.
 
-#include "case_files.h"
+#include "case_publisher.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ const char kInput[] = "1 0\n1 2 3 4 5 6\n";
 const char kAnswer[] = "6\n";
 const int kAnswerValue = 6;
 
-const case_naming kDot(layout::dot, 4);
+const case_naming kDot(set_layout::dot, 4);
 
 const batch_limits kTwoAtATime{2, std::chrono::hours(1)};
 
@@ -97,7 +97,7 @@ TEST(CasePublisher, WithAManifestLaterBatchesGrowWithThePublishedOnes) {
   manifest header;
   header.version = "0.0-test";
   header.case_count = 64;
-  const case_naming naming(layout::dot, 64);
+  const case_naming naming(set_layout::dot, 64);
   case_publisher publisher(system_file_system(), naming, {1, std::chrono::hours(1)}, header);
   publisher.start();
   const auto late = std::chrono::steady_clock::now() + std::chrono::hours(2);

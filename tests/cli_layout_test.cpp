@@ -110,7 +110,7 @@ TEST(Layout, NamesTheFilesAsTheJudgeExpectsWithTheSameContents) {
     // The manifest differs from the dot layout's only in the names.
     const manifest listed = parse_manifest(files.at(kManifestName), kManifestName);
     const manifest dot_listed = parse_manifest(dot_files.at(kManifestName), kManifestName);
-    EXPECT_EQ(std::string(layout_name(listed.kind)), r.layout);
+    EXPECT_EQ(std::string(layout_name(listed.layout)), r.layout);
     ASSERT_EQ(listed.cases.size(), static_cast<std::size_t>(r.cases));
     for (int i = 1; i <= r.cases; ++i) {
       const manifest_case& entry = listed.cases[static_cast<std::size_t>(i) - 1];

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "case_check.h"
-#include "case_files.h"
+#include "case_file_reader.h"
+#include "case_publisher.h"
 #include "closed_flip_count.h"
 #include "run_binary.h"
 #include "scratch_dir.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "case_check.h"
-#include "case_files.h"
+#include "case_file_reader.h"
+#include "case_publisher.h"
 #include "closed_flip_count.h"
 #include "manifest.h"
 #include "scratch_dir.h"
@@ -163,11 +163,11 @@ std::string generate_in(const scratch_dir& dir, const std::string& parameters,
   return message;
 }
 
-generate_settings with_manifest(std::uint32_t seed, layout kind = layout::dot) {
+generate_settings with_manifest(std::uint32_t seed, set_layout kind = set_layout::dot) {
   generate_settings settings;
   settings.seed = seed;
   settings.jobs = 2;
-  settings.kind = kind;
+  settings.layout = kind;
   settings.write_manifest = true;
   settings.version = "0.0-test";
   return settings;
@@ -412,7 +412,7 @@ TEST(GenerateSteps, ARunInAnEmptyDirectoryFlushesOnceAndRemovesNothing) {
 TEST(GenerateSteps, EveryRenameIsFollowedByAFlushOfItsDirectoryInEveryLayout) {
   // The manifest last of all, in the current directory: in cms no case
   // file lies there.
-  for (const layout kind : {layout::dot, layout::kattis, layout::polygon, layout::cms}) {
+  for (const set_layout kind : {set_layout::dot, set_layout::kattis, set_layout::polygon, set_layout::cms}) {
     SCOPED_TRACE(layout_name(kind));
     for (const bool over_older_set : {false, true}) {
       scratch_dir dir;

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "cubecases_types.h"
+#include "cube.h"
+#include "failure.h"
 
 namespace cubecases {
 namespace {
@@ -16,7 +17,7 @@ manifest two_case_manifest() {
   manifest contents;
   contents.version = "9.9.9";
   contents.seed = 4294967295u;
-  contents.kind = layout::kattis;
+  contents.layout = set_layout::kattis;
   contents.case_count = 3;
   contents.cases = {{1, 3, 0, {"01.in", "01.ans"}, 10}, {2, 2, -5, {"02.in", "02.ans"}, 0}};
   return contents;
@@ -54,7 +55,7 @@ TEST(Manifest, IsWrittenInAFixedFormAndReadsBack) {
   const manifest read = parse_manifest(text, "cubecases.json");
   EXPECT_EQ(read.version, "9.9.9");
   EXPECT_EQ(read.seed, 4294967295u);
-  EXPECT_EQ(read.kind, layout::kattis);
+  EXPECT_EQ(read.layout, set_layout::kattis);
   EXPECT_EQ(read.case_count, 3);
   ASSERT_EQ(read.cases.size(), 2u);
   EXPECT_EQ(read.cases[1].m, -5);
@@ -148,7 +149,7 @@ TEST(ManifestListing, HoldsWhatTheTextListsInAnyOrderOfItsMembers) {
     const auto tree = nlohmann::json::parse(text);
     EXPECT_EQ(read.header.version, tree["version"].get<std::string>());
     EXPECT_EQ(read.header.seed, tree["seed"].get<std::uint32_t>());
-    EXPECT_EQ(read.header.kind, layout::kattis);
+    EXPECT_EQ(read.header.layout, set_layout::kattis);
     EXPECT_EQ(read.header.case_count, tree["case_count"].get<int>());
     EXPECT_TRUE(read.header.cases.empty());
     ASSERT_EQ(read.cases.size(), tree["cases"].size()) << text;

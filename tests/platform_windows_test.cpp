@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
+#include "file_system.h"
 #include "scratch_dir.h"
 
 namespace cubecases {

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cubecases_types.h"
+#include "cube.h"
+#include "failure.h"
 #include "judged_programs.h"
 #include "scratch_dir.h"
 

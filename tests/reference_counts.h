@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cubecases_types.h"
+#include "cube.h"
 
 namespace cubecases::reference {
 

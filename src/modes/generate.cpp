@@ -1,0 +1,354 @@
+#include "generate.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "closed_flip_count.h"
+#include "cube_draw.h"
+#include "cube.h"
+#include "failure.h"
+#include "token_reader.h"
+#include "work_pool.h"
+
+namespace cubecases {
+namespace {
+
+int read_int(token_reader& reader, int case_number, const char* expected) {
+  const int_token token = reader.next_int();
+  if (token.found != int_token::kind::value) {
+    const std::string where = case_number > 0 ? "case " + std::to_string(case_number) + ": " : "";
+    throw failure(where + "expected " + expected + ", found " + describe_found(token));
+  }
+  return token.value;
+}
+
+// ---- Parameter sources ---------------------------------------------------
+
+class stream_parameters final : public parameter_source {
+ public:
+  explicit stream_parameters(std::FILE* stream) : reader_(stream) {}
+
+  int case_count() override { return read_int(reader_, 0, "the number of cases"); }
+
+  std::optional<case_parameters> next_case(int case_number) override {
+    case_parameters read;
+    read.n = read_int(reader_, case_number, "n and m");
+    // n is judged before m is read.
+    if (!is_supported_cube_count(read.n)) {
+      throw failure("case " + std::to_string(case_number) + ": " + unsupported_cube_count(read.n));
+    }
+    read.m = read_int(reader_, case_number, "m");
+    return read;
+  }
+
+ private:
+  token_reader reader_;
+};
+
+class manifest_parameters final : public parameter_source {
+ public:
+  explicit manifest_parameters(const manifest_listing& contents) : contents_(contents) {}
+
+  int case_count() override { return contents_.header.case_count; }
+
+  std::optional<case_parameters> next_case(int case_number) override {
+    if (case_number > static_cast<int>(contents_.cases.size())) return std::nullopt;
+    const listed_case& listed = contents_.cases[static_cast<std::size_t>(case_number) - 1];
+    // parse_manifest has checked the range; a manifest built otherwise is
+    // held to it too.
+    if (!is_supported_cube_count(listed.n)) {
+      throw failure("case " + std::to_string(case_number) + ": " + unsupported_cube_count(listed.n));
+    }
+    return case_parameters{listed.n, listed.m};
+  }
+
+ private:
+  const manifest_listing& contents_;
+};
+
+// ---- Interruptions -------------------------------------------------------
+
+// The publisher of the run under way, for the clean-up on a signal.  It is
+// never destroyed, so that a signal that comes while the process exits
+// finds it intact.
+struct interrupt_hook {
+  std::mutex mutex;
+  case_publisher* publisher = nullptr;
+};
+
+interrupt_hook& the_interrupt_hook() {
+  static interrupt_hook* const hook = new interrupt_hook;
+  return *hook;
+}
+
+// Once per process, before the first thread of a run starts.
+void end_runs_on_interrupt() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    end_on_interrupt([] {
+      interrupt_hook& hook = the_interrupt_hook();
+      // Never unlocked: the run cannot unregister and go on to exit while
+      // the process is ending by the signal.
+      hook.mutex.lock();
+      if (hook.publisher != nullptr) hook.publisher->abandon();
+    });
+  });
+}
+
+// Makes `publisher` the one the clean-up on a signal abandons, while it lives.
+class interrupt_registration {
+ public:
+  explicit interrupt_registration(case_publisher& publisher) : publisher_(publisher) {
+    std::lock_guard<std::mutex> lock(the_interrupt_hook().mutex);
+    the_interrupt_hook().publisher = &publisher;
+  }
+  ~interrupt_registration() {
+    std::lock_guard<std::mutex> lock(the_interrupt_hook().mutex);
+    // No temporary file outlives the registration, so none is missed by a
+    // signal that comes after it.
+    publisher_.discard();
+    the_interrupt_hook().publisher = nullptr;
+  }
+  interrupt_registration(const interrupt_registration&) = delete;
+  interrupt_registration& operator=(const interrupt_registration&) = delete;
+
+ private:
+  case_publisher& publisher_;
+};
+
+// ---- The cases under way -------------------------------------------------
+
+// A case drawn and counting on the pool: in one piece, or split into the
+// independent parts of its count when there are threads to spare.
+struct pending_case {
+  int number = 0;
+  case_parameters parameters;
+  std::shared_ptr<const drawn_case> drawn;
+  std::future<int> whole;
+  std::vector<std::future<std::int32_t>> parts;
+
+  // Waits for the count.
+  int answer() {
+    if (whole.valid()) return whole.get();
+    std::int32_t values[kClosedFlipMaxParts];
+    for (std::size_t part = 0; part < parts.size(); ++part) values[part] = parts[part].get();
+    return combine_closed_flip_parts(parameters.n, parameters.m, values);
+  }
+};
+
+// Cases of at most this many cubes are counted on the reading thread: a
+// count of a few cubes costs less than the wake-up of a pool thread.
+constexpr int kCountedInPlaceCubes = 16;
+
+// Counts a case's answer on the pool (or at once, for a small case); with `split`, each independent part
+// of the count is a task of its own, for runs with fewer cases than
+// threads.  The answer is the same either way.
+void count_on(work_pool& pool, pending_case& pending, bool split) {
+  const int n = pending.parameters.n;
+  const int m = pending.parameters.m;
+  std::shared_ptr<const drawn_case> drawn = pending.drawn;
+  if (n <= kCountedInPlaceCubes) {
+    // Less work than handing it to another thread.
+    std::promise<int> counted;
+    counted.set_value(count_closed_flip_sets(drawn->partners.data(), n, m));
+    pending.whole = counted.get_future();
+    return;
+  }
+  if (!split) {
+    pending.whole = pool.submit([drawn, n, m] {
+      return count_closed_flip_sets(drawn->partners.data(), n, m);
+    });
+    return;
+  }
+  const int part_count = closed_flip_part_count(n, m);
+  for (int part = 0; part < part_count; ++part) {
+    pending.parts.push_back(pool.submit([drawn, n, m, part] {
+      return count_closed_flip_part(drawn->partners.data(), n, m, part);
+    }));
+  }
+}
+
+// Cases drawn and counting at once: enough to keep every thread busy while
+// the answers are staged in order, few enough to bound the memory (about
+// 40 KB each for the largest cases).
+std::size_t cases_in_flight(int jobs) {
+  return static_cast<std::size_t>(std::clamp(2 * jobs + 2, 4, 128));
+}
+
+// Hands the cases under way to the publisher in case order, on a thread of
+// its own, each as soon as it is counted: whatever the reader of the
+// parameters waits for, counted cases are staged, and the publisher's
+// deadline (or the clean-up on a signal) can publish them.
+class case_stager {
+ public:
+  case_stager(case_publisher& publisher, std::size_t window)
+      : publisher_(publisher), window_(window), thread_([this] { stage_in_order(); }) {}
+  // Stops staging (the cases not yet staged are dropped) and joins.
+  ~case_stager() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      dropping_ = true;
+      closing_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  case_stager(const case_stager&) = delete;
+  case_stager& operator=(const case_stager&) = delete;
+
+  // Queues a case counting on the pool; when `window` cases wait, first
+  // waits until half of them are staged (so that the two threads wake each
+  // other once in many cases, not for each).  Throws the failure of an
+  // earlier case's staging.
+  void add(pending_case pending) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (queue_.size() >= window_) {
+      adder_waits_ = true;
+      changed_.wait(lock, [&] { return queue_.size() <= window_ / 2 || failed_; });
+      adder_waits_ = false;
+    }
+    if (failed_) std::rethrow_exception(failed_);
+    queue_.push_back(std::move(pending));
+    if (stager_waits_) changed_.notify_all();
+  }
+
+  // Waits until every queued case is staged, and throws the failure of any.
+  void finish() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    if (failed_) std::rethrow_exception(failed_);
+  }
+
+ private:
+  void stage_in_order() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (queue_.empty() && !closing_) {
+        stager_waits_ = true;
+        changed_.wait(lock, [&] { return !queue_.empty() || closing_; });
+        stager_waits_ = false;
+      }
+      if (queue_.empty() || dropping_) return;
+      // Only this thread takes cases off the queue: the first stays put
+      // while the lock is let go.
+      pending_case& first = queue_.front();
+      lock.unlock();
+      try {
+        const int answer = first.answer();
+        publisher_.stage(first.number, first.parameters.n, first.parameters.m,
+                         first.drawn->input_text, answer);
+      } catch (...) {
+        lock.lock();
+        failed_ = std::current_exception();
+        queue_.clear();
+        changed_.notify_all();
+        return;
+      }
+      lock.lock();
+      queue_.pop_front();
+      if (adder_waits_ && queue_.size() <= window_ / 2) changed_.notify_all();
+    }
+  }
+
+  case_publisher& publisher_;
+  const std::size_t window_;
+  std::mutex mutex_;
+  std::condition_variable changed_;  // a case was queued or staged, or the queue closes
+  std::deque<pending_case> queue_;
+  std::exception_ptr failed_;
+  bool adder_waits_ = false;   // for room in the queue
+  bool stager_waits_ = false;  // for a case
+  bool closing_ = false;   // no case is queued from here on
+  bool dropping_ = false;  // the cases still queued are not staged
+  std::thread thread_;     // started last
+};
+
+}  // namespace
+
+std::unique_ptr<parameter_source> parameters_from_stream(std::FILE* stream) {
+  return std::make_unique<stream_parameters>(stream);
+}
+
+std::unique_ptr<parameter_source> parameters_from_manifest(const manifest_listing& contents) {
+  return std::make_unique<manifest_parameters>(contents);
+}
+
+void generate_cases(std::FILE* parameters, const generate_settings& settings, file_system& files,
+                    const batch_limits& batch) {
+  stream_parameters source(parameters);
+  generate_cases(source, settings, files, batch);
+}
+
+void generate_cases(parameter_source& parameters, const generate_settings& settings,
+                    file_system& files, const batch_limits& batch) {
+  hold_current_directory(files, lock_mode::exclusive);
+  end_runs_on_interrupt();
+
+  const int case_count = parameters.case_count();
+  if (case_count <= 0) return;
+
+  // A run of few cases has no use for more threads than the parts of its
+  // counts.
+  const long long useful_threads = static_cast<long long>(case_count) * kClosedFlipMaxParts;
+  const int jobs = static_cast<int>(std::clamp<long long>(settings.jobs, 1, useful_threads));
+  std::optional<manifest> manifest_header;
+  if (settings.write_manifest) {
+    manifest_header.emplace();
+    manifest_header->version = settings.version;
+    manifest_header->seed = settings.seed;
+    manifest_header->layout = settings.layout;
+    manifest_header->case_count = case_count;
+  }
+  case_publisher publisher(files, case_naming(settings.layout, case_count), batch,
+                           std::move(manifest_header));
+  interrupt_registration registration(publisher);
+  // Declared after the publisher and before the stager: its destructor
+  // finishes the counts still running before anything they refer to goes.
+  // Its threads start while the directory is readied.
+  work_pool pool(jobs);
+  publisher.start();
+  case_stager stager(publisher, cases_in_flight(jobs));
+
+  std::mt19937 engine(settings.seed);
+  std::optional<failure> input_error;
+  for (int case_number = 1; case_number <= case_count; ++case_number) {
+    std::optional<case_parameters> next;
+    try {
+      next = parameters.next_case(case_number);
+    } catch (const failure& error) {
+      input_error = error;
+      break;
+    }
+    if (!next) break;
+    pending_case pending;
+    pending.number = case_number;
+    pending.parameters = *next;
+    pending.drawn = std::make_shared<const drawn_case>(draw_case(next->n, next->m, engine));
+    // Fewer cases left than threads: the parts of each count keep the
+    // threads busy.
+    count_on(pool, pending, case_count - case_number + 1 < pool.threads());
+    stager.add(std::move(pending));
+  }
+  // The complete cases before an input error are published before it is
+  // reported.
+  stager.finish();
+  publisher.publish();
+  if (input_error) throw *input_error;
+}
+
+}  // namespace cubecases

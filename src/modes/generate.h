@@ -1,0 +1,88 @@
+// The generating run: parameters in, numbered case files out.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "case_publisher.h"
+#include "case_layout.h"
+#include "manifest.h"
+#include "file_system.h"
+
+namespace cubecases {
+
+struct generate_settings {
+  std::uint32_t seed = 0;  // the seed of the one std::mt19937 stream of the run
+  int jobs = 1;            // threads that count answers
+  set_layout layout = set_layout::dot;
+  // Whether the manifest kManifestName is written beside the cases (an
+  // older one is removed otherwise), and the version of cubecases it names.
+  bool write_manifest = false;
+  std::string version;
+};
+
+struct case_parameters {
+  int n = 0;
+  int m = 0;
+};
+
+// Where a run's parameters come from: the number of cases, then n and m
+// for each case in order.
+class parameter_source {
+ public:
+  virtual ~parameter_source() = default;
+  // The number of cases the run is asked for; read once, first.  Throws
+  // `failure`.
+  virtual int case_count() = 0;
+  // The parameters of case `case_number` (1, 2, ... in turn), or nothing
+  // when the source lists no more cases before case_count.  Throws
+  // `failure` naming the case for parameters that are missing, malformed
+  // or out of range (n outside kMinCubes to kMaxCubes).
+  virtual std::optional<case_parameters> next_case(int case_number) = 0;
+};
+
+// Standard input's form: whitespace-separated decimal ints, the number of
+// cases first; nothing past the last case is read.
+std::unique_ptr<parameter_source> parameters_from_stream(std::FILE* stream);
+
+// The case count and the listed cases of a manifest, which must outlive
+// the source.
+std::unique_ptr<parameter_source> parameters_from_manifest(const manifest_listing& contents);
+
+// Reads the number of cases, then n and m for each case, from `parameters`;
+// draws each case's cubes in case order from one std::mt19937 stream seeded
+// with settings.seed, counts the answers on settings.jobs threads, and
+// publishes the cases into the current directory through `files`, named by
+// settings.layout (.1.in/.1.out, .2.in/.2.out, ... in the dot layout), in
+// batches that close as `batch` says, with the manifest when it is asked
+// for (see case_publisher).  The files are a pure function of the
+// parameters, the seed, the layout and the version, whatever the number of
+// jobs.  A case count of 0 or below writes nothing.
+//
+// The parameters are read on the calling thread; the cases are drawn
+// there in case order and handed to the publisher in case order by a
+// thread of the run's own as soon as each is counted, so a reader that
+// waits holds back no counted case.  The run holds an exclusive lock on
+// the current directory until the process ends, and from its first call
+// on, the process answers SIGINT, SIGTERM and SIGHUP (unless they were
+// ignored when it started) by letting any batch being published complete,
+// publishing the cases handed over since (see case_publisher::abandon),
+// removing the temporary files of the run under way, and ending by that
+// signal.  Complexity: O(cases) time; memory O(cases) for the manifest's
+// list, O(jobs) besides.
+//
+// Throws `failure` ("case 2: expected m, found end of input", "cannot write
+// .2.in: No space left on device", "another cubecases run is using this
+// directory"); the complete cases before the error are published
+// first, and nothing of the failed case is left under its names.
+void generate_cases(parameter_source& parameters, const generate_settings& settings,
+                    file_system& files, const batch_limits& batch = {});
+
+// The same with the parameters read from `parameters` in standard input's form.
+void generate_cases(std::FILE* parameters, const generate_settings& settings, file_system& files,
+                    const batch_limits& batch = {});
+
+}  // namespace cubecases

@@ -1,0 +1,17 @@
+// Lines a mode prints on standard output (--solve, --verify, --judge,
+// --stress), each checked as it is written.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace cubecases {
+
+// Writes `line` and a line feed to `out`, or throws failure
+// ("standard output: why") when it cannot take them.
+void print_line(std::FILE* out, const std::string& line);
+
+// "1 case", "3 cases".
+std::string plural(long long count, const char* one, const char* many);
+
+}  // namespace cubecases

@@ -1,0 +1,73 @@
+// --stress: random small cases run against a program, checked against the
+// count, and the first failing one cut down to the smallest that still
+// fails.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cube.h"
+#include "failure.h"
+#include "judge.h"
+#include "file_system.h"
+
+namespace cubecases {
+
+// A case of --stress: n = cubes.size() cubes and the least number of flips m.
+struct stress_case {
+  int m = 0;
+  std::vector<cube_line> cubes;
+};
+
+// The text of its input file, as the generator writes one.
+std::string stress_case_text(const stress_case& one);
+
+// Its answer, by count_closed_flip_sets.  Constraint: 1 <= n <= kMaxCubes.
+int stress_case_answer(const stress_case& one);
+
+// Draws a case from `engine`: n from 1 to max_n, m from -1 to n + 1, and
+// cubes that are uniform, all alike, or drawn from two or three distinct
+// cubes, a third of the time each.  Only raw engine values are used, taken
+// modulo each range, so a seed gives the same cases on every platform.
+// Constraint: 1 <= max_n <= kMaxCubes.  Complexity: O(max_n).
+stress_case draw_stress_case(std::mt19937& engine, int max_n);
+
+// Cuts `failing` down while `still_fails` says a smaller case fails too:
+// one cube fewer (at the same m, or at any m), m nearer an edge of -1 to
+// n + 1, two distinct cubes made one; the first smaller case that fails is
+// kept, until none does.  Each step lowers (n, the distance of m from its
+// nearer edge, the number of distinct cubes) in that order, so it ends,
+// after O(n^2) calls for each step taken.  `runs` counts the calls of
+// still_fails.
+stress_case shrink_failing_case(stress_case failing,
+                                const std::function<bool(const stress_case&)>& still_fails,
+                                int& runs);
+
+struct stress_settings {
+  int tries = 1000;
+  int max_n = 8;
+  std::uint32_t seed = 0;
+  judge_limits limits;
+};
+
+// The names the smallest failing case is written under.
+inline constexpr const char* kStressInputName = "stress-failure.in";
+inline constexpr const char* kStressAnswerName = "stress-failure.ans";
+
+// --stress: runs `program` on settings.tries cases drawn by
+// draw_stress_case from one std::mt19937 seeded with settings.seed, under
+// the limits and verdicts of --judge.  At the first case that is not AC it
+// shrinks it (shrink_failing_case, with "not AC" as the failure), writes
+// the smallest as kStressInputName and its answer as kStressAnswerName in
+// the current directory by write_file_staged, prints it with the
+// program's output to `out`, and returns false.  With no failure, prints
+// a summary and returns true.  Throws `failure` when the program cannot be
+// started or a file cannot be written.
+bool stress_program(const std::string& program, const stress_settings& settings,
+                    file_system& files, std::FILE* out);
+
+}  // namespace cubecases

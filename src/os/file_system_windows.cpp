@@ -1,0 +1,452 @@
+// The operating-system interface on Windows: Win32 calls only, built with
+// MinGW-w64.
+//
+// Names are UTF-8 everywhere else in cubecases; every call here takes them
+// as UTF-16 ("wide") strings, converted with MultiByteToWideChar, and names
+// read from the system come back as UTF-8.  Handles are opened without
+// inheritance (no security attributes), so a child process never holds one.
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <utility>
+
+#include "file_system.h"
+// Brings <windows.h>.
+#include "windows_text.h"
+
+namespace cubecases {
+namespace {
+
+// The reasons that a user meets most read as on the other platforms: the
+// tool's messages and documentation quote them.  Everything else is the
+// system's own description.
+constexpr char kNoSuchFile[] = "No such file or directory";
+constexpr char kIsADirectory[] = "Is a directory";
+constexpr char kNotADirectory[] = "Not a directory";
+
+os_result failed_with(DWORD code) {
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+    return os_result::failed(kNoSuchFile);
+  }
+  return os_result::failed(describe_error(code));
+}
+
+os_result from_last_error() { return failed_with(::GetLastError()); }
+
+os_result not_utf8() { return os_result::failed("the name is not valid UTF-8"); }
+
+bool is_directory(const std::wstring& name) {
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Windows refuses to replace, remove or open a directory as a file with
+// "Access is denied"; when a directory is in the way, say so.
+os_result failed_on(const std::wstring& name) {
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_ACCESS_DENIED && is_directory(name)) return os_result::failed(kIsADirectory);
+  return failed_with(code);
+}
+
+HANDLE handle_of(os_file file) { return reinterpret_cast<HANDLE>(file); }
+os_file file_of(HANDLE handle) { return reinterpret_cast<os_file>(handle); }
+
+// At most this much per ReadFile or WriteFile call, whose sizes are DWORDs.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
+// ---- Temporary names ----------------------------------------------------------
+
+// Six random letters or digits for a temporary name.  Lower case only, as
+// names differ only in case on most Windows file systems.  The name is
+// created exclusively and drawn again on a collision, so the letters need
+// only be unlikely to repeat, not unpredictable.
+std::string random_suffix() {
+  static std::mutex mutex;
+  static std::mt19937_64 engine = [] {
+    LARGE_INTEGER counter;
+    ::QueryPerformanceCounter(&counter);
+    std::seed_seq seed{static_cast<std::uint32_t>(counter.QuadPart),
+                       static_cast<std::uint32_t>(counter.QuadPart >> 32),
+                       static_cast<std::uint32_t>(::GetCurrentProcessId()),
+                       static_cast<std::uint32_t>(::GetTickCount64())};
+    return std::mt19937_64(seed);
+  }();
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix(6, 'a');
+  const std::lock_guard<std::mutex> hold(mutex);
+  for (char& letter : suffix) letter = kLetters[engine() % (sizeof kLetters - 1)];
+  return suffix;
+}
+
+// What `name` is, following symbolic links and junctions.
+file_kind kind_through_handle(const std::wstring& name) {
+  // No access asked: this only looks at the file, and backup semantics
+  // let a directory be opened at all.
+  const HANDLE handle =
+      ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return file_kind::missing;
+    // In use in a way that bars even this (a paging file): its attributes
+    // still tell what it is.
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return file_kind::missing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? file_kind::directory : file_kind::regular;
+  }
+  file_kind kind = file_kind::other;
+  if (::GetFileType(handle) == FILE_TYPE_DISK) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (::GetFileInformationByHandle(handle, &information)) {
+      kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? file_kind::directory
+                                                                         : file_kind::regular;
+    }
+  }
+  ::CloseHandle(handle);
+  return kind;
+}
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+class windows_file_system final : public file_system {
+ public:
+  os_result create_temporary(const std::string& final_name, std::string& temporary_name,
+                             os_file& file) override {
+    // Many collisions in a row mean something else is wrong, such as a
+    // directory that refuses every new name.
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      const std::string name = final_name + ".tmp." + random_suffix();
+      std::wstring wide;
+      if (!to_wide(name, wide)) return not_utf8();
+      // CREATE_NEW: exclusively, failing if the name exists.  The default
+      // security of the directory gives the permissions of any new file.
+      const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        temporary_name = name;
+        file = file_of(handle);
+        return {};
+      }
+      const DWORD code = ::GetLastError();
+      if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return failed_with(code);
+    }
+    return failed_with(ERROR_FILE_EXISTS);
+  }
+
+  os_result write(os_file file, std::string_view bytes) override {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      const DWORD chunk = static_cast<DWORD>(left < kMaxTransfer ? left : kMaxTransfer);
+      DWORD written = 0;
+      if (!::WriteFile(handle_of(file), data, chunk, &written, nullptr)) return from_last_error();
+      data += written;
+      left -= written;
+    }
+    return {};
+  }
+
+  os_result flush_file(os_file file) override {
+    if (!::FlushFileBuffers(handle_of(file))) return from_last_error();
+    return {};
+  }
+
+  os_result close(os_file file) override {
+    if (!::CloseHandle(handle_of(file))) return from_last_error();
+    return {};
+  }
+
+  // Flushing a whole volume needs an administrator's handle to the volume;
+  // files are flushed one by one instead.
+  bool can_flush_all_files() override { return false; }
+  os_result flush_all_files() override {
+    return os_result::failed("flushing a whole file system is not supported on Windows");
+  }
+
+  os_result replace(const std::string& from, const std::string& to) override {
+    std::wstring wide_from, wide_to;
+    if (!to_wide(from, wide_from) || !to_wide(to, wide_to)) return not_utf8();
+    // Within one volume this is a single rename that replaces the target
+    // (FileRenameInformation with ReplaceIfExists), so `to` always names
+    // the old file or the new one.  With MOVEFILE_WRITE_THROUGH the call
+    // returns only once the rename is on the disk.
+    if (!::MoveFileExW(wide_from.c_str(), wide_to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return failed_on(wide_to);
+    }
+    return {};
+  }
+
+  os_result remove_directory(const std::string& directory) override {
+    std::wstring wide;
+    if (!to_wide(directory, wide)) return not_utf8();
+    if (::RemoveDirectoryW(wide.c_str())) return {};
+    return failed_on(wide);
+  }
+
+  os_result remove(const std::string& name, bool& removed) override {
+    removed = false;
+    std::wstring wide;
+    if (!to_wide(name, wide)) return not_utf8();
+    if (::DeleteFileW(wide.c_str())) {
+      removed = true;
+      return {};
+    }
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
+    ::SetLastError(code);
+    return failed_on(wide);
+  }
+
+  // Windows has no call by which a user flushes a directory's entries:
+  // FlushFileBuffers on a directory handle is refused, and NTFS commits
+  // renames and removals through its own journal.  replace() asks for
+  // MOVEFILE_WRITE_THROUGH, which is the durability Windows offers for a
+  // rename; nothing is left to do here.
+  os_result flush_directory(const std::string&) override { return {}; }
+
+  os_result make_directories(const std::string& directory) override {
+    std::wstring wide;
+    if (!to_wide(directory, wide)) return not_utf8();
+    // The prefixes to create start after a drive ("C:"), a root ("\") or
+    // the server and share of a network name ("\\server\share").
+    std::size_t first = 0;
+    if (directory.size() >= 2 && is_separator(directory[0]) && is_separator(directory[1])) {
+      int separators = 0;
+      for (first = 2; first < directory.size() && separators < 2; ++first) {
+        if (is_separator(directory[first])) ++separators;
+      }
+    } else if (directory.size() >= 2 && directory[1] == ':') {
+      first = 2;
+    }
+    for (std::size_t end = first; end <= directory.size(); ++end) {
+      if (end < directory.size() && !is_separator(directory[end])) continue;
+      const std::string prefix = directory.substr(0, end);
+      if (end == first || (end > 0 && is_separator(directory[end - 1]))) continue;
+      std::wstring wide_prefix;
+      if (!to_wide(prefix, wide_prefix)) return not_utf8();
+      if (::CreateDirectoryW(wide_prefix.c_str(), nullptr)) continue;
+      const DWORD code = ::GetLastError();
+      if (is_directory(wide_prefix)) continue;
+      if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) {
+        return os_result::failed(kNotADirectory);
+      }
+      return failed_with(code);
+    }
+    return {};
+  }
+
+  os_result open_for_reading(const std::string& name, bool regular_only, os_file& file) override {
+    std::wstring wide;
+    if (!to_wide(name, wide)) return not_utf8();
+    if (regular_only && is_directory(wide)) {
+      return os_result::failed("is a directory, not a regular file");
+    }
+    // Opening does not block for any kind of file (a pipe without a free
+    // instance fails at once); only reading would, so the kind is checked
+    // before anything is read.
+    const HANDLE handle =
+        ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return failed_on(wide);
+    if (regular_only) {
+      const DWORD type = ::GetFileType(handle);
+      if (type != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        return os_result::failed(type == FILE_TYPE_PIPE   ? "is a pipe, not a regular file"
+                                 : type == FILE_TYPE_CHAR ? "is a device, not a regular file"
+                                                          : "is not a regular file");
+      }
+    }
+    file = file_of(handle);
+    return {};
+  }
+
+  os_result read(os_file file, char* buffer, std::size_t size, std::size_t& got) override {
+    got = 0;
+    const DWORD chunk = static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
+    DWORD read_now = 0;
+    if (!::ReadFile(handle_of(file), buffer, chunk, &read_now, nullptr)) {
+      // A pipe whose writer has gone is at its end.
+      if (::GetLastError() == ERROR_BROKEN_PIPE) return {};
+      return from_last_error();
+    }
+    got = read_now;
+    return {};
+  }
+
+  file_kind kind_of(const std::string& name) override {
+    std::wstring wide;
+    if (!to_wide(name, wide)) return file_kind::missing;
+    return kind_through_handle(wide);
+  }
+
+  os_result list_directory(const std::string& directory, std::vector<std::string>& names) override {
+    names.clear();
+    return visit_directory(directory, [&names](const std::string& name) { names.push_back(name); });
+  }
+
+  os_result visit_directory(const std::string& directory,
+                            const std::function<void(const std::string&)>& visit) override {
+    std::string pattern = directory.empty() ? std::string(".") : directory;
+    if (!is_separator(pattern.back())) pattern += '\\';
+    pattern += '*';
+    std::wstring wide;
+    if (!to_wide(pattern, wide)) return not_utf8();
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW(wide.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+      // Only the root of an empty drive lists nothing at all.
+      if (::GetLastError() == ERROR_FILE_NOT_FOUND) return {};
+      return from_last_error();
+    }
+    do {
+      const std::wstring name = found.cFileName;
+      if (name != L"." && name != L"..") visit(to_utf8(name.data(), name.size()));
+    } while (::FindNextFileW(search, &found));
+    const DWORD code = ::GetLastError();
+    ::FindClose(search);
+    if (code != ERROR_NO_MORE_FILES) return failed_with(code);
+    return {};
+  }
+
+  os_result change_directory(const std::string& directory) override {
+    std::wstring wide;
+    if (!to_wide(directory, wide)) return not_utf8();
+    if (!::SetCurrentDirectoryW(wide.c_str())) return from_last_error();
+    return {};
+  }
+
+  // The lock is a handle to the directory itself, kept open until the
+  // process ends, and the system's share modes do the locking.  Every
+  // holder asks for write access to the directory (FILE_ADD_FILE); a shared
+  // holder lets others write too, an exclusive one does not, so an
+  // exclusive holder excludes everyone and shared holders admit each other.
+  // Read and delete access cannot carry the lock: every process whose
+  // current directory this is, this one included, holds a handle that
+  // reads it and does not share deletion.
+  os_result lock_current_directory(lock_mode mode, bool& busy) override {
+    busy = false;
+    const DWORD share = mode == lock_mode::exclusive
+                            ? FILE_SHARE_READ | FILE_SHARE_DELETE
+                            : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE handle = ::CreateFileW(L".", FILE_ADD_FILE | SYNCHRONIZE, share, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD code = ::GetLastError();
+      if (code == ERROR_SHARING_VIOLATION) {
+        busy = true;
+        return os_result::failed("locked by another process");
+      }
+      // A user who may not add files to the directory cannot take part in
+      // the locking; a shared holder only reads, and reads on unlocked,
+      // as it could on a file system without locks.
+      if (code == ERROR_ACCESS_DENIED && mode == lock_mode::shared) return {};
+      return failed_with(code);
+    }
+    return {};  // the handle is never closed: the system closes it at exit
+  }
+};
+
+// ---- Interruptions --------------------------------------------------------------
+
+// Never destroyed, so that an event that comes while the process exits
+// finds them intact.
+std::mutex* const interrupt_mutex = new std::mutex;
+std::vector<std::function<void()>>* const interrupt_clean_ups =
+    new std::vector<std::function<void()>>;
+
+BOOL WINAPI on_console_event(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;  // the system's default handling
+  }
+  // Each event comes on a thread of its own; the first one cleans up and
+  // ends the process, any later one waits here until it has.
+  static std::atomic<bool> started{false};
+  if (started.exchange(true)) {
+    ::Sleep(INFINITE);
+  }
+  // Never unlocked: no clean-up is added while they run.
+  interrupt_mutex->lock();
+  for (const std::function<void()>& each : *interrupt_clean_ups) {
+    try {
+      each();
+    } catch (...) {
+      // Ending matters more than what one could not do.
+    }
+  }
+  // The status a console program gets when Ctrl-C ends it by default
+  // (0xC000013A); shells of the POSIX layer (MSYS2, Cygwin) report it as
+  // SIGINT, 130.
+  ::ExitProcess(STATUS_CONTROL_C_EXIT);
+  return TRUE;
+}
+
+}  // namespace
+
+file_system& system_file_system() {
+  static windows_file_system instance;
+  return instance;
+}
+
+int available_processors() {
+  DWORD_PTR process_mask = 0;
+  DWORD_PTR system_mask = 0;
+  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process_mask, &system_mask)) {
+    int count = 0;
+    for (DWORD_PTR mask = process_mask; mask != 0; mask &= mask - 1) ++count;
+    if (count > 0) return count;
+  }
+  const DWORD active = ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return active > 0 ? static_cast<int>(active) : 1;
+}
+
+namespace {
+bool closed_at_start[3] = {false, false, false};
+}  // namespace
+
+void prepare_process() {
+  // Files are opened as handles, never as C descriptors, so a closed
+  // standard descriptor cannot be taken by one; it is only noted.
+  for (int fd = 0; fd <= 2; ++fd) {
+    const intptr_t handle = ::_get_osfhandle(fd);
+    closed_at_start[fd] = handle == -1 || handle == -2;
+  }
+  // Bytes as given: the C library would otherwise turn each line feed of
+  // standard output into CR LF, and each CR LF of standard input into LF.
+  ::_setmode(::_fileno(stdin), _O_BINARY);
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
+  // A drive without a medium is an error to report, not a dialog box.
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // MinGW's getopt_long names the program in its messages by the C
+  // library's own copy of argv[0], the full path of the executable, not by
+  // the argv it is given.
+  static char program_name[] = "cubecases";
+  __argv[0] = program_name;
+  // There is no file-size limit to guard against on Windows.
+}
+
+bool standard_stream_was_closed(int which) {
+  return which >= 0 && which <= 2 && closed_at_start[which];
+}
+
+// Ctrl-C, Ctrl-Break and closing the console window reach a handler that
+// the system runs on a new thread.  It runs clean_up there and then ends
+// the process with STATUS_CONTROL_C_EXIT.  Closing the console gives the
+// process about five seconds before the system ends it anyway.
+void end_on_interrupt(std::function<void()> clean_up) {
+  std::lock_guard<std::mutex> lock(*interrupt_mutex);
+  interrupt_clean_ups->push_back(std::move(clean_up));
+  if (interrupt_clean_ups->size() == 1) ::SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+}  // namespace cubecases

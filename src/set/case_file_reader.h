@@ -1,0 +1,57 @@
+// Reading a case input file back: strictly as generated, or as written by hand.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "cube.h"
+#include "failure.h"
+#include "file_system.h"
+
+namespace cubecases {
+
+// The longest line a case file may hold, not counting its line end.  A
+// line of the generated layout has at most 16 bytes; the bound leaves room
+// for hand-written spacing and keeps the memory and the bytes read for any
+// file small: a reader stops at the first longer line, and reads no more
+// than kMaxCubes + 2 lines of this length (the last one to see that there
+// is an extra line) plus one chunk of read-ahead.
+inline constexpr std::size_t kMaxCaseLineLength = 256;
+
+// What layouts of a case input file a reader accepts.
+enum class case_file_format {
+  // As people write files by hand: fields separated by any run of spaces
+  // and tabs (also before the first and after the last), CR LF line ends,
+  // no final line feed, numbers with '+' or leading zeros.
+  hand_written,
+  // Only the bytes the generator writes for that n, m and those cubes:
+  // single spaces, LF line ends, a final line feed, plain decimal numbers.
+  // Any other layout is a fault, named with its line.
+  generated,
+};
+
+struct case_reading {
+  case_file_format format = case_file_format::hand_written;
+  // Refuse a name that is not a regular file (a FIFO, a device, a
+  // directory) at once, without blocking.  Otherwise pipes are read too.
+  bool regular_only = false;
+};
+
+// Reads a case input file through `files`: a line with n and m, then n cube
+// lines, each an arrangement of 1 to 6.  Returns the case with the partner
+// rows filled.  Throws `failure` reading "<path>: <why>" or
+// "<path>:<line>: <why>" when the file cannot be read or does not fit the
+// layout (n outside kMinCubes to kMaxCubes, a missing, extra, malformed or
+// too long line, a cube line that is not an arrangement, a departure from
+// the generated layout when that is asked for).
+// `files` is used for this file only, so several threads may read files
+// through one file_system that allows it (the system's does).
+// Complexity: O(bytes read), no allocation but the file's own; memory
+// bounded by a constant whatever the file holds.
+cube_case read_case_file(file_system& files, const std::string& path, const case_reading& how);
+
+// The same through the system's file system, in the hand-written layout,
+// from a file of any kind.
+cube_case read_case_file(const std::string& path);
+
+}  // namespace cubecases

@@ -1,0 +1,137 @@
+#include "case_layout.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace cubecases {
+namespace {
+
+struct layout_entry {
+  set_layout layout;
+  const char* name;
+};
+constexpr layout_entry kLayouts[] = {
+    {set_layout::dot, "dot"},
+    {set_layout::kattis, "kattis"},
+    {set_layout::polygon, "polygon"},
+    {set_layout::cms, "cms"},
+};
+
+std::string padded(int number, int width) {
+  std::string digits = std::to_string(number);
+  if (static_cast<int>(digits.size()) < width) {
+    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+  }
+  return digits;
+}
+
+// The number spelled by all of `digits`, or -1 when they are not digits or
+// name no int (an int has at most ten digits; more are refused unread).
+long long number_of(std::string_view digits) {
+  if (digits.empty() || digits.size() > 10) return -1;
+  long long number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    number = number * 10 + (c - '0');
+  }
+  return number <= INT_MAX ? number : -1;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+std::optional<set_layout> layout_named(std::string_view name) {
+  for (const layout_entry& entry : kLayouts) {
+    if (name == entry.name) return entry.layout;
+  }
+  return std::nullopt;
+}
+
+const char* layout_name(set_layout layout) {
+  for (const layout_entry& entry : kLayouts) {
+    if (entry.layout == layout) return entry.name;
+  }
+  return "dot";
+}
+
+const char* known_layout_names() { return "dot, kattis, polygon, cms"; }
+
+int padded_width(int case_count) {
+  return std::max(2, static_cast<int>(std::to_string(std::max(case_count, 1)).size()));
+}
+
+case_naming::case_naming(set_layout layout, int case_count)
+    : layout_(layout), width_(padded_width(case_count)) {}
+
+case_file_names case_naming::names_of(int case_number) const {
+  switch (layout_) {
+    case set_layout::kattis: {
+      const std::string number = padded(case_number, width_);
+      return {number + ".in", number + ".ans"};
+    }
+    case set_layout::polygon: {
+      const std::string number = padded(case_number, width_);
+      return {number, number + ".a"};
+    }
+    case set_layout::cms: {
+      const std::string number = std::to_string(case_number - 1);
+      return {"input/input" + number + ".txt", "output/output" + number + ".txt"};
+    }
+    case set_layout::dot:
+      break;
+  }
+  const std::string number = std::to_string(case_number);
+  return {"." + number + ".in", "." + number + ".out"};
+}
+
+std::vector<std::string> case_naming::directories() const {
+  if (layout_ == set_layout::cms) return {"input", "output"};
+  return {};
+}
+
+std::optional<case_naming::recognised> case_naming::recognise(std::string_view name) const {
+  // Splits `name` into prefix, number and suffix, and accepts it when the
+  // number written back the way names_of writes it gives the name again.
+  const auto match = [&](std::string_view prefix, std::string_view suffix, bool is_input,
+                         int first_number) -> std::optional<recognised> {
+    if (name.size() <= prefix.size() + suffix.size() || !starts_with(name, prefix) ||
+        !ends_with(name, suffix)) {
+      return std::nullopt;
+    }
+    const long long number =
+        number_of(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
+    // The case number must be an int too (cms numbers from 0).
+    if (number < first_number || number - first_number + 1 > INT_MAX) return std::nullopt;
+    const int case_number = static_cast<int>(number - first_number + 1);
+    const case_file_names names = names_of(case_number);
+    if ((is_input ? names.input : names.answer) != name) return std::nullopt;
+    return recognised{case_number, is_input};
+  };
+  std::optional<recognised> found;
+  switch (layout_) {
+    case set_layout::dot:
+      if (!(found = match(".", ".in", true, 1))) found = match(".", ".out", false, 1);
+      break;
+    case set_layout::kattis:
+      if (!(found = match("", ".in", true, 1))) found = match("", ".ans", false, 1);
+      break;
+    case set_layout::polygon:
+      if (!(found = match("", "", true, 1))) found = match("", ".a", false, 1);
+      break;
+    case set_layout::cms:
+      if (!(found = match("input/input", ".txt", true, 0))) {
+        found = match("output/output", ".txt", false, 0);
+      }
+      break;
+  }
+  return found;
+}
+
+}  // namespace cubecases

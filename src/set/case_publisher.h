@@ -1,0 +1,207 @@
+// The files of a test case: their names, their text, and publishing them
+// in batches so that a case's names never carry a half-written or
+// mismatched file, however the run ends.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <initializer_list>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "case_layout.h"
+#include "cube.h"
+#include "failure.h"
+#include "manifest.h"
+#include "file_system.h"
+
+namespace cubecases {
+
+// The text of an answer file: the answer in decimal and a line feed.
+std::string answer_file_text(int answer);
+
+// Writes one file `name` (in the current directory or below it) by the
+// steps a case is published by: under a temporary name beside it, its data
+// flushed to the disk, renamed into place over any older file, and the
+// directory flushed; so `name` holds either the old file or all of the new
+// one, however the run ends.  Throws `failure` ("cannot write NAME: why")
+// and leaves no temporary file behind.  Complexity: O(text size).
+void write_file_staged(file_system& files, const std::string& name, std::string_view text);
+
+// When a batch of staged cases is published: once it holds max_cases
+// cases, or max_wait after its first case was staged, whichever comes
+// first, but never before it is as large as what was published before it
+// (in cases, or with a manifest in the manifest's bytes; see
+// case_publisher).  So the first cases wait at most max_wait, and later
+// batches grow with the run: its flushes are O(log cases), and rewriting
+// the manifest with every batch costs a bounded multiple of its size.
+struct batch_limits {
+  int max_cases = 256;
+  std::chrono::milliseconds max_wait{150};
+};
+
+// Publishes the cases of one test set into the current directory in
+// batches, paying a constant number of disk flushes per batch rather than
+// several per file.  The files are named by `naming`; layouts with
+// subdirectories (cms) have them created by start().
+//
+// start() lists the directory once: an old answer file of a case is removed
+// before the new input takes its name only if the listing showed one, and
+// an older manifest is replaced (or removed) only if there was one.  No
+// other process is expected to add case files while the run holds the
+// directory's lock.
+//
+// With a manifest (the `manifest_header`: everything but the cases), the
+// manifest kManifestName in the current directory is published with the
+// cases: start() replaces an older one by one that lists no cases, and
+// every batch replaces it by one that lists every case published so far.
+// So it never lists a case that is not on disk from this run, and after a
+// failed or killed run it lists exactly the batches that run published.
+// Without a manifest, start() removes an older one: it would describe
+// files this run overwrites.
+//
+// The bytes of manifest written stay within 3 times those of the last
+// manifest, however slowly or quickly cases come and however many: a batch
+// that is full or past its max_wait is published only once the manifest it
+// writes is at least as large as all the manifests written before it
+// together (the first batch always is), so those add up to at most twice
+// the last such manifest; the last batch, published by publish() or
+// abandon() whatever its size, adds one manifest more.  Without a manifest
+// a batch waits likewise until it holds as many cases as were published
+// before it, which bounds the flushes of a run.  So the first cases are
+// published max_wait after they were staged, later ones after a wait that
+// grows with the run, and all that were staged when the run is
+// interrupted by abandon().
+//
+// stage() writes a case's two files under temporary names beside their
+// final ones ("<final name>.tmp.XXXXXX"), with the permissions a newly
+// created file gets.  Publishing a batch then
+//   1. writes the new manifest under a temporary name, and makes the data
+//      of all its files durable: one flush_all_files() where the file
+//      system offers it, otherwise each file was flushed before it was
+//      closed;
+//   2. removes the old answer files of its cases (those the listing
+//      showed) and, if there were any, flushes their directory, so that no
+//      new input file ever stands beside an old answer;
+//   3. renames, in case order, each input file and then its answer file
+//      into place; where inputs and answers lie in directories of their
+//      own (cms), every input first, then the inputs' directory is
+//      flushed, then every answer, then the answers' directory is flushed;
+//   4. renames the manifest into place;
+//   5. flushes the current directory (in cms, where only the manifest was
+//      renamed, for the manifest's sake).
+// A crash keeps a prefix of these steps, as long as the file system makes
+// the renames of one directory durable in the order they were made: every
+// input file with an answer file beside it belongs with it.  A batch that
+// fails part-way removes again what it had renamed into place (after
+// putting back the manifest of the earlier batches, if it had replaced it),
+// so nothing of its cases is left under their names; earlier batches stay
+// as they are.
+//
+// Failures throw `failure` ("cannot write .3.in: No space left on device").
+// All steps run under one lock, so abandon() never cuts a batch in two.
+class case_publisher {
+ public:
+  case_publisher(file_system& files, const case_naming& naming, batch_limits limits,
+                 std::optional<manifest> manifest_header);
+  // Removes the temporary files of cases not yet published.
+  ~case_publisher();
+  case_publisher(const case_publisher&) = delete;
+  case_publisher& operator=(const case_publisher&) = delete;
+
+  // Readies the directory before the first case: creates the layout's
+  // subdirectories that are missing, lists the directories, and publishes
+  // a manifest that lists no case in place of an older one (or removes
+  // it), flushing the current directory if any of this changed it.
+  // Complexity: O(entries in the directories).  Throws `failure`.
+  void start();
+
+  // Writes a case's two files under temporary names and adds it to the
+  // current batch, which is published if it is now due (see
+  // publish_if_due).  `n` and `m` are
+  // the case's parameters and `answer` its answer, for the answer file and
+  // the manifest.  When writing fails, nothing of this case is left, the
+  // cases staged before it are published, and the failure is thrown.  Also
+  // throws the failure of a batch that was published on time in the
+  // background.
+  void stage(int case_number, int n, int m, std::string_view input_text, int answer);
+
+  // Publishes the cases staged so far (at the end of the input, or before
+  // an error is reported), and throws any failure of an earlier batch.
+  void publish();
+
+  // Publishes the batch when it is due at `now`: it holds max_cases cases
+  // or `now` is max_wait past its first case's staging, and, with a
+  // manifest, the manifest it writes keeps the bytes in bounds.  The
+  // publisher's own timer thread calls it with the time of the clock;
+  // tests may call it with any time.  Throws `failure`, and any failure of
+  // an earlier batch.
+  void publish_if_due(std::chrono::steady_clock::time_point now);
+
+  // The way out when the run is interrupted: waits for a batch being
+  // published, publishes the cases staged since (or, if that fails, undoes
+  // the batch whole), removes every temporary file, and keeps the
+  // publisher locked until the process ends.  Never throws.
+  void abandon();
+
+  // Removes the temporary files of the cases not yet published, without
+  // publishing them.
+  void discard();
+
+ private:
+  struct staged_case {
+    manifest_case entry;
+    std::string input_temporary;   // empty once renamed into place
+    std::string answer_temporary;  // likewise
+  };
+
+  std::string write_temporary(const std::string& final_name, std::string_view text);
+  std::string write_temporary(const std::string& final_name,
+                              std::initializer_list<std::string_view> pieces);
+  // Writes the manifest that lists the cases published and then `added`.
+  std::string write_manifest_temporary(const std::string& added);
+  void place_manifest(const std::string& temporary);
+  void flush_directories(const std::vector<std::string>& directories);
+  void publish_locked();
+  void restore_manifest_quietly();
+  void discard_locked();
+  void throw_if_failed_locked();
+  void close_batches_on_time();
+  bool batch_may_close_locked() const;
+  bool is_due_locked(std::chrono::steady_clock::time_point now) const;
+  bool is_old_answer(const std::string& name) const;
+
+  file_system& files_;
+  const case_naming naming_;
+  const batch_limits limits_;
+  const bool flush_all_;
+  const bool split_;  // inputs and answers lie in different directories
+  // Every directory of the set, the current one first.
+  const std::vector<std::string> directories_;
+  std::optional<manifest> manifest_;  // the manifest's header, with a manifest
+  manifest_frame frame_;              // the text around a list of cases
+  std::string listed_;  // the cases published so far, as the manifest lists them
+  std::size_t manifest_bytes_written_ = 0;
+  // Hashes of the names in the answers' directory when start() listed it,
+  // sorted: an answer name not among them needs no removal.
+  std::vector<std::size_t> old_answer_hashes_;
+  bool listed_directory_ = false;  // by start()
+  bool old_manifest_ = false;      // start() found a manifest
+
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a batch started, or the publisher stops
+  std::vector<staged_case> batch_;
+  int published_ = 0;  // cases published so far
+  std::string batch_listed_;  // the text batch_ adds to listed_
+  std::chrono::steady_clock::time_point deadline_;  // of a non-empty batch
+  std::optional<failure> failed_;                   // of a batch published on time
+  bool stopping_ = false;
+  std::thread timer_;  // publishes a batch whose max_wait has passed
+};
+
+}  // namespace cubecases

@@ -1,0 +1,43 @@
+// Which cases a test set in the current directory holds, in any layout:
+// from its manifest when it has one, otherwise from the names of its files.
+// --verify checks what it finds; --judge runs programs on it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "case_layout.h"
+#include "manifest.h"
+#include "file_system.h"
+
+namespace cubecases {
+
+// Which of its two files a numbered case has on disk.
+struct case_presence {
+  int number = 0;  // 1-based, as case_naming numbers cases
+  bool input = false;
+  bool answer = false;
+};
+
+struct case_set {
+  // The set's names: the manifest's layout and case count, or, without a
+  // manifest, the layout asked for with the padding the names show.
+  case_naming naming{set_layout::dot, 1};
+  bool has_manifest = false;
+  // Every case number with at least one of its files, ascending.
+  std::vector<case_presence> cases;
+  // Names that are not sound in a set, reported by name: leftover
+  // temporary files ("<case name>.tmp.XXXXXX", "cubecases.json.tmp.XXXXXX")
+  // and names like a case's with the number written another way, each as
+  // the full message ("05.in: not a case name (...)").
+  std::vector<std::string> name_faults;
+};
+
+// Lists the set in the current directory through `files`.  `described` is
+// the set's manifest when it has one (its layout and case count name the
+// files; pass nullptr otherwise), else the names are read in layout `layout`.
+// Throws `failure` when a directory of the set cannot be listed.
+// Complexity: O(names in the set's directories); memory O(cases found).
+case_set find_case_set(file_system& files, set_layout layout, const manifest* described);
+
+}  // namespace cubecases
