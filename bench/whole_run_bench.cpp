@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "run_binary.h"
+#include "launcher.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -42,7 +42,7 @@ void BM_WholeRun(benchmark::State& state) {
     {
       testing::scratch_dir dir;
       state.ResumeTiming();
-      const testing::run_result run = testing::run_cubecases(dir.path(), {args, input, {}});
+      const testing::run_result run = testing::run_cubecases(dir.path(), {args, input});
       state.PauseTiming();
       if (run.exit_code != 0) state.SkipWithError(run.err.c_str());
     }  // removing the directory is not part of the run
@@ -69,7 +69,7 @@ void BM_SingleWorstCase(benchmark::State& state) {
   const std::vector<std::string> args = {"--seed", "1", "-j", std::to_string(state.range(0))};
   testing::scratch_dir dir;  // each run replaces the set of the one before
   for (auto _ : state) {
-    const testing::run_result run = testing::run_cubecases(dir.path(), {args, "1\n1009 505\n", {}});
+    const testing::run_result run = testing::run_cubecases(dir.path(), {args, "1\n1009 505\n"});
     if (run.exit_code != 0) state.SkipWithError(run.err.c_str());
   }
 }

@@ -17,6 +17,7 @@
 
 #include "case_file_reader.h"
 #include "cube_draw.h"
+#include "fake_file_system.h"
 #include "reference_number.h"
 #include "token_reader.h"
 
@@ -29,53 +30,6 @@ using fuzzing::reference_number;
 void check(bool holds) {
   if (!holds) std::abort();
 }
-
-// One file in memory, read in chunks of a set size.
-class one_file final : public file_system {
- public:
-  one_file(std::string_view bytes, std::size_t chunk) : bytes_(bytes), chunk_(chunk) {}
-  bool closed() const { return !open_; }
-
-  os_result open_for_reading(const std::string&, bool, os_file& file) override {
-    check(!open_);
-    open_ = true;
-    offset_ = 0;
-    file = 1;
-    return {};
-  }
-  os_result read(os_file, char* buffer, std::size_t size, std::size_t& got) override {
-    got = std::min({size, chunk_, bytes_.size() - offset_});
-    bytes_.copy(buffer, got, offset_);
-    offset_ += got;
-    return {};
-  }
-  os_result close(os_file) override {
-    open_ = false;
-    return {};
-  }
-
-  os_result create_temporary(const std::string&, std::string&, os_file&) override { return no(); }
-  os_result write(os_file, std::string_view) override { return no(); }
-  os_result flush_file(os_file) override { return no(); }
-  bool can_flush_all_files() override { return false; }
-  os_result flush_all_files() override { return no(); }
-  os_result replace(const std::string&, const std::string&) override { return no(); }
-  os_result remove(const std::string&, bool&) override { return no(); }
-  os_result flush_directory(const std::string&) override { return no(); }
-  os_result make_directories(const std::string&) override { return no(); }
-  os_result remove_directory(const std::string&) override { return no(); }
-  file_kind kind_of(const std::string&) override { return file_kind::regular; }
-  os_result list_directory(const std::string&, std::vector<std::string>&) override { return no(); }
-  os_result change_directory(const std::string&) override { return no(); }
-  os_result lock_current_directory(lock_mode, bool&) override { return no(); }
-
- private:
-  static os_result no() { return os_result::failed("not available"); }
-  std::string_view bytes_;
-  std::size_t chunk_;
-  std::size_t offset_ = 0;
-  bool open_ = false;
-};
 
 struct reference_case {
   int n = 0;
@@ -151,14 +105,17 @@ std::string generated_text(const reference_case& read) {
 }
 
 std::optional<cube_case> read_by_reader(std::string_view file, std::size_t chunk,
-                                        case_layout layout) {
-  one_file files(file, chunk);
+                                        case_file_format format) {
+  // The file in memory, read in chunks of `chunk` bytes.
+  testing::fake_file_system files(testing::fake_options::in_memory(chunk));
+  files.memory["fuzz.in"] = {std::string(file), ""};
   std::optional<cube_case> read;
   try {
-    read = read_case_file(files, "fuzz.in", {layout, true});
+    read = read_case_file(files, "fuzz.in", {format, true});
   } catch (const failure&) {
   }
-  check(files.closed());
+  // Opened once at a time, and closed.
+  check(files.most_open_files() <= 1 && files.open_files() == 0);
   return read;
 }
 

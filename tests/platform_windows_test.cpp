@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "process.h"
 #include "scratch_dir.h"
 
 namespace cubecases {

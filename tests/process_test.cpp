@@ -113,16 +113,33 @@ TEST(RunProcess, NamesTheSignalThatEndedAProgram) {
   EXPECT_FALSE(outcome.memory_limit_hit);
 }
 
-TEST(RunProcess, ReportsAProgramThatCannotBeStarted) {
+// One failure, one message, on every platform: the words of the POSIX
+// build, which the README quotes.
+TEST(RunProcess, ReportsWhatCannotBeStartedInTheSameWordsOnEveryPlatform) {
   scratch_dir dir;
   dir.write("case.in", kCaseInput);
-  try {
-    run_process(dir.file("missing-program"), {}, dir.file("case.in"), small_limits());
-    FAIL() << "a missing program ran";
-  } catch (const failure& error) {
-    EXPECT_NE(std::string(error.what()).find("cannot run " + dir.file("missing-program") + ": "),
-              std::string::npos)
-        << error.what();
+  std::filesystem::create_directory(scratch_dir::native(dir.file("folder.in")));
+  struct row {
+    std::string program;
+    std::string input;
+    std::string message;
+  };
+  const row rows[] = {
+      {dir.file("missing-program"), dir.file("case.in"),
+       "cannot run " + dir.file("missing-program") + ": No such file or directory"},
+      {CUBECASES_TEST_PROGRAM, dir.file("missing.in"),
+       dir.file("missing.in") + ": No such file or directory"},
+      {CUBECASES_TEST_PROGRAM, dir.file("folder.in"),
+       dir.file("folder.in") + ": is a directory, not a regular file"},
+  };
+  for (const row& each : rows) {
+    std::string error = "(no failure)";
+    try {
+      run_process(each.program, {"right"}, each.input, small_limits());
+    } catch (const failure& thrown) {
+      error = thrown.what();
+    }
+    EXPECT_EQ(error, each.message);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "cube_draw.h"
 #include "cube.h"
 #include "failure.h"
+#include "interruption.h"
 #include "token_reader.h"
 #include "work_pool.h"
 
@@ -278,6 +279,54 @@ class case_stager {
   std::thread thread_;     // started last
 };
 
+// ---- The directory of a run ----------------------------------------------
+
+// The last components of `directory` ("a/b/c": "a", "b", "c") that do not
+// exist yet; none when all exist or a component is "." or "..".  Only '/'
+// separates them here: a Windows path written with '\\' is taken as one
+// component, so at worst a directory is left that could have been removed.
+std::vector<std::string> missing_components(file_system& files, const std::string& directory) {
+  std::vector<std::string> missing;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = directory.find('/', begin);
+    const std::string part = directory.substr(begin, end - begin);
+    if (part == "." || part == "..") return {};
+    if (!part.empty() &&
+        (!missing.empty() || files.kind_of(directory.substr(0, end)) == file_kind::missing)) {
+      missing.push_back(part);
+    }
+    if (end == std::string::npos) return missing;
+    begin = end + 1;
+  }
+}
+
+// Creates `directory` and its missing parents and makes it the current
+// directory; returns the components it created (see missing_components).
+std::vector<std::string> enter_directory(file_system& files, const std::string& directory) {
+  std::vector<std::string> created = missing_components(files, directory);
+  os_result entered = files.make_directories(directory);
+  if (entered.ok()) entered = files.change_directory(directory);
+  if (!entered.ok()) throw failure("cannot work in " + directory + ": " + entered.reason());
+  return created;
+}
+
+// Undoes the directories a run created (`created`, the last components of
+// the directory it works in, which is the current one) when it failed
+// before it wrote in them: first the subdirectories of `layout`, made
+// before the first case.  A directory that holds anything stays.
+void remove_created_directories(file_system& files, const std::vector<std::string>& created,
+                                set_layout layout) {
+  if (created.empty()) return;
+  for (const std::string& inner : case_naming(layout, 1).directories()) {
+    (void)files.remove_directory(inner);
+  }
+  // Each was created by this run, a real directory: ".." is its parent.
+  for (auto name = created.rbegin(); name != created.rend(); ++name) {
+    if (!files.change_directory("..").ok() || !files.remove_directory(*name).ok()) return;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<parameter_source> parameters_from_stream(std::FILE* stream) {
@@ -349,6 +398,27 @@ void generate_cases(parameter_source& parameters, const generate_settings& setti
   stager.finish();
   publisher.publish();
   if (input_error) throw *input_error;
+}
+
+void generate_set(const generate_source& source, generate_settings settings, file_system& files) {
+  std::vector<std::string> created;
+  if (source.directory) created = enter_directory(files, *source.directory);
+  try {
+    if (source.manifest) {
+      // The seed, the layout and the parameters of the set it describes.
+      const manifest_listing contents = read_manifest_listing(files, *source.manifest);
+      settings.seed = contents.header.seed;
+      settings.layout = contents.header.layout;
+      manifest_parameters parameters(contents);
+      generate_cases(parameters, settings, files);
+    } else {
+      generate_cases(source.parameters, settings, files);
+    }
+  } catch (const failure&) {
+    // A run that failed before it wrote leaves no directory of its own.
+    remove_created_directories(files, created, settings.layout);
+    throw;
+  }
 }
 
 }  // namespace cubecases

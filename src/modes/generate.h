@@ -85,4 +85,26 @@ void generate_cases(parameter_source& parameters, const generate_settings& setti
 void generate_cases(std::FILE* parameters, const generate_settings& settings, file_system& files,
                     const batch_limits& batch = {});
 
+// Where a generating run writes and where its parameters come from.
+struct generate_source {
+  // The directory the run works in, as if started there; nothing for the
+  // current one.
+  std::optional<std::string> directory;
+  // A manifest (relative to the directory) whose set is made again: its
+  // seed, layout and cases in place of settings' and of `parameters`.
+  std::optional<std::string> manifest;
+  // Otherwise the parameters, in standard input's form.
+  std::FILE* parameters = nullptr;
+};
+
+// A generating run as the command line asks for it: first creates
+// source.directory and its missing parents and makes it the current
+// directory, then generates the cases (generate_cases) from the manifest
+// or the parameters.  When the run fails, it removes the directories it
+// created as far as they are empty (the layout's subdirectories first), so
+// that a run that fails before it writes a case leaves no directory of its
+// own.  Throws `failure` ("cannot work in DIR: Permission denied", and
+// those of read_manifest_listing and generate_cases).
+void generate_set(const generate_source& source, generate_settings settings, file_system& files);
+
 }  // namespace cubecases

@@ -1,9 +1,7 @@
 #include "judge.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <deque>
 #include <future>
 #include <nlohmann/json.hpp>
@@ -25,6 +23,23 @@ constexpr std::size_t kMaxOutputBytes = std::size_t{64} << 20;
 constexpr std::size_t kShownOutputBytes = 4096;
 // Enough to hold any answer line, with room to see more after it.
 constexpr std::size_t kAnswerFileBytes = 256;
+
+// A case to run: its number, its input file and its answer's text.
+struct judge_case {
+  int number = 0;
+  std::string input;
+  std::string expected;
+};
+
+// The process limits of one run under `limits`: output bounded to 64 MB.
+process_limits process_limits_of(const judge_limits& limits) {
+  process_limits result;
+  result.cpu_seconds = limits.time_limit_seconds;
+  result.wall_seconds = 2 * limits.time_limit_seconds + 1;
+  result.memory_bytes = std::int64_t{limits.memory_limit_mb} << 20;
+  result.output_bytes = kMaxOutputBytes;
+  return result;
+}
 
 constexpr verdict kVerdicts[] = {verdict::accepted, verdict::wrong_answer,
                                  verdict::time_limit_exceeded, verdict::memory_limit_exceeded,
@@ -76,8 +91,6 @@ struct program_result {
   std::size_t first_failed = 0;  // the index of the first case not AC
   std::size_t slowest = 0;       // the index of the case with the most CPU time
   std::int64_t peak = 0;
-  bool met = true;
-  std::string why;
 };
 
 // The report, for scripts.
@@ -112,10 +125,236 @@ std::string padded(const std::string& text, std::size_t width, bool right) {
   return right ? fill + text : text + fill;
 }
 
+// The answer an answer file holds: its one token, the white space around it
+// dropped.  Throws `failure` ("case 3: 03.ans: holds no answer") when it
+// holds no token, more than one, or one that is not a decimal number.
+std::string answer_in_file(file_system& files, int number, const std::string& name) {
+  const std::string where = "case " + std::to_string(number) + ": " + name + ": ";
+  os_file file = 0;
+  const os_result opened = files.open_for_reading(name, /*regular_only=*/true, file);
+  if (!opened.ok()) throw failure(where + opened.reason());
+  std::string bytes(kAnswerFileBytes, '\0');
+  std::size_t held = 0;
+  os_result read;
+  while (held < bytes.size()) {
+    std::size_t got = 0;
+    read = files.read(file, &bytes[held], bytes.size() - held, got);
+    if (!read.ok() || got == 0) break;
+    held += got;
+  }
+  (void)files.close(file);
+  if (!read.ok()) throw failure(where + read.reason());
+  bytes.resize(held);
+  const first_token found = split_first_token(bytes);
+  const bool number_token =
+      !found.token.empty() && std::all_of(found.token.begin(), found.token.end(),
+                                          [](char c) { return c >= '0' && c <= '9'; });
+  if (!number_token || !found.rest.empty() || held == kAnswerFileBytes) {
+    throw failure(where + "holds no answer (one decimal number)");
+  }
+  return std::string(found.token);
+}
+
+// The cases of the set in the current directory, in case order, with the
+// answers their answer files hold.  Throws `failure` as
+// judge_current_directory does.
+std::vector<judge_case> cases_to_judge(file_system& files, std::optional<set_layout> layout) {
+  std::optional<manifest_listing> described;
+  if (files.kind_of(kManifestName) != file_kind::missing) {
+    described = read_manifest_listing(files, kManifestName);
+    if (layout && *layout != described->header.layout) {
+      throw failure(std::string("--layout ") + layout_name(*layout) + ": " + kManifestName +
+                    " describes a set in the " + layout_name(described->header.layout) +
+                    " layout");
+    }
+  }
+  const case_set set = find_case_set(files, layout.value_or(set_layout::dot),
+                                     described ? &described->header : nullptr);
+  // A manifest's set is the cases it lists, no other: a run that failed or
+  // was interrupted lists fewer than it was asked for, and files an earlier
+  // run left at the numbers after them are not of this set.
+  const int listed = described ? static_cast<int>(described->cases.size()) : 0;
+  std::vector<judge_case> cases;
+  int next = 1;
+  for (const case_presence& found : set.cases) {
+    if (described && found.number > listed) break;
+    const case_file_names names = set.naming.names_of(found.number);
+    if (described && found.number > next) {
+      throw failure("case " + std::to_string(next) + ": " + set.naming.names_of(next).input +
+                    " is missing, listed in " + kManifestName);
+    }
+    if (!found.input) {
+      throw failure("case " + std::to_string(found.number) + ": " + names.input + " is missing");
+    }
+    if (!found.answer) {
+      throw failure("case " + std::to_string(found.number) + ": " + names.answer + " is missing");
+    }
+    cases.push_back({found.number, names.input, answer_in_file(files, found.number, names.answer)});
+    next = found.number + 1;
+  }
+  if (described && next <= listed) {
+    throw failure("case " + std::to_string(next) + ": " + set.naming.names_of(next).input +
+                  " is missing, listed in " + kManifestName);
+  }
+  if (cases.empty()) {
+    throw failure("no cases to run: " + set.naming.names_of(1).input + " is missing");
+  }
+  return cases;
+}
+
+// How many runs are kept in flight on `pool`: enough to keep every thread
+// busy while the oldest is judged; with one thread, which runs each case
+// as it is submitted, one at a time, for the progress line to name the
+// case that runs.
+std::size_t window_of_runs(const work_pool& pool) {
+  return pool.threads() == 1 ? 1 : static_cast<std::size_t>(2 * pool.threads());
+}
+
+// Runs `program` on every case, in case order, on `pool`.  With
+// settings.show_progress, a progress line on `progress` names the case
+// waited for, and is cleared at the end.
+std::vector<judged_run> run_program(const std::string& program,
+                                    const std::vector<judge_case>& cases, work_pool& pool,
+                                    const judge_settings& settings, std::FILE* progress) {
+  const std::size_t window = window_of_runs(pool);
+  std::vector<judged_run> runs;
+  std::deque<std::future<judged_run>> in_flight;
+  std::size_t next = 0;
+  while (runs.size() < cases.size()) {
+    if (settings.show_progress) {
+      std::fprintf(progress, "\r\033[Kjudging %s: case %zu of %zu", program.c_str(),
+                   runs.size() + 1, cases.size());
+      std::fflush(progress);
+    }
+    while (next < cases.size() && in_flight.size() < window) {
+      const judge_case& one = cases[next++];
+      in_flight.push_back(pool.submit([&program, &one, &settings] {
+        return run_and_judge(program, one.input, one.expected, settings.limits);
+      }));
+    }
+    runs.push_back(in_flight.front().get());
+    in_flight.pop_front();
+  }
+  if (settings.show_progress) {
+    std::fputs("\r\033[K", progress);
+    std::fflush(progress);
+  }
+  return runs;
+}
+
+// Fills in what the runs of `result` add up to: the verdict of its first
+// case that is not AC (AC when there is none) and that case, its slowest
+// case and its peak memory.
+void add_up_runs(program_result& result) {
+  for (std::size_t at = 0; at < result.runs.size(); ++at) {
+    const judged_run& run = result.runs[at];
+    if (run.result != verdict::accepted && result.overall == verdict::accepted) {
+      result.overall = run.result;
+      result.first_failed = at;
+    }
+    if (run.cpu_seconds > result.runs[result.slowest].cpu_seconds) result.slowest = at;
+    result.peak = std::max(result.peak, run.peak_memory_bytes);
+  }
+}
+
+// The summary line of a program whose runs are added up.
+std::string summary_line(const program_result& result, const std::vector<judge_case>& cases) {
+  const auto accepted = std::count_if(result.runs.begin(), result.runs.end(),
+                                      [](const judged_run& run) {
+                                        return run.result == verdict::accepted;
+                                      });
+  std::string summary = result.program + ": " + verdict_name(result.overall);
+  if (result.overall == verdict::accepted) {
+    summary += " " + std::to_string(accepted) + "/" + std::to_string(cases.size());
+  } else {
+    summary += " (first on case " + std::to_string(cases[result.first_failed].number) +
+               "), AC " + std::to_string(accepted) + "/" + std::to_string(cases.size());
+  }
+  summary += ", slowest " + seconds_text(result.runs[result.slowest].cpu_seconds) + " (case " +
+             std::to_string(cases[result.slowest].number) + "), peak " +
+             megabytes_text(result.peak);
+  return summary;
+}
+
+// Adds up the runs of `result` and prints its cases that are not AC, its
+// summary and, when it does not meet its expectation, why.  Returns
+// whether it meets it.
+bool report_program(program_result& result, const std::vector<judge_case>& cases,
+                    std::FILE* out) {
+  add_up_runs(result);
+  std::vector<verdict> verdicts;
+  std::vector<int> numbers;
+  for (std::size_t at = 0; at < result.runs.size(); ++at) {
+    const judged_run& run = result.runs[at];
+    verdicts.push_back(run.result);
+    numbers.push_back(cases[at].number);
+    if (run.result == verdict::accepted) continue;
+    print_line(out, result.program + ": case " + std::to_string(cases[at].number) + ": " +
+                        verdict_name(run.result) + ": " + run.detail + " (" +
+                        seconds_text(run.cpu_seconds) + " CPU, " +
+                        seconds_text(run.wall_seconds) + " wall, " +
+                        megabytes_text(run.peak_memory_bytes) + ")");
+  }
+  print_line(out, summary_line(result, cases));
+  std::string why;
+  const bool met = meets_expectation(result.expected, verdicts, numbers, why);
+  if (!met) print_line(out, result.program + ": does not meet its expectation: " + why);
+  return met;
+}
+
+// Prints the margin the time limit leaves over the slowest case of the
+// accepted programs, when a program is accepted.
+void print_time_limit_margin(const std::vector<program_result>& results,
+                             const std::vector<judge_case>& cases, const judge_limits& limits,
+                             std::FILE* out) {
+  const program_result* slowest_accepted = nullptr;
+  for (const program_result& result : results) {
+    if (result.overall != verdict::accepted) continue;
+    if (!slowest_accepted || result.runs[result.slowest].cpu_seconds >
+                                 slowest_accepted->runs[slowest_accepted->slowest].cpu_seconds) {
+      slowest_accepted = &result;
+    }
+  }
+  if (!slowest_accepted) return;
+  const std::string limit = short_number(limits.time_limit_seconds) + " s";
+  const double slowest = slowest_accepted->runs[slowest_accepted->slowest].cpu_seconds;
+  const std::string which = slowest_accepted->program + " case " +
+                            std::to_string(cases[slowest_accepted->slowest].number);
+  if (slowest < 0.005) {
+    print_line(out, "time limit " + limit + ": the slowest AC takes under 0.01 s (" + which + ")");
+  } else {
+    char ratio[32];
+    std::snprintf(ratio, sizeof ratio, "%.1fx", limits.time_limit_seconds / slowest);
+    print_line(out, "time limit " + limit + " is " + ratio + " the slowest AC (" +
+                        seconds_text(slowest) + ", " + which + ")");
+  }
+}
+
+// Prints a table of each program's verdict counts and slowest case.
+void print_verdict_table(const std::vector<program_result>& results, std::FILE* out) {
+  std::size_t width = std::string("program").size();
+  for (const program_result& result : results) width = std::max(width, result.program.size());
+  std::string header = padded("program", width, false);
+  for (const verdict column : kVerdicts) header += "  " + padded(verdict_name(column), 3, true);
+  header += "  slowest";
+  print_line(out, header);
+  for (const program_result& result : results) {
+    std::string row = padded(result.program, width, false);
+    for (const verdict column : kVerdicts) {
+      const auto count =
+          std::count_if(result.runs.begin(), result.runs.end(),
+                        [column](const judged_run& run) { return run.result == column; });
+      row += "  " + padded(std::to_string(count), 3, true);
+    }
+    row += "  " + seconds_text(result.runs[result.slowest].cpu_seconds);
+    print_line(out, row);
+  }
+}
+
 }  // namespace
 
-const char* verdict_name(verdict kind) {
-  switch (kind) {
+const char* verdict_name(verdict result) {
+  switch (result) {
     case verdict::accepted: return "AC";
     case verdict::wrong_answer: return "WA";
     case verdict::time_limit_exceeded: return "TLE";
@@ -123,15 +362,6 @@ const char* verdict_name(verdict kind) {
     case verdict::run_time_error: return "RE";
   }
   return "?";
-}
-
-process_limits process_limits_of(const judge_limits& limits) {
-  process_limits result;
-  result.cpu_seconds = limits.time_limit_seconds;
-  result.wall_seconds = 2 * limits.time_limit_seconds + 1;
-  result.memory_bytes = std::int64_t{limits.memory_limit_mb} << 20;
-  result.output_bytes = kMaxOutputBytes;
-  return result;
 }
 
 std::string short_number(double value) {
@@ -204,8 +434,8 @@ verdict expected_verdict_of(const std::string& program) {
   for (std::size_t at = 0; at < path.size(); ++at) {
     if (path[at] != '/' && path[at] != '\\') continue;
     const std::string_view folder = path.substr(begin, at - begin);
-    for (const auto& [name, kind] : kFolders) {
-      if (folder == name) expected = kind;
+    for (const auto& [name, folder_verdict] : kFolders) {
+      if (folder == name) expected = folder_verdict;
     }
     begin = at + 1;
   }
@@ -237,210 +467,32 @@ bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
   return true;
 }
 
-std::string answer_in_file(file_system& files, int number, const std::string& name) {
-  const std::string where = "case " + std::to_string(number) + ": " + name + ": ";
-  os_file file = 0;
-  const os_result opened = files.open_for_reading(name, /*regular_only=*/true, file);
-  if (!opened.ok()) throw failure(where + opened.reason());
-  std::string bytes(kAnswerFileBytes, '\0');
-  std::size_t held = 0;
-  os_result read;
-  while (held < bytes.size()) {
-    std::size_t got = 0;
-    read = files.read(file, &bytes[held], bytes.size() - held, got);
-    if (!read.ok() || got == 0) break;
-    held += got;
-  }
-  (void)files.close(file);
-  if (!read.ok()) throw failure(where + read.reason());
-  bytes.resize(held);
-  const first_token found = split_first_token(bytes);
-  const bool number_token =
-      !found.token.empty() && std::all_of(found.token.begin(), found.token.end(),
-                                          [](char c) { return c >= '0' && c <= '9'; });
-  if (!number_token || !found.rest.empty() || held == kAnswerFileBytes) {
-    throw failure(where + "holds no answer (one decimal number)");
-  }
-  return std::string(found.token);
-}
-
-std::vector<judge_case> cases_to_judge(file_system& files, std::optional<set_layout> layout) {
-  std::optional<manifest_listing> described;
-  if (files.kind_of(kManifestName) != file_kind::missing) {
-    described = read_manifest_listing(files, kManifestName);
-    if (layout && *layout != described->header.layout) {
-      throw failure(std::string("--layout ") + layout_name(*layout) + ": " + kManifestName +
-                    " describes a set in the " + layout_name(described->header.layout) +
-                    " layout");
-    }
-  }
-  const case_set set =
-      find_case_set(files, layout.value_or(set_layout::dot), described ? &described->header : nullptr);
-  // A manifest's set is the cases it lists, no other: a run that failed or
-  // was interrupted lists fewer than it was asked for, and files an earlier
-  // run left at the numbers after them are not of this set.
-  const int listed = described ? static_cast<int>(described->cases.size()) : 0;
-  std::vector<judge_case> cases;
-  int next = 1;
-  for (const case_presence& found : set.cases) {
-    if (described && found.number > listed) break;
-    const case_file_names names = set.naming.names_of(found.number);
-    if (described && found.number > next) {
-      throw failure("case " + std::to_string(next) + ": " + set.naming.names_of(next).input +
-                    " is missing, listed in " + kManifestName);
-    }
-    if (!found.input) {
-      throw failure("case " + std::to_string(found.number) + ": " + names.input + " is missing");
-    }
-    if (!found.answer) {
-      throw failure("case " + std::to_string(found.number) + ": " + names.answer + " is missing");
-    }
-    cases.push_back({found.number, names.input, answer_in_file(files, found.number, names.answer)});
-    next = found.number + 1;
-  }
-  if (described && next <= listed) {
-    throw failure("case " + std::to_string(next) + ": " + set.naming.names_of(next).input +
-                  " is missing, listed in " + kManifestName);
-  }
-  if (cases.empty()) {
-    throw failure("no cases to run: " + set.naming.names_of(1).input + " is missing");
-  }
-  return cases;
-}
-
 bool judge_current_directory(const std::vector<std::string>& programs,
                              const judge_settings& settings, file_system& files, std::FILE* out,
                              std::FILE* progress) {
   hold_current_directory(files, lock_mode::shared);
   // Interrupted, no program is left running and no directory behind.
-  end_programs_on_interrupt();
+  end_on_interrupt();
   const std::vector<judge_case> cases = cases_to_judge(files, settings.layout);
 
-  const int threads = std::max(1, std::min<int>(settings.jobs, static_cast<int>(cases.size())));
+  const int threads = threads_for(settings.jobs, cases.size());
   work_pool pool(threads);
-  // Enough in flight to keep every thread busy while the oldest is judged;
-  // one thread runs each case as it is submitted, so one at a time there,
-  // for the progress line to name the case that runs.
-  const std::size_t window =
-      pool.threads() == 1 ? 1 : static_cast<std::size_t>(2 * pool.threads());
   std::vector<program_result> results;
   bool all_met = true;
-  bool progress_shown = false;
   for (const std::string& program : programs) {
     program_result result;
     result.program = program;
     result.expected = expected_verdict_of(program);
-    std::deque<std::future<judged_run>> in_flight;
-    std::size_t next = 0;
-    while (result.runs.size() < cases.size()) {
-      if (settings.show_progress) {
-        std::fprintf(progress, "\r\033[Kjudging %s: case %zu of %zu", program.c_str(),
-                     result.runs.size() + 1, cases.size());
-        std::fflush(progress);
-        progress_shown = true;
-      }
-      while (next < cases.size() && in_flight.size() < window) {
-        const judge_case& one = cases[next++];
-        in_flight.push_back(pool.submit([&program, &one, &settings] {
-          return run_and_judge(program, one.input, one.expected, settings.limits);
-        }));
-      }
-      result.runs.push_back(in_flight.front().get());
-      in_flight.pop_front();
-    }
-    if (progress_shown) {
-      std::fputs("\r\033[K", progress);
-      std::fflush(progress);
-    }
-    // The cases that are not AC, then the summary.
-    std::vector<verdict> verdicts;
-    std::vector<int> numbers;
-    std::size_t accepted = 0;
-    for (std::size_t at = 0; at < result.runs.size(); ++at) {
-      const judged_run& run = result.runs[at];
-      verdicts.push_back(run.result);
-      numbers.push_back(cases[at].number);
-      if (run.result == verdict::accepted) {
-        ++accepted;
-      } else {
-        if (result.overall == verdict::accepted) {
-          result.overall = run.result;
-          result.first_failed = at;
-        }
-        print_line(out, program + ": case " + std::to_string(cases[at].number) + ": " +
-                            verdict_name(run.result) + ": " + run.detail + " (" +
-                            seconds_text(run.cpu_seconds) + " CPU, " +
-                            seconds_text(run.wall_seconds) + " wall, " +
-                            megabytes_text(run.peak_memory_bytes) + ")");
-      }
-      if (run.cpu_seconds > result.runs[result.slowest].cpu_seconds) result.slowest = at;
-      result.peak = std::max(result.peak, run.peak_memory_bytes);
-    }
-    std::string summary = program + ": " + verdict_name(result.overall);
-    if (result.overall == verdict::accepted) {
-      summary += " " + std::to_string(accepted) + "/" + std::to_string(cases.size());
-    } else {
-      summary += " (first on case " + std::to_string(cases[result.first_failed].number) +
-                 "), AC " + std::to_string(accepted) + "/" + std::to_string(cases.size());
-    }
-    summary += ", slowest " + seconds_text(result.runs[result.slowest].cpu_seconds) + " (case " +
-               std::to_string(cases[result.slowest].number) + "), peak " +
-               megabytes_text(result.peak);
-    print_line(out, summary);
-    std::string why;
-    result.met = meets_expectation(result.expected, verdicts, numbers, why);
-    if (!result.met) {
-      print_line(out, program + ": does not meet its expectation: " + why);
-      all_met = false;
-    }
+    result.runs = run_program(program, cases, pool, settings, progress);
+    if (!report_program(result, cases, out)) all_met = false;
     results.push_back(std::move(result));
   }
-
-  // The margin the time limit leaves over the accepted programs.
-  const program_result* slowest_accepted = nullptr;
-  for (const program_result& result : results) {
-    if (result.overall != verdict::accepted) continue;
-    if (!slowest_accepted || result.runs[result.slowest].cpu_seconds >
-                                 slowest_accepted->runs[slowest_accepted->slowest].cpu_seconds) {
-      slowest_accepted = &result;
-    }
-  }
-  const std::string limit = short_number(settings.limits.time_limit_seconds) + " s";
-  if (slowest_accepted) {
-    const double slowest = slowest_accepted->runs[slowest_accepted->slowest].cpu_seconds;
-    const std::string which = slowest_accepted->program + " case " +
-                              std::to_string(cases[slowest_accepted->slowest].number);
-    if (slowest < 0.005) {
-      print_line(out, "time limit " + limit + ": the slowest AC takes under 0.01 s (" + which + ")");
-    } else {
-      char ratio[32];
-      std::snprintf(ratio, sizeof ratio, "%.1fx", settings.limits.time_limit_seconds / slowest);
-      print_line(out, "time limit " + limit + " is " + ratio + " the slowest AC (" +
-                          seconds_text(slowest) + ", " + which + ")");
-    }
-  }
+  print_time_limit_margin(results, cases, settings.limits, out);
   if (threads > 1) {
     print_line(out, "times measured with " + std::to_string(threads) +
                         " cases at once (-j): under parallel load they are less exact");
   }
-  if (results.size() > 1) {
-    std::size_t width = std::string("program").size();
-    for (const program_result& result : results) width = std::max(width, result.program.size());
-    std::string header = padded("program", width, false);
-    for (const verdict kind : kVerdicts) header += "  " + padded(verdict_name(kind), 3, true);
-    header += "  slowest";
-    print_line(out, header);
-    for (const program_result& result : results) {
-      std::string row = padded(result.program, width, false);
-      for (const verdict kind : kVerdicts) {
-        const auto count = std::count_if(result.runs.begin(), result.runs.end(),
-                                         [kind](const judged_run& run) { return run.result == kind; });
-        row += "  " + padded(std::to_string(count), 3, true);
-      }
-      row += "  " + seconds_text(result.runs[result.slowest].cpu_seconds);
-      print_line(out, row);
-    }
-  }
+  if (results.size() > 1) print_verdict_table(results, out);
   if (settings.report) {
     write_file_staged(files, *settings.report, report_text(settings.limits, cases, results));
   }

@@ -20,7 +20,7 @@ enum class verdict { accepted, wrong_answer, time_limit_exceeded, memory_limit_e
                      run_time_error };
 
 // "AC", "WA", "TLE", "MLE", "RE".
-const char* verdict_name(verdict kind);
+const char* verdict_name(verdict result);
 
 // The limits of a judging run: the CPU time and peak memory a program may
 // use on one case.  The wall clock allows twice the CPU time and 1 s more.
@@ -28,9 +28,6 @@ struct judge_limits {
   double time_limit_seconds = 2;
   int memory_limit_mb = 1024;
 };
-
-// The process limits of one run under `limits`: output bounded to 64 MB.
-process_limits process_limits_of(const judge_limits& limits);
 
 // One run of a program on a case.
 struct judged_run {
@@ -42,34 +39,11 @@ struct judged_run {
   std::string output;  // the start of what the program wrote (4 KB at most)
 };
 
-// The verdict of a run that ended as `outcome` when the answer is
-// `expected` (its decimal text): TLE when the CPU or the wall limit was
-// met, else MLE when the memory limit was, else RE when it did not exit
-// with status 0, else WA when the output is not exactly one token equal to
-// `expected` with any white space around it (more than 64 MB is WA), else
-// AC.  Complexity: O(output size).
-judged_run judge_outcome(const process_outcome& outcome, const std::string& expected,
-                         const judge_limits& limits);
-
 // Runs `program` on the case input file `input_file` and judges it
-// against the answer `expected`.  Throws `failure` when the program cannot
-// be started.
+// against the answer `expected`, as judge_outcome does.  Throws `failure`
+// when the program cannot be started.
 judged_run run_and_judge(const std::string& program, const std::string& input_file,
                          const std::string& expected, const judge_limits& limits);
-
-// The verdict a program is expected to get on some case, from the folders
-// of its path: the last of "accepted", "wrong_answer",
-// "time_limit_exceeded", "memory_limit_exceeded", "run_time_error" among
-// its directories ('/' or '\\' between them); AC when there is none.
-verdict expected_verdict_of(const std::string& program);
-
-// Whether the verdicts of a program's cases (in case order; `numbers`
-// their case numbers, as many) meet what `expected` says: AC on every case
-// for AC; otherwise the expected verdict on one case at least and nothing
-// but it or AC on the others.  When they do not, `why` says so ("expected
-// TLE on a case and AC elsewhere, got WA on case 3").  Complexity: O(cases).
-bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
-                       const std::vector<int>& numbers, std::string& why);
 
 struct judge_settings {
   judge_limits limits;
@@ -99,24 +73,34 @@ bool judge_current_directory(const std::vector<std::string>& programs,
                              const judge_settings& settings, file_system& files, std::FILE* out,
                              std::FILE* progress);
 
-// A case to run: its number, its input file and its answer's text.
-struct judge_case {
-  int number = 0;
-  std::string input;
-  std::string expected;
-};
-
-// The cases of the set in the current directory, in case order, with the
-// answers their answer files hold.  Throws `failure` as
-// judge_current_directory does.
-std::vector<judge_case> cases_to_judge(file_system& files, std::optional<set_layout> layout);
-
-// The answer an answer file holds: its one token, the white space around it
-// dropped.  Throws `failure` ("case 3: 03.ans: holds no answer") when it
-// holds no token, more than one, or one that is not a decimal number.
-std::string answer_in_file(file_system& files, int number, const std::string& name);
-
 // A number of seconds or megabytes for a message: "2", "0.5", "1.25".
 std::string short_number(double value);
+
+// For tests: the steps of judge_current_directory that the tests check on
+// their own.  The program itself reaches them only through
+// judge_current_directory and run_and_judge.
+
+// The verdict of a run that ended as `outcome` when the answer is
+// `expected` (its decimal text): TLE when the CPU or the wall limit was
+// met, else MLE when the memory limit was, else RE when it did not exit
+// with status 0, else WA when the output is not exactly one token equal to
+// `expected` with any white space around it (more than 64 MB is WA), else
+// AC.  Complexity: O(output size).
+judged_run judge_outcome(const process_outcome& outcome, const std::string& expected,
+                         const judge_limits& limits);
+
+// The verdict a program is expected to get on some case, from the folders
+// of its path: the last of "accepted", "wrong_answer",
+// "time_limit_exceeded", "memory_limit_exceeded", "run_time_error" among
+// its directories ('/' or '\\' between them); AC when there is none.
+verdict expected_verdict_of(const std::string& program);
+
+// Whether the verdicts of a program's cases (in case order; `numbers`
+// their case numbers, as many) meet what `expected` says: AC on every case
+// for AC; otherwise the expected verdict on one case at least and nothing
+// but it or AC on the others.  When they do not, `why` says so ("expected
+// TLE on a case and AC elsewhere, got WA on case 3").  Complexity: O(cases).
+bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
+                       const std::vector<int>& numbers, std::string& why);
 
 }  // namespace cubecases

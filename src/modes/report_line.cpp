@@ -6,11 +6,21 @@
 #include "failure.h"
 
 namespace cubecases {
+namespace {
+
+// Throws the failure of a write to standard output that did not go through.
+[[noreturn]] void output_failed() {
+  throw failure(std::string("standard output: ") + std::strerror(errno));
+}
+
+}  // namespace
 
 void print_line(std::FILE* out, const std::string& line) {
-  if (std::fprintf(out, "%s\n", line.c_str()) < 0 || std::ferror(out)) {
-    throw failure(std::string("standard output: ") + std::strerror(errno));
-  }
+  if (std::fprintf(out, "%s\n", line.c_str()) < 0 || std::ferror(out)) output_failed();
+}
+
+void print_text(std::FILE* out, const std::string& text) {
+  if (std::fputs(text.c_str(), out) < 0 || std::ferror(out)) output_failed();
 }
 
 std::string plural(long long count, const char* one, const char* many) {

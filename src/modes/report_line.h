@@ -11,6 +11,9 @@ namespace cubecases {
 // ("standard output: why") when it cannot take them.
 void print_line(std::FILE* out, const std::string& line);
 
+// Writes `text` to `out` as it is, or throws as print_line does.
+void print_text(std::FILE* out, const std::string& text);
+
 // "1 case", "3 cases".
 std::string plural(long long count, const char* one, const char* many);
 

@@ -1,9 +1,7 @@
 #include "stress.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <set>
 
 #include "case_publisher.h"
@@ -15,6 +13,10 @@
 
 namespace cubecases {
 namespace {
+
+// The names the smallest failing case is written under.
+constexpr const char* kStressInputName = "stress-failure.in";
+constexpr const char* kStressAnswerName = "stress-failure.ans";
 
 // How far m lies from the nearer edge of its range, -1 to n + 1.
 int distance_from_edge(int m, int n) { return std::min(m + 1, n + 1 - m); }
@@ -156,7 +158,7 @@ stress_case shrink_failing_case(stress_case failing,
 bool stress_program(const std::string& program, const stress_settings& settings,
                     file_system& files, std::FILE* out) {
   // Interrupted, no program is left running and no directory behind.
-  end_programs_on_interrupt();
+  end_on_interrupt();
   const temporary_directory scratch;
   std::mt19937 engine(settings.seed);
   const auto started = std::chrono::steady_clock::now();
@@ -188,9 +190,7 @@ bool stress_program(const std::string& program, const stress_settings& settings,
     write_file_staged(files, kStressAnswerName, answer_file_text(answer));
     print_line(out, "smallest failing case, after " + std::to_string(runs) + " more runs (" +
                         kStressInputName + ", answer in " + kStressAnswerName + "):");
-    if (std::fputs(text.c_str(), out) < 0) {
-      throw failure(std::string("standard output: ") + std::strerror(errno));
-    }
+    print_text(out, text);
     print_line(out, "answer: " + std::to_string(answer));
     print_line(out, std::string(verdict_name(shown.result)) + ": " + shown.detail);
     print_line(out, "output: " + quote_for_message(shown.output));

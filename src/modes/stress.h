@@ -17,6 +17,30 @@
 
 namespace cubecases {
 
+// What --stress runs: how many cases it draws, their most cubes, the seed
+// of their draw and the limits of each run.
+struct stress_settings {
+  int tries = 1000;
+  int max_n = 8;
+  std::uint32_t seed = 0;
+  judge_limits limits;
+};
+
+// --stress: runs `program` on settings.tries cases drawn by
+// draw_stress_case from one std::mt19937 seeded with settings.seed, under
+// the limits and verdicts of --judge.  At the first case that is not AC it
+// shrinks it (shrink_failing_case, with "not AC" as the failure), writes
+// the smallest as stress-failure.in and its answer as stress-failure.ans
+// in the current directory by write_file_staged, prints it with the
+// program's output to `out`, and returns false.  With no failure, prints
+// a summary and returns true.  Throws `failure` when the program cannot be
+// started or a file cannot be written.
+bool stress_program(const std::string& program, const stress_settings& settings,
+                    file_system& files, std::FILE* out);
+
+// For tests: the steps of stress_program that the tests check on their
+// own.
+
 // A case of --stress: n = cubes.size() cubes and the least number of flips m.
 struct stress_case {
   int m = 0;
@@ -46,28 +70,5 @@ stress_case draw_stress_case(std::mt19937& engine, int max_n);
 stress_case shrink_failing_case(stress_case failing,
                                 const std::function<bool(const stress_case&)>& still_fails,
                                 int& runs);
-
-struct stress_settings {
-  int tries = 1000;
-  int max_n = 8;
-  std::uint32_t seed = 0;
-  judge_limits limits;
-};
-
-// The names the smallest failing case is written under.
-inline constexpr const char* kStressInputName = "stress-failure.in";
-inline constexpr const char* kStressAnswerName = "stress-failure.ans";
-
-// --stress: runs `program` on settings.tries cases drawn by
-// draw_stress_case from one std::mt19937 seeded with settings.seed, under
-// the limits and verdicts of --judge.  At the first case that is not AC it
-// shrinks it (shrink_failing_case, with "not AC" as the failure), writes
-// the smallest as kStressInputName and its answer as kStressAnswerName in
-// the current directory by write_file_staged, prints it with the
-// program's output to `out`, and returns false.  With no failure, prints
-// a summary and returns true.  Throws `failure` when the program cannot be
-// started or a file cannot be written.
-bool stress_program(const std::string& program, const stress_settings& settings,
-                    file_system& files, std::FILE* out);
 
 }  // namespace cubecases

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <deque>
 #include <future>
-#include <map>
 #include <optional>
-#include <set>
-#include <string_view>
+#include <random>
+#include <string>
 
 #include "case_file_reader.h"
 #include "case_publisher.h"
@@ -107,177 +106,269 @@ std::string check_listed_case(file_system& files, const listed_case& entry,
   return check_answer_file(files, names.answer, entry.answer);
 }
 
-}  // namespace
-
-bool verify_current_directory(const verify_settings& settings, file_system& files,
-                              std::FILE* out) {
-  hold_current_directory(files, lock_mode::shared);
-  std::optional<manifest_listing> described;
-  if (files.kind_of(kManifestName) != file_kind::missing) {
-    described = read_manifest_listing(files, kManifestName);
-    const set_layout listed_layout = described->header.layout;
-    if (settings.layout && *settings.layout != listed_layout) {
-      throw failure(std::string("--layout ") + layout_name(*settings.layout) + ": " + kManifestName +
-                    " describes a set in the " + layout_name(listed_layout) + " layout");
-    }
+// The manifest of the set in the current directory, when it has one.
+// Throws failure when --layout gives another layout than the manifest's.
+std::optional<manifest_listing> read_manifest_for(file_system& files,
+                                                  std::optional<set_layout> layout) {
+  if (files.kind_of(kManifestName) == file_kind::missing) return std::nullopt;
+  manifest_listing described = read_manifest_listing(files, kManifestName);
+  const set_layout listed_layout = described.header.layout;
+  if (layout && *layout != listed_layout) {
+    throw failure(std::string("--layout ") + layout_name(*layout) + ": " + kManifestName +
+                  " describes a set in the " + layout_name(listed_layout) + " layout");
   }
-  const case_set set = find_case_set(files, settings.layout.value_or(set_layout::dot),
-                                     described ? &described->header : nullptr);
-  const case_naming& naming = set.naming;
-  const std::vector<case_presence>& cases = set.cases;
-  const std::vector<std::string>& name_faults = set.name_faults;
+  return described;
+}
 
-  const int highest = cases.empty() ? 0 : cases.back().number;
-  // The cases the manifest lists, and those its run was asked for.
-  const int listed_count = described ? static_cast<int>(described->cases.size()) : 0;
-  const int asked_count = described ? described->header.case_count : 0;
-  long long checked = highest;
-  if (described) {
-    checked = asked_count + std::count_if(cases.begin(), cases.end(), [&](const case_presence& found) {
-                return found.number > asked_count;
-              });
-  }
+// Cases from..to, which have neither file; `why` ends their line.
+struct missing_run {
+  int from = 0;
+  int to = 0;
+  std::string why;
+};
 
-  long long faulty = 0;
-  // Cases with neither file, reported as one line per run of numbers that
-  // are missing for the same reason (`why` ends the line).
-  struct missing_run {
-    int from = 0;
-    int to = 0;
-    std::string why;
-  };
-  std::optional<missing_run> missing;
-  auto report_missing = [&] {
-    if (!missing) return;
-    const case_file_names first = naming.names_of(missing->from);
-    const std::string which =
-        missing->from == missing->to
-            ? "case " + std::to_string(missing->from) + ": " + first.input + " and " +
-                  first.answer + " are"
-            : "cases " + std::to_string(missing->from) + " to " + std::to_string(missing->to) +
-                  ": their files are";
-    print_line(out, which + " missing, " + missing->why);
-    faulty += static_cast<long long>(missing->to) - missing->from + 1;
-    missing.reset();
-  };
-  auto add_missing = [&](int from, int to, std::string why) {
-    if (missing && missing->to + 1 == from && missing->why == why) {
-      missing->to = to;
+// The lines of the faulty cases, printed in case order, and their count.
+// Cases with neither file are printed as one line for each run of numbers
+// that are missing for the same reason.
+class case_faults {
+ public:
+  case_faults(const case_naming& naming, std::FILE* out) : naming_(naming), out_(out) {}
+
+  // Cases with neither file: they extend the open run when they follow it
+  // for the same reason, else start a new one.
+  void add_missing(missing_run run) {
+    if (missing_ && missing_->to + 1 == run.from && missing_->why == run.why) {
+      missing_->to = run.to;
       return;
     }
-    report_missing();
-    missing = missing_run{from, to, std::move(why)};
-  };
-  const std::size_t listed_cases = described ? described->cases.size() : 0;
-  work_pool pool(threads_for(settings.jobs, std::max(cases.size(), listed_cases)));
-  const std::size_t window = window_for(pool);
-  // A case or a run of missing cases, in order.
+    end_missing();
+    missing_ = std::move(run);
+  }
+
+  // Case `number` has a file: `fault` says what is wrong, "" when it is sound.
+  void add_case(int number, const std::string& fault) {
+    end_missing();
+    if (fault.empty()) return;
+    print_line(out_, "case " + std::to_string(number) + ": " + fault);
+    ++faulty_;
+  }
+
+  // Prints the run of missing cases still open, if any.
+  void end_missing() {
+    if (!missing_) return;
+    const case_file_names first = naming_.names_of(missing_->from);
+    const std::string which =
+        missing_->from == missing_->to
+            ? "case " + std::to_string(missing_->from) + ": " + first.input + " and " +
+                  first.answer + " are"
+            : "cases " + std::to_string(missing_->from) + " to " + std::to_string(missing_->to) +
+                  ": their files are";
+    print_line(out_, which + " missing, " + missing_->why);
+    faulty_ += static_cast<long long>(missing_->to) - missing_->from + 1;
+    missing_.reset();
+  }
+
+  long long faulty() const { return faulty_; }
+
+ private:
+  const case_naming& naming_;
+  std::FILE* out_;
+  std::optional<missing_run> missing_;
+  long long faulty_ = 0;
+};
+
+// The cases of a set in case order, checked on a pool with a window of
+// them in flight (window_for): a case's check starts when it is pushed,
+// and once the window is full the oldest is waited for and reported.  So
+// the set is never held whole, only the window.
+class case_window {
+ public:
+  case_window(int threads, case_faults& faults)
+      : pool_(threads), window_(window_for(pool_)), faults_(faults) {}
+
+  // Case `number`, checked by `check` ("" when it is sound) on the pool.
+  template <class Check>
+  void push_check(int number, Check check) {
+    pending next{number, pool_.submit(std::move(check)), {}, {}};
+    push(std::move(next));
+  }
+
+  // Case `number`, whose fault is known without reading its files.
+  void push_fault(int number, std::string fault) {
+    push(pending{number, {}, std::move(fault), {}});
+  }
+
+  // Cases from..to, which have neither file.
+  void push_missing(int from, int to, std::string why) {
+    push(pending{from, {}, {}, missing_run{from, to, std::move(why)}});
+  }
+
+  // Reports every case still in flight.
+  void finish() {
+    while (!in_flight_.empty()) report_front();
+  }
+
+ private:
+  // A case or a run of missing cases.
   struct pending {
     int number;
     std::future<std::string> fault;  // not valid when known without reading
     std::string known_fault;
     std::optional<missing_run> gap;  // cases with neither file
   };
-  std::deque<pending> in_flight;
-  auto report_front = [&] {
-    pending& front = in_flight.front();
+
+  void push(pending next) {
+    if (in_flight_.size() >= window_) report_front();
+    in_flight_.push_back(std::move(next));
+  }
+
+  void report_front() {
+    pending& front = in_flight_.front();
     if (front.gap) {
-      add_missing(front.gap->from, front.gap->to, std::move(front.gap->why));
+      faults_.add_missing(std::move(*front.gap));
     } else {
       const std::string fault = front.fault.valid() ? front.fault.get() : front.known_fault;
-      report_missing();
-      if (!fault.empty()) {
-        print_line(out, "case " + std::to_string(front.number) + ": " + fault);
-        ++faulty;
-      }
+      faults_.add_case(front.number, fault);
     }
-    in_flight.pop_front();
-  };
-  auto push = [&](pending next) {
-    if (in_flight.size() >= window) report_front();
-    in_flight.push_back(std::move(next));
-  };
-  auto push_missing = [&](int from, int to, std::string why) {
-    push(pending{from, {}, {}, missing_run{from, to, std::move(why)}});
-  };
-  // The numbers from..to between the cases visited, which have neither file.
-  auto push_gap = [&](int from, int to) {
-    if (!described) {
-      push_missing(from, to, "below case " + std::to_string(highest));
-      return;
-    }
-    // Every listed case is visited: these lie beyond the list.
-    if (from > asked_count) return;
-    push_missing(from, std::min(to, asked_count),
-                 "not published: " + std::string(kManifestName) + " lists " +
-                     std::to_string(listed_count) + " of the " + std::to_string(asked_count) +
-                     " cases of its run (an interrupted or failed run?)");
-  };
+    in_flight_.pop_front();
+  }
 
+  work_pool pool_;
+  std::size_t window_;
+  std::deque<pending> in_flight_;
+  case_faults& faults_;
+};
+
+// Pushes the cases a manifest lists, 1 to the end of its list, each
+// checked against the case its seed and parameters give.
+void check_listed_cases(const manifest_listing& described, const case_set& set,
+                        file_system& files, case_window& window) {
+  const int listed_count = static_cast<int>(described.cases.size());
   // The listed cases are drawn in order from the one stream of the
   // manifest's seed, as the run that wrote them drew them.
-  std::mt19937 engine(described ? described->header.seed : 0);
-  auto on_disk = cases.begin();
-  int previous = 0;
-  for (int next_listed = 1;;) {
-    const bool any_listed = next_listed <= listed_count;
-    const bool any_on_disk = on_disk != cases.end();
-    if (!any_listed && !any_on_disk) break;
-    const int number = any_listed && (!any_on_disk || next_listed <= on_disk->number)
-                           ? next_listed
-                           : on_disk->number;
-    if (number > previous + 1) push_gap(previous + 1, number - 1);
+  std::mt19937 engine(described.header.seed);
+  auto on_disk = set.cases.begin();
+  for (int number = 1; number <= listed_count; ++number) {
     case_presence there;
-    if (any_on_disk && on_disk->number == number) there = *on_disk++;
-    const case_file_names file_names = naming.names_of(number);
-    pending next{number, {}, {}, {}};
-    if (number <= listed_count) {
-      ++next_listed;
-      const listed_case& entry = described->cases[static_cast<std::size_t>(number) - 1];
-      drawn_case drawn = draw_case(entry.n, entry.m, engine);
-      if (there.input) {
-        next.fault = pool.submit([&files, &entry, file_names, drawn = std::move(drawn)] {
-          return check_listed_case(files, entry, file_names, drawn);
-        });
-      } else if (there.answer) {
-        next.known_fault = file_names.answer + " has no " + file_names.input + " beside it";
-      } else {
-        next.gap = missing_run{number, number, "listed in " + std::string(kManifestName)};
-      }
-    } else if (described) {
-      const std::string which = there.input && there.answer
-                                    ? file_names.input + " and " + file_names.answer + " are"
-                                    : (there.input ? file_names.input : file_names.answer) + " is";
-      next.known_fault = which + " not listed in " + kManifestName + " (from another run?)";
-    } else if (there.input) {
-      next.fault = pool.submit([&files, file_names] { return check_case(files, file_names); });
+    if (on_disk != set.cases.end() && on_disk->number == number) there = *on_disk++;
+    const case_file_names names = set.naming.names_of(number);
+    const listed_case& entry = described.cases[static_cast<std::size_t>(number) - 1];
+    drawn_case drawn = draw_case(entry.n, entry.m, engine);
+    if (there.input) {
+      window.push_check(number, [&files, &entry, names, drawn = std::move(drawn)] {
+        return check_listed_case(files, entry, names, drawn);
+      });
+    } else if (there.answer) {
+      window.push_fault(number, names.answer + " has no " + names.input + " beside it");
     } else {
-      next.known_fault = file_names.answer + " has no " + file_names.input + " beside it";
+      window.push_missing(number, number, "listed in " + std::string(kManifestName));
     }
-    push(std::move(next));
-    previous = number;
   }
-  if (described && previous < asked_count) push_gap(previous + 1, asked_count);
-  while (!in_flight.empty()) report_front();
-  report_missing();
-  for (const std::string& fault : name_faults) print_line(out, fault);
+}
 
+// Pushes what follows a manifest's list, in case order: the cases on disk
+// it does not list, and the cases of its run it does not list (an
+// interrupted or failed run) that have neither file.
+void check_past_the_list(const manifest_listing& described, const case_set& set,
+                         case_window& window) {
+  const int listed_count = static_cast<int>(described.cases.size());
+  const int asked_count = described.header.case_count;
+  auto push_unpublished = [&](int from, int to) {
+    if (from > asked_count) return;
+    window.push_missing(from, std::min(to, asked_count),
+                        "not published: " + std::string(kManifestName) + " lists " +
+                            std::to_string(listed_count) + " of the " +
+                            std::to_string(asked_count) +
+                            " cases of its run (an interrupted or failed run?)");
+  };
+  int previous = listed_count;
+  for (const case_presence& there : set.cases) {
+    if (there.number <= listed_count) continue;
+    if (there.number > previous + 1) push_unpublished(previous + 1, there.number - 1);
+    const case_file_names names = set.naming.names_of(there.number);
+    const std::string which = there.input && there.answer
+                                  ? names.input + " and " + names.answer + " are"
+                                  : (there.input ? names.input : names.answer) + " is";
+    window.push_fault(there.number,
+                      which + " not listed in " + kManifestName + " (from another run?)");
+    previous = there.number;
+  }
+  if (previous < asked_count) push_unpublished(previous + 1, asked_count);
+}
+
+// Pushes the cases of a set without a manifest: every numbered case found,
+// and the numbers below the highest that have neither file.
+void check_found_cases(const case_set& set, file_system& files, case_window& window) {
+  const int highest = set.cases.empty() ? 0 : set.cases.back().number;
+  int previous = 0;
+  for (const case_presence& there : set.cases) {
+    if (there.number > previous + 1) {
+      window.push_missing(previous + 1, there.number - 1, "below case " + std::to_string(highest));
+    }
+    const case_file_names names = set.naming.names_of(there.number);
+    if (there.input) {
+      window.push_check(there.number, [&files, names] { return check_case(files, names); });
+    } else {
+      window.push_fault(there.number, names.answer + " has no " + names.input + " beside it");
+    }
+    previous = there.number;
+  }
+}
+
+// The number of cases the summary counts: without a manifest, every number
+// up to the highest found; with one, the cases its run was asked for and
+// the cases on disk past them.
+long long cases_checked(const case_set& set, const manifest_listing* described) {
+  if (!described) return set.cases.empty() ? 0 : set.cases.back().number;
+  const int asked_count = described->header.case_count;
+  return asked_count + std::count_if(set.cases.begin(), set.cases.end(),
+                                     [&](const case_presence& found) {
+                                       return found.number > asked_count;
+                                     });
+}
+
+// Prints the summary line; returns whether the set is sound.
+bool print_summary(long long checked, long long faulty, const case_set& set, std::FILE* out) {
   if (checked == 0) {
-    print_line(out, "no cases to check: " + naming.names_of(1).input + " is missing");
+    print_line(out, "no cases to check: " + set.naming.names_of(1).input + " is missing");
     return false;
   }
   std::string summary = plural(checked, "case", "cases") + " checked, ";
-  if (faulty == 0 && name_faults.empty()) {
+  if (faulty == 0 && set.name_faults.empty()) {
     print_line(out, summary + "all sound");
     return true;
   }
   summary += std::to_string(faulty) + " faulty";
-  if (!name_faults.empty()) {
-    const auto strays = static_cast<long long>(name_faults.size());
+  if (!set.name_faults.empty()) {
+    const auto strays = static_cast<long long>(set.name_faults.size());
     summary += ", " + plural(strays, "stray file", "stray files");
   }
   print_line(out, summary);
   return false;
+}
+
+}  // namespace
+
+bool verify_current_directory(const verify_settings& settings, file_system& files,
+                              std::FILE* out) {
+  hold_current_directory(files, lock_mode::shared);
+  const std::optional<manifest_listing> listing = read_manifest_for(files, settings.layout);
+  const manifest_listing* described = listing ? &*listing : nullptr;
+  const case_set set = find_case_set(files, settings.layout.value_or(set_layout::dot),
+                                     described ? &described->header : nullptr);
+  case_faults faults(set.naming, out);
+  const std::size_t listed_count = described ? described->cases.size() : 0;
+  case_window window(threads_for(settings.jobs, std::max(set.cases.size(), listed_count)), faults);
+  if (described) {
+    check_listed_cases(*described, set, files, window);
+    check_past_the_list(*described, set, window);
+  } else {
+    check_found_cases(set, files, window);
+  }
+  window.finish();
+  faults.end_missing();
+  for (const std::string& fault : set.name_faults) print_line(out, fault);
+  return print_summary(cases_checked(set, described), faults.faulty(), set, out);
 }
 
 }  // namespace cubecases

@@ -1,8 +1,8 @@
-// The one narrow interface between cubecases and the operating system.
-//
-// Everything that touches the file system or the process goes through
-// here; platform_posix.cpp and platform_windows.cpp implement it, and no
-// other unit needs to know which system it runs on.  File names are UTF-8
+// The file-system interface of the OS layer: every file and directory that
+// cubecases reads, writes, lists or locks goes through it.
+// file_system_posix.cpp and file_system_windows.cpp implement it, one unit a
+// platform, and no other unit needs to know which system it runs on.  This
+// process and the programs it runs are process.h's.  File names are UTF-8
 // and relative to the current directory unless they say otherwise.
 //
 // The file-system steps are virtual so that tests can replace them, for
@@ -142,32 +142,5 @@ inline void hold_current_directory(file_system& files, lock_mode mode) {
   if (busy) throw failure(kDirectoryInUse);
   if (!locked.ok()) throw failure("cannot lock the current directory: " + locked.reason());
 }
-
-// ---- The process -----------------------------------------------------------
-
-// How many processors this process may run on (at least 1).
-int available_processors();
-
-// Sets up the process: standard streams in binary mode, a write beyond the
-// file-size limit reported as an error instead of ending the process, and
-// "cubecases" as the name the C library's own messages (getopt_long's) use.
-// A standard descriptor (0 to 2) that the process was started with closed
-// is opened on the null device, so that no file opened later takes its
-// number.  Call it first, before anything else is opened.
-void prepare_process();
-
-// Whether standard stream `which` (0 input, 1 output, 2 error) was closed
-// when the process started (known once prepare_process has run).
-bool standard_stream_was_closed(int which);
-
-// From now on, when the user interrupts the run (SIGINT, SIGTERM, SIGHUP;
-// Ctrl-C, Ctrl-Break or a closed console on Windows), `clean_up` is called
-// on a thread of its own and the process then ends as the interruption
-// would have ended it (on POSIX by the same signal, so that a shell sees
-// 128 + N).  `clean_up` may block (to wait for a step that must not be cut)
-// and need not return promptly; the process ends when it returns.  Each
-// call adds a clean-up; they run in the order they were added.  The first
-// call must come before any other thread is started.
-void end_on_interrupt(std::function<void()> clean_up);
 
 }  // namespace cubecases

@@ -1,13 +1,9 @@
-// The operating-system interface on POSIX systems (Linux, macOS, the BSDs).
-// Only POSIX calls, and flock, which all of them have; calls that only
-// Linux offers (syncfs, sched_getaffinity) sit behind a check with a
-// POSIX fallback.
+// The file-system interface on POSIX systems (Linux, macOS, the BSDs).
+// Only POSIX calls, and flock, which all of them have; syncfs, which only
+// Linux offers, sits behind a check with a POSIX fallback.
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +16,6 @@
 #include <random>
 #include <string>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 #include "file_system.h"
@@ -276,96 +271,6 @@ class posix_file_system final : public file_system {
 file_system& system_file_system() {
   static posix_file_system instance;
   return instance;
-}
-
-int available_processors() {
-#if defined(__linux__)
-  cpu_set_t allowed;
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    const int count = CPU_COUNT(&allowed);
-    if (count > 0) return count;
-  }
-#endif
-  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? static_cast<int>(online) : 1;
-}
-
-namespace {
-bool closed_at_start[3] = {false, false, false};
-}  // namespace
-
-void prepare_process() {
-  // A descriptor 0 to 2 left closed would be taken by the next file opened
-  // (the directory's lock, a case file), and reading standard input or
-  // writing a message would then reach that file.  open() takes the lowest
-  // free number, so in turn each closed one gets its own.
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    closed_at_start[fd] = true;
-    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != fd) ::close(opened);  // no null device: nothing to be done
-  }
-  // A write beyond the file size limit should fail and be reported, not
-  // end the process.
-  ::signal(SIGXFSZ, SIG_IGN);
-}
-
-bool standard_stream_was_closed(int which) {
-  return which >= 0 && which <= 2 && closed_at_start[which];
-}
-
-void end_on_interrupt(std::function<void()> clean_up) {
-  // Never destroyed, so that a signal that comes while the process exits
-  // finds them intact.
-  static std::mutex* const mutex = new std::mutex;
-  static std::vector<std::function<void()>>* const clean_ups =
-      new std::vector<std::function<void()>>;
-  {
-    std::lock_guard<std::mutex> lock(*mutex);
-    clean_ups->push_back(std::move(clean_up));
-    if (clean_ups->size() > 1) return;  // the watcher runs it too
-  }
-  // The signals are blocked in this thread and so in every thread started
-  // after it; one watcher thread takes them with sigwait, where any code
-  // may run, unlike in a signal handler.  A signal the process was started
-  // with ignored (nohup, a background job of a script) stays ignored: a
-  // blocked signal is kept pending even when it is ignored, and sigwait
-  // would take it.
-  sigset_t signals;
-  sigemptyset(&signals);
-  bool any = false;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction current;
-    if (::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
-      continue;
-    }
-    sigaddset(&signals, signal_number);
-    any = true;
-  }
-  if (!any) return;
-  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::thread([signals] {
-    int signal_number = 0;
-    while (::sigwait(&signals, &signal_number) != 0) {
-    }
-    // Never unlocked: no clean-up is added while they run.
-    mutex->lock();
-    for (const std::function<void()>& each : *clean_ups) {
-      try {
-        each();
-      } catch (...) {
-        // Ending by the signal matters more than what one could not do.
-      }
-    }
-    // End by the signal itself: default action, unblocked in this thread.
-    ::signal(signal_number, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal_number);
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    ::raise(signal_number);
-    ::_exit(128 + signal_number);
-  }).detach();
 }
 
 }  // namespace cubecases

@@ -1,4 +1,4 @@
-// The operating-system interface on Windows: Win32 calls only, built with
+// The file-system interface on Windows: Win32 calls only, built with
 // MinGW-w64.
 //
 // Names are UTF-8 everywhere else in cubecases; every call here takes them
@@ -6,12 +6,6 @@
 // read from the system come back as UTF-8.  Handles are opened without
 // inheritance (no security attributes), so a child process never holds one.
 
-#include <fcntl.h>
-#include <io.h>
-
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <utility>
@@ -23,19 +17,12 @@
 namespace cubecases {
 namespace {
 
-// The reasons that a user meets most read as on the other platforms: the
-// tool's messages and documentation quote them.  Everything else is the
-// system's own description.
-constexpr char kNoSuchFile[] = "No such file or directory";
+// The reasons that a user meets most read as on the other platforms (see
+// system_reason): the tool's messages and documentation quote them.
 constexpr char kIsADirectory[] = "Is a directory";
 constexpr char kNotADirectory[] = "Not a directory";
 
-os_result failed_with(DWORD code) {
-  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
-    return os_result::failed(kNoSuchFile);
-  }
-  return os_result::failed(describe_error(code));
-}
+os_result failed_with(DWORD code) { return os_result::failed(system_reason(code)); }
 
 os_result from_last_error() { return failed_with(::GetLastError()); }
 
@@ -356,97 +343,11 @@ class windows_file_system final : public file_system {
   }
 };
 
-// ---- Interruptions --------------------------------------------------------------
-
-// Never destroyed, so that an event that comes while the process exits
-// finds them intact.
-std::mutex* const interrupt_mutex = new std::mutex;
-std::vector<std::function<void()>>* const interrupt_clean_ups =
-    new std::vector<std::function<void()>>;
-
-BOOL WINAPI on_console_event(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
-    return FALSE;  // the system's default handling
-  }
-  // Each event comes on a thread of its own; the first one cleans up and
-  // ends the process, any later one waits here until it has.
-  static std::atomic<bool> started{false};
-  if (started.exchange(true)) {
-    ::Sleep(INFINITE);
-  }
-  // Never unlocked: no clean-up is added while they run.
-  interrupt_mutex->lock();
-  for (const std::function<void()>& each : *interrupt_clean_ups) {
-    try {
-      each();
-    } catch (...) {
-      // Ending matters more than what one could not do.
-    }
-  }
-  // The status a console program gets when Ctrl-C ends it by default
-  // (0xC000013A); shells of the POSIX layer (MSYS2, Cygwin) report it as
-  // SIGINT, 130.
-  ::ExitProcess(STATUS_CONTROL_C_EXIT);
-  return TRUE;
-}
-
 }  // namespace
 
 file_system& system_file_system() {
   static windows_file_system instance;
   return instance;
-}
-
-int available_processors() {
-  DWORD_PTR process_mask = 0;
-  DWORD_PTR system_mask = 0;
-  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process_mask, &system_mask)) {
-    int count = 0;
-    for (DWORD_PTR mask = process_mask; mask != 0; mask &= mask - 1) ++count;
-    if (count > 0) return count;
-  }
-  const DWORD active = ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
-  return active > 0 ? static_cast<int>(active) : 1;
-}
-
-namespace {
-bool closed_at_start[3] = {false, false, false};
-}  // namespace
-
-void prepare_process() {
-  // Files are opened as handles, never as C descriptors, so a closed
-  // standard descriptor cannot be taken by one; it is only noted.
-  for (int fd = 0; fd <= 2; ++fd) {
-    const intptr_t handle = ::_get_osfhandle(fd);
-    closed_at_start[fd] = handle == -1 || handle == -2;
-  }
-  // Bytes as given: the C library would otherwise turn each line feed of
-  // standard output into CR LF, and each CR LF of standard input into LF.
-  ::_setmode(::_fileno(stdin), _O_BINARY);
-  ::_setmode(::_fileno(stdout), _O_BINARY);
-  ::_setmode(::_fileno(stderr), _O_BINARY);
-  // A drive without a medium is an error to report, not a dialog box.
-  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  // MinGW's getopt_long names the program in its messages by the C
-  // library's own copy of argv[0], the full path of the executable, not by
-  // the argv it is given.
-  static char program_name[] = "cubecases";
-  __argv[0] = program_name;
-  // There is no file-size limit to guard against on Windows.
-}
-
-bool standard_stream_was_closed(int which) {
-  return which >= 0 && which <= 2 && closed_at_start[which];
-}
-
-// Ctrl-C, Ctrl-Break and closing the console window reach a handler that
-// the system runs on a new thread.  It runs clean_up there and then ends
-// the process with STATUS_CONTROL_C_EXIT.  Closing the console gives the
-// process about five seconds before the system ends it anyway.
-void end_on_interrupt(std::function<void()> clean_up) {
-  std::lock_guard<std::mutex> lock(*interrupt_mutex);
-  interrupt_clean_ups->push_back(std::move(clean_up));
-  if (interrupt_clean_ups->size() == 1) ::SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
 }  // namespace cubecases

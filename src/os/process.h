@@ -1,10 +1,12 @@
-// The one narrow interface for running another program under limits:
-// what --judge and --stress need of the operating system, beside the file
-// system of platform.h.  process_posix.cpp and process_windows.cpp
-// implement it; no other unit needs to know which system it runs on.
+// The process interface of the OS layer: this process (its standard
+// streams, its processors, its terminal) and the programs it runs under
+// limits for --judge and --stress.  process_posix.cpp and
+// process_windows.cpp implement it, one unit a platform, and no other unit
+// needs to know which system it runs on.  The file system is
+// file_system.h's; what an interruption undoes is interruption.h's.
 //
-// This is not a sandbox: a program runs with the rights of the user who
-// runs cubecases, and may read and write whatever that user may.
+// Running a program is not a sandbox: it runs with the rights of the user
+// who runs cubecases, and may read and write whatever that user may.
 #pragma once
 
 #include <cstddef>
@@ -13,9 +15,31 @@
 #include <string>
 #include <vector>
 
-#include "interrupt_steps.h"
+#include "interruption.h"
 
 namespace cubecases {
+
+// ---- This process ----------------------------------------------------------
+
+// Sets up the process: standard streams in binary mode, a write beyond the
+// file-size limit reported as an error instead of ending the process, and
+// "cubecases" as the name the C library's own messages (getopt_long's) use.
+// A standard descriptor (0 to 2) that the process was started with closed
+// is opened on the null device, so that no file opened later takes its
+// number.  Call it first, before anything else is opened.
+void prepare_process();
+
+// Whether standard stream `which` (0 input, 1 output, 2 error) was closed
+// when the process started (known once prepare_process has run).
+bool standard_stream_was_closed(int which);
+
+// How many processors this process may run on (at least 1).
+int available_processors();
+
+// Whether standard error is a terminal (for a progress line).
+bool standard_error_is_terminal();
+
+// ---- Running a program under limits -----------------------------------------
 
 // The limits of one run.
 struct process_limits {
@@ -56,24 +80,23 @@ struct process_outcome {
 // discarded, in an empty temporary directory of its own that is removed
 // afterwards, in a new process group (a job object on Windows), under
 // `limits`.  Relative paths are taken from the current directory.  When
-// it ends, whatever it started and left running in its group is killed.
+// it ends, whatever it started and left running in its group is killed;
+// while it runs, an interruption (end_on_interrupt) kills it with its group.
 // Several runs may go on at once on different threads.
-// Throws `failure` ("cannot run PROGRAM: why") when the program cannot be
-// started at all (missing, not executable, no interpreter).
+// Throws `failure` ("INPUT: why") when the input cannot be opened or is not
+// a regular file (opening a FIFO would wait for a writer before any limit
+// applies), and ("cannot run PROGRAM: why") when the program cannot be
+// started at all (missing, not executable, no interpreter) or cannot be
+// put under its limits ("cannot run PROGRAM: cannot set its limits: why"),
+// in which case it does not run.
 // Complexity: the program's own time; memory O(output kept).
 process_outcome run_process(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& input_file, const process_limits& limits);
 
-// From now on, when the user interrupts the run (see end_on_interrupt),
-// every program that run_process is running is killed with its group (job)
-// and every temporary_directory is removed before the process ends.  Call
-// it before the threads that run programs start; a second call does
-// nothing.
-void end_programs_on_interrupt();
-
 // A fresh, empty directory in the system's temporary directory (TMPDIR on
 // POSIX, TMP or TEMP on Windows), removed with everything in it when this
-// goes.  Throws `failure` when it cannot be created.
+// goes, or when the run is interrupted.  Throws `failure` ("cannot create a
+// temporary directory: why") when it cannot be created.
 class temporary_directory {
  public:
   temporary_directory();
@@ -88,8 +111,5 @@ class temporary_directory {
   std::string path_;
   std::optional<interrupt_step> removal_;  // on an interruption
 };
-
-// Whether standard error is a terminal (for a progress line).
-bool standard_error_is_terminal();
 
 }  // namespace cubecases

@@ -44,4 +44,18 @@ std::string describe_error(DWORD code) {
   return reason;
 }
 
+std::string system_reason(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return "No such file or directory";
+    case ERROR_ACCESS_DENIED: return "Permission denied";
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return "File exists";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return "No space left on device";
+    case ERROR_BAD_EXE_FORMAT: return "Exec format error";
+    default: return describe_error(code);
+  }
+}
+
 }  // namespace cubecases

@@ -1,4 +1,6 @@
-// End-to-end tests of --solve and --verify.
+// End-to-end tests of --verify: the built program checking a set on disk,
+// in the generated layout and the judges' layouts, with its manifest and
+// without.
 
 #include <gtest/gtest.h>
 
@@ -13,57 +15,19 @@
 namespace cubecases {
 namespace {
 
-using testing::case_names;
-using testing::entries;
-using testing::expect_sound_case;
+using testing::answer_file_name;
 using testing::lines_of;
 using testing::run_cubecases;
-using testing::run_request;
 using testing::run_result;
-using testing::answer_file_name;
 using testing::scratch_dir;
-
-TEST(Solve, AgreesWithTheGeneratedAnswers) {
-  scratch_dir dir;
-  ASSERT_EQ(run_cubecases(dir.path(), {{}, "4\n1 0\n12 3\n200 100\n1009 600\n", {}}).exit_code, 0);
-  const run_result run =
-      run_cubecases(dir.path(), {{"--solve", ".1.in", ".2.in", ".3.in", ".4.in"}, "", {}});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, dir.read(".1.out") + dir.read(".2.out") + dir.read(".3.out") +
-                         dir.read(".4.out"));
-  EXPECT_EQ(run.err, "");
-}
-
-TEST(Solve, AnswersHandWrittenCases) {
-  scratch_dir dir;
-  dir.write("alike.in", "3 1\n1 6 5 4 3 2\n1 6 5 4 3 2\n2 5 4 3 6 1\n");  // 1-2 6-4 5-3 each
-  dir.write("one.in", "1 0\n4 2 6 1 3 5\n");
-  dir.write("readme.in", "2 0\n1 2 3 5 4 6\n6 2 3 5 4 1\n");  // the same three pairs
-  const run_result run = run_cubecases(dir.path(), {{"--solve", "alike.in", "one.in", "readme.in"}, "", {}});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "18\n6\n12\n");
-}
-
-TEST(Solve, ReportsAMalformedFileWithItsLine) {
-  scratch_dir dir;
-  dir.write("good.in", "1 0\n1 2 3 4 5 6\n");
-  dir.write("bad.in", "2 0\n1 2 3 4 5 6\n1 2 3 4 5 5\n");
-  const run_result run = run_cubecases(dir.path(), {{"--solve", "good.in", "bad.in"}, "", {}});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, "6\n");
-  EXPECT_EQ(run.err, "cubecases: bad.in:3: the labels are not an arrangement of 1 to 6\n");
-  const run_result missing = run_cubecases(dir.path(), {{"--solve", "none.in"}, "", {}});
-  EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_EQ(missing.err, "cubecases: none.in: No such file or directory\n");
-}
 
 TEST(Verify, PassesAFreshTestSetAndReportsEachFault) {
   scratch_dir dir;
   // Without a manifest each answer is checked against the input beside it.
   ASSERT_EQ(
-      run_cubecases(dir.path(), {{"--no-manifest"}, "4\n5 1\n30 10\n30 10\n8 0\n", {}}).exit_code,
+      run_cubecases(dir.path(), {{"--no-manifest"}, "4\n5 1\n30 10\n30 10\n8 0\n"}).exit_code,
       0);
-  const run_result sound = run_cubecases(dir.path(), {{"--verify"}, "", {}});
+  const run_result sound = run_cubecases(dir.path(), {{"--verify"}, ""});
   EXPECT_EQ(sound.exit_code, 0) << sound.out << sound.err;
   EXPECT_EQ(sound.out, "4 cases checked, all sound\n");
 
@@ -76,7 +40,7 @@ TEST(Verify, PassesAFreshTestSetAndReportsEachFault) {
   dir.write(".2.in", edited);
   std::filesystem::remove(dir.file(".3.out"));
 
-  const run_result faulty = run_cubecases(dir.path(), {{"--verify"}, "", {}});
+  const run_result faulty = run_cubecases(dir.path(), {{"--verify"}, ""});
   EXPECT_EQ(faulty.exit_code, 1);
   const std::vector<std::string> report = lines_of(faulty.out);
   ASSERT_EQ(report.size(), 4u) << faulty.out;
@@ -90,69 +54,15 @@ TEST(Verify, ReportsABrokenInputFileAndAnEmptyDirectory) {
   scratch_dir dir;
   dir.write(".1.in", "2 0\n1 2 3 4 5 6\n");
   dir.write(".1.out", "6\n");
-  const run_result broken = run_cubecases(dir.path(), {{"--verify"}, "", {}});
+  const run_result broken = run_cubecases(dir.path(), {{"--verify"}, ""});
   EXPECT_EQ(broken.exit_code, 1);
   EXPECT_EQ(broken.out, "case 1: .1.in:3: expected cube 2 of 2, found end of file\n"
                         "1 case checked, 1 faulty\n");
   scratch_dir empty;
-  const run_result none = run_cubecases(empty.path(), {{"--verify"}, "", {}});
+  const run_result none = run_cubecases(empty.path(), {{"--verify"}, ""});
   EXPECT_EQ(none.exit_code, 1);
   EXPECT_EQ(none.out, "no cases to check: .1.in is missing\n");
 }
-
-// ---- --solve on many files -------------------------------------------------
-
-// 1009 alike cubes (pairs 1-2, 6-4, 5-3 each): a walk closes after an even
-// number of flips, so the answer is 6 times the sum of C(1009, k) over even
-// k >= m: for m = 505, 719454448 modulo 1000000007.
-std::string alike_case(int m) {
-  std::string text = "1009 " + std::to_string(m) + "\n";
-  for (int cube = 0; cube < kMaxCubes; ++cube) text += "1 6 5 4 3 2\n";
-  return text;
-}
-
-TEST(Solve, PrintsInTheOrderOfTheFilesWhateverTheThreads) {
-  scratch_dir dir;
-  dir.write("slow.in", alike_case(505));
-  dir.write("one.in", "1 0\n4 2 6 1 3 5\n");                   // 6
-  dir.write("readme.in", "2 0\n1 2 3 5 4 6\n6 2 3 5 4 1\n");  // 12
-  dir.write("bad.in", "1 0\n1 2 3 4 5 5\n");
-  const std::pair<const char*, const char*> kinds[] = {
-      {"slow.in", "719454448\n"}, {"one.in", "6\n"}, {"readme.in", "12\n"}};
-  std::vector<std::string> args = {"--solve"};
-  std::string expected;
-  std::string first_forty;
-  for (int at = 0; at < 60; ++at) {
-    args.push_back(kinds[at % 3].first);
-    expected += kinds[at % 3].second;
-    if (at < 40) first_forty += kinds[at % 3].second;
-  }
-  for (const char* jobs : {"1", "3", "16"}) {
-    std::vector<std::string> with_jobs = args;
-    with_jobs.insert(with_jobs.begin(), {"-j", jobs});
-    const run_result run = run_cubecases(dir.path(), {with_jobs, "", {}});
-    EXPECT_EQ(run.exit_code, 0) << jobs << run.err;
-    EXPECT_EQ(run.out, expected) << jobs;
-
-    // A faulty 41st file: the 40 answers before it, then the fault.
-    with_jobs[3 + 40] = "bad.in";  // after "-j", the jobs and "--solve"
-    const run_result stopped = run_cubecases(dir.path(), {with_jobs, "", {}});
-    EXPECT_EQ(stopped.exit_code, 1) << jobs;
-    EXPECT_EQ(stopped.out, first_forty) << jobs;
-    EXPECT_EQ(stopped.err, "cubecases: bad.in:2: the labels are not an arrangement of 1 to 6\n");
-  }
-}
-
-TEST(Solve, StopsAtALineTooLong) {
-  scratch_dir dir;
-  dir.write("big.in", std::string(1 << 20, '1'));
-  const run_result run = run_cubecases(dir.path(), {{"--solve", "big.in"}, "", {}});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "cubecases: big.in:1: line too long\n");
-}
-
-// ---- --verify: the whole set, in the generated layout ----------------------
 
 TEST(Verify, ReportsEveryDamageToATestSetInCaseOrder) {
   namespace fs = std::filesystem;
@@ -228,7 +138,7 @@ TEST(Verify, ReportsEveryDamageToATestSetInCaseOrder) {
       const std::string parameters = "5\n1 0\n30 5\n200 70\n40 9\n300 100\n";
       const std::vector<std::string> generate =
           with_manifest ? std::vector<std::string>{} : std::vector<std::string>{"--no-manifest"};
-      ASSERT_EQ(run_cubecases(dir.path(), {generate, parameters, {}}).exit_code, 0);
+      ASSERT_EQ(run_cubecases(dir.path(), {generate, parameters}).exit_code, 0);
       ASSERT_EQ(dir.exists("cubecases.json"), with_manifest);
       auto answer_of = [&](int i) {
         const std::string text = dir.read(answer_file_name(i));
@@ -247,7 +157,7 @@ TEST(Verify, ReportsEveryDamageToATestSetInCaseOrder) {
         expected += line + "\n";
       }
       r.damage(dir);
-      const run_result run = run_cubecases(dir.path(), {{"--verify", "-j", "4"}, "", {}});
+      const run_result run = run_cubecases(dir.path(), {{"--verify", "-j", "4"}, ""});
       EXPECT_EQ(run.exit_code, 1) << r.what << with_manifest;
       EXPECT_EQ(run.out, expected) << r.what << with_manifest;
       EXPECT_EQ(run.err, "") << r.what << with_manifest;
@@ -263,7 +173,7 @@ TEST(Verify, RequiresTheGeneratedLayoutWhichSolveAccepts) {
     scratch_dir dir;
     dir.write(".1.in", generated);
     dir.write(".1.out", "6\n");
-    const run_result sound = run_cubecases(dir.path(), {{"--verify"}, "", {}});
+    const run_result sound = run_cubecases(dir.path(), {{"--verify"}, ""});
     EXPECT_EQ(sound.exit_code, 0) << sound.err;
     EXPECT_EQ(sound.out, "1 case checked, all sound\n");
   }
@@ -284,17 +194,17 @@ TEST(Verify, RequiresTheGeneratedLayoutWhichSolveAccepts) {
     scratch_dir dir;
     dir.write(".1.in", r.text);
     dir.write(".1.out", "6\n");
-    const run_result verify = run_cubecases(dir.path(), {{"--verify"}, "", {}});
+    const run_result verify = run_cubecases(dir.path(), {{"--verify"}, ""});
     EXPECT_EQ(verify.exit_code, 1) << r.text;
     EXPECT_EQ(verify.out, std::string("case 1: ") + r.fault + "\n1 case checked, 1 faulty\n");
-    const run_result solve = run_cubecases(dir.path(), {{"--solve", ".1.in"}, "", {}});
+    const run_result solve = run_cubecases(dir.path(), {{"--solve", ".1.in"}, ""});
     EXPECT_EQ(solve.exit_code, 0) << r.text << solve.err;
     EXPECT_EQ(solve.out, "6\n") << r.text;
   }
   scratch_dir dir;
   dir.write(".1.in", std::string(1 << 20, '1'));
   dir.write(".1.out", "6\n");
-  const run_result big = run_cubecases(dir.path(), {{"--verify"}, "", {}});
+  const run_result big = run_cubecases(dir.path(), {{"--verify"}, ""});
   EXPECT_EQ(big.exit_code, 1);
   EXPECT_EQ(big.out, "case 1: .1.in:1: line too long\n1 case checked, 1 faulty\n");
 }
@@ -332,7 +242,7 @@ std::string answer_of(const judge_layout& kind, int case_number) {
 bool generate_set(const scratch_dir& dir, const judge_layout& kind, const char* seed,
                   const std::string& parameters) {
   const run_result run =
-      run_cubecases(dir.path(), {{"--layout", kind.name, "--seed", seed}, parameters, {}});
+      run_cubecases(dir.path(), {{"--layout", kind.name, "--seed", seed}, parameters});
   EXPECT_EQ(run.err, "") << kind.name;
   return run.exit_code == 0;
 }
@@ -353,13 +263,13 @@ TEST(VerifyManifest, CatchesAConsistentPairCopiedFromAnotherRunInEveryLayout) {
     ASSERT_TRUE(generate_set(set, kind, "1", parameters));
     ASSERT_TRUE(generate_set(other, kind, "2", parameters));
     ASSERT_NE(set.read(input_of(kind, 2)), other.read(input_of(kind, 2))) << kind.name;
-    const run_result fresh = run_cubecases(set.path(), {{"--verify"}, "", {}});
+    const run_result fresh = run_cubecases(set.path(), {{"--verify"}, ""});
     EXPECT_EQ(fresh.exit_code, 0) << kind.name << fresh.out << fresh.err;
     EXPECT_EQ(fresh.out, "3 cases checked, all sound\n") << kind.name;
 
     copy_case(other, set, kind, 2);
     const std::vector<std::string> in_layout = {"--verify", "--layout", kind.name};
-    const run_result mixed = run_cubecases(set.path(), {in_layout, "", {}});
+    const run_result mixed = run_cubecases(set.path(), {in_layout, ""});
     EXPECT_EQ(mixed.exit_code, 1) << kind.name;
     EXPECT_EQ(mixed.out, "case 2: " + input_of(kind, 2) +
                              " is not the input this set's seed and parameters give (from "
@@ -369,12 +279,12 @@ TEST(VerifyManifest, CatchesAConsistentPairCopiedFromAnotherRunInEveryLayout) {
     // Without the manifest every pair is consistent, and nothing else tells
     // the runs apart.
     std::filesystem::remove(set.file("cubecases.json"));
-    const run_result alone = run_cubecases(set.path(), {in_layout, "", {}});
+    const run_result alone = run_cubecases(set.path(), {in_layout, ""});
     EXPECT_EQ(alone.exit_code, 0) << kind.name << alone.out << alone.err;
     EXPECT_EQ(alone.out, "3 cases checked, all sound\n") << kind.name;
     if (std::string(kind.name) != "dot") {
       // Checked in the dot layout, the default, the set is not there.
-      const run_result dot = run_cubecases(set.path(), {{"--verify"}, "", {}});
+      const run_result dot = run_cubecases(set.path(), {{"--verify"}, ""});
       EXPECT_EQ(dot.exit_code, 1) << kind.name;
       EXPECT_EQ(dot.out, "no cases to check: .1.in is missing\n") << kind.name;
     }
@@ -393,19 +303,19 @@ TEST(VerifyManifest, ReportsACaseRemovedAndAnExtraCaseInEveryLayout) {
     std::filesystem::remove(set.file(answer_of(kind, 4)));
     const std::string lost = "case 4: " + input_of(kind, 4) + " and " + answer_of(kind, 4) +
                              " are missing, listed in cubecases.json\n";
-    const run_result removed = run_cubecases(set.path(), {{"--verify"}, "", {}});
+    const run_result removed = run_cubecases(set.path(), {{"--verify"}, ""});
     EXPECT_EQ(removed.exit_code, 1) << kind.name;
     EXPECT_EQ(removed.out, lost + "4 cases checked, 1 faulty\n");
     const std::string manifest = set.read("cubecases.json");
     std::filesystem::remove(set.file("cubecases.json"));
     const run_result alone =
-        run_cubecases(set.path(), {{"--verify", "--layout", kind.name}, "", {}});
+        run_cubecases(set.path(), {{"--verify", "--layout", kind.name}, ""});
     EXPECT_EQ(alone.out, "3 cases checked, all sound\n") << kind.name;
     set.write("cubecases.json", manifest);
 
     // A case beyond the list, sound in itself.
     copy_case(bigger, set, kind, 5);
-    const run_result extra = run_cubecases(set.path(), {{"--verify", "-j", "3"}, "", {}});
+    const run_result extra = run_cubecases(set.path(), {{"--verify", "-j", "3"}, ""});
     EXPECT_EQ(extra.exit_code, 1) << kind.name;
     EXPECT_EQ(extra.out, lost + "case 5: " + input_of(kind, 5) + " and " + answer_of(kind, 5) +
                              " are not listed in cubecases.json (from another run?)\n"
@@ -417,8 +327,8 @@ TEST(VerifyManifest, ReportsTheCasesAFailedRunDidNotPublish) {
   // The run stops at case 3 (n = 0): its manifest lists cases 1 and 2 of 3.
   const std::string failing = "3\n2 0\n3 1\n0 0\n";
   scratch_dir fresh;
-  EXPECT_EQ(run_cubecases(fresh.path(), {{"--seed", "5"}, failing, {}}).exit_code, 1);
-  const run_result short_set = run_cubecases(fresh.path(), {{"--verify"}, "", {}});
+  EXPECT_EQ(run_cubecases(fresh.path(), {{"--seed", "5"}, failing}).exit_code, 1);
+  const run_result short_set = run_cubecases(fresh.path(), {{"--verify"}, ""});
   EXPECT_EQ(short_set.exit_code, 1);
   EXPECT_EQ(short_set.out,
             "case 3: .3.in and .3.out are missing, not published: cubecases.json lists 2 of the 3 "
@@ -427,9 +337,9 @@ TEST(VerifyManifest, ReportsTheCasesAFailedRunDidNotPublish) {
 
   // The same run over a set of an earlier run leaves its case 3 behind.
   scratch_dir rerun;
-  ASSERT_EQ(run_cubecases(rerun.path(), {{"--seed", "4"}, "3\n2 0\n3 1\n4 0\n", {}}).exit_code, 0);
-  EXPECT_EQ(run_cubecases(rerun.path(), {{"--seed", "5"}, failing, {}}).exit_code, 1);
-  const run_result mixed = run_cubecases(rerun.path(), {{"--verify"}, "", {}});
+  ASSERT_EQ(run_cubecases(rerun.path(), {{"--seed", "4"}, "3\n2 0\n3 1\n4 0\n"}).exit_code, 0);
+  EXPECT_EQ(run_cubecases(rerun.path(), {{"--seed", "5"}, failing}).exit_code, 1);
+  const run_result mixed = run_cubecases(rerun.path(), {{"--verify"}, ""});
   EXPECT_EQ(mixed.exit_code, 1);
   EXPECT_EQ(mixed.out,
             "case 3: .3.in and .3.out are not listed in cubecases.json (from another run?)\n"
@@ -458,7 +368,7 @@ TEST(VerifyManifest, ChecksEachAnswerAgainstTheManifestAndTheCubes) {
   };
   for (const row& r : rows) {
     scratch_dir dir;
-    ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "9"}, "1\n1 0\n", {}}).exit_code, 0);
+    ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "9"}, "1\n1 0\n"}).exit_code, 0);
     ASSERT_EQ(dir.read(".1.out"), "6\n");
     if (r.manifest_answer) {
       std::string manifest = dir.read("cubecases.json");
@@ -469,7 +379,7 @@ TEST(VerifyManifest, ChecksEachAnswerAgainstTheManifestAndTheCubes) {
     }
     if (r.input) dir.write(".1.in", r.input);
     if (r.answer) dir.write(".1.out", r.answer);
-    const run_result run = run_cubecases(dir.path(), {{"--verify"}, "", {}});
+    const run_result run = run_cubecases(dir.path(), {{"--verify"}, ""});
     EXPECT_EQ(run.exit_code, 1) << r.what;
     EXPECT_EQ(run.out, std::string(r.report) + "\n1 case checked, 1 faulty\n") << r.what;
   }
@@ -495,7 +405,7 @@ TEST(VerifyManifest, RefusesABadManifestOrAnotherLayout) {
   };
   for (const row& r : rows) {
     scratch_dir dir;
-    ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "3"}, "2\n2 0\n3 1\n", {}}).exit_code, 0);
+    ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "3"}, "2\n2 0\n3 1\n"}).exit_code, 0);
     std::string manifest = dir.read("cubecases.json");
     if (r.from) {
       const std::size_t at = manifest.find(r.from);
@@ -505,7 +415,7 @@ TEST(VerifyManifest, RefusesABadManifestOrAnotherLayout) {
       manifest = r.to;
     }
     dir.write("cubecases.json", manifest);
-    const run_result run = run_cubecases(dir.path(), {r.args, "", {}});
+    const run_result run = run_cubecases(dir.path(), {r.args, ""});
     EXPECT_EQ(run.exit_code, 1) << r.what;
     EXPECT_EQ(run.out, "") << r.what;
     EXPECT_EQ(run.err, std::string("cubecases: ") + r.error + "\n") << r.what;
@@ -518,14 +428,14 @@ TEST(VerifyManifest, ReportsBytesAppendedAfterTheLastCubeLine) {
   for (const char* layout_name : {"dot", "cms"}) {
     scratch_dir dir;
     ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "5", "--layout", layout_name},
-                                         "2\n3 0\n2 1\n", {}})
+                                         "2\n3 0\n2 1\n"})
                   .exit_code,
               0);
     const std::string input = std::string(layout_name) == "dot" ? ".1.in" : "input/input0.txt";
     const std::string sound = dir.read(input);
     for (const char* extra : {"\n", " ", "x", "1 2 3 4 5 6\n"}) {
       dir.write(input, sound + extra);
-      const run_result run = run_cubecases(dir.path(), {{"--verify"}, "", {}});
+      const run_result run = run_cubecases(dir.path(), {{"--verify"}, ""});
       EXPECT_EQ(run.exit_code, 1) << layout_name << " " << extra;
       EXPECT_EQ(run.out, "case 1: " + input + ":5: extra line after the last cube\n" +
                              "2 cases checked, 1 faulty\n")
@@ -541,11 +451,11 @@ TEST(Verify, ReadsTheTenDigitNamesOfTheLargestSets) {
   scratch_dir dir;
   const run_result run =
       run_cubecases(dir.path(), {{"-C", "k", "--layout", "kattis", "--seed", "1"},
-                                 "1000000000\n1 0\n", {}});
+                                 "1000000000\n1 0\n"});
   ASSERT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "cubecases: case 2: expected n and m, found end of input\n");
   ASSERT_TRUE(dir.exists("k/0000000001.in"));
-  const run_result listed = run_cubecases(dir.path(), {{"-C", "k", "--verify"}, "", {}});
+  const run_result listed = run_cubecases(dir.path(), {{"-C", "k", "--verify"}, ""});
   EXPECT_EQ(listed.exit_code, 1);
   EXPECT_EQ(listed.out,
             "cases 2 to 1000000000: their files are missing, not published: cubecases.json "
@@ -553,7 +463,7 @@ TEST(Verify, ReadsTheTenDigitNamesOfTheLargestSets) {
             "1000000000 cases checked, 999999999 faulty\n");
   std::filesystem::remove(scratch_dir::native(dir.file("k/cubecases.json")));
   const run_result named =
-      run_cubecases(dir.path(), {{"-C", "k", "--verify", "--layout", "kattis"}, "", {}});
+      run_cubecases(dir.path(), {{"-C", "k", "--verify", "--layout", "kattis"}, ""});
   EXPECT_EQ(named.exit_code, 0) << named.out;
   EXPECT_EQ(named.out, "1 case checked, all sound\n");
 }

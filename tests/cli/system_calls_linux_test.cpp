@@ -3,8 +3,6 @@
 // that the POSIX layer's own handling of each failure is tested, not only
 // the publisher's handling of a failure the test file system reports.
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +15,7 @@
 
 #include "cli_support.h"
 #include "manifest.h"
+#include "test_platform.h"
 
 namespace cubecases {
 namespace {
@@ -24,6 +23,7 @@ namespace {
 using testing::entries;
 using testing::expect_sound_case;
 using testing::input_file_name;
+using testing::run_request;
 using testing::run_result;
 using testing::scratch_dir;
 
@@ -47,38 +47,14 @@ run_result run_under_strace(const std::string& work_dir, const std::vector<std::
                             const std::vector<std::string>& args, const std::string& input,
                             std::string* trace = nullptr) {
   scratch_dir io;
-  io.write("stdin", input);
-  std::vector<std::string> words = {strace_path(), "-f", "-qq", "-o", io.file("trace")};
-  words.insert(words.end(), strace_args.begin(), strace_args.end());
-  words.push_back(CUBECASES_BINARY);
-  words.insert(words.end(), args.begin(), args.end());
-  const std::string in = io.file("stdin"), out = io.file("stdout"), err = io.file("stderr");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const int in_fd = ::open(in.c_str(), O_RDONLY);
-    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (::chdir(work_dir.c_str()) != 0 || in_fd < 0 || out_fd < 0 || err_fd < 0) ::_exit(126);
-    ::dup2(in_fd, 0);
-    ::dup2(out_fd, 1);
-    ::dup2(err_fd, 2);
-    // LeakSanitizer cannot run under ptrace; the sanitizers' other checks can.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
-    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run_result result;
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.out = io.read("stdout");
-  result.err = io.read("stderr");
+  run_request request{args, input};
+  request.prefix = {strace_path(), "-f", "-qq", "-o", io.file("trace")};
+  request.prefix.insert(request.prefix.end(), strace_args.begin(), strace_args.end());
+  // LeakSanitizer cannot run under ptrace; the sanitizers' other checks can.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  request.environment = {
+      {"ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0"}};
+  const run_result result = testing::run_cubecases(work_dir, request);
   if (trace != nullptr) *trace = io.read("trace");
   return result;
 }
@@ -125,7 +101,8 @@ void expect_only_sound_pairs(const scratch_dir& dir) {
   }
 }
 
-TEST(SystemCalls, ARunInAnEmptyDirectoryFlushesOnceAndWritesEachFileInOneOpen) {
+LINUX_TEST(SystemCalls, ARunInAnEmptyDirectoryFlushesOnceAndWritesEachFileInOneOpen,
+           "traces the system calls of Linux with strace") {
   if (strace_path().empty()) GTEST_SKIP() << "strace is not installed";
   scratch_dir dir;
   std::string trace;
@@ -189,7 +166,8 @@ int loader_closes() {
   return run.exit_code == 0 ? calls_of(trace, "close") : -1;
 }
 
-TEST(SystemCalls, AFailedCallEndsTheRunWithItsReasonAndLeavesOnlySoundPairs) {
+LINUX_TEST(SystemCalls, AFailedCallEndsTheRunWithItsReasonAndLeavesOnlySoundPairs,
+           "makes system calls of Linux fail with strace's fault injection") {
   if (strace_path().empty()) GTEST_SKIP() << "strace is not installed";
   const int loader = loader_closes();
   ASSERT_GE(loader, 0);
@@ -223,11 +201,9 @@ TEST(SystemCalls, AFailedCallEndsTheRunWithItsReasonAndLeavesOnlySoundPairs) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.injection + (row.args.empty() ? "" : " " + row.args.front()));
-#if defined(__SANITIZE_ADDRESS__)
     // The sanitizers' run-time probes memory with write calls of its own,
     // which a failed write would end.
-    if (row.injection.rfind("inject=write", 0) == 0) continue;
-#endif
+    if (testing::kAddressSanitizer && row.injection.rfind("inject=write", 0) == 0) continue;
     scratch_dir dir;
     std::vector<std::string> args = {"--seed", "2", "-j", "2"};
     args.insert(args.end(), row.args.begin(), row.args.end());

@@ -1,33 +1,35 @@
-// End-to-end tests that need Linux facilities: inotify, the immutable
-// attribute, file-size limits and signals.
+// End-to-end tests of generating runs that need Linux facilities:
+// inotify, the immutable attribute, file-size limits and signals.
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <linux/fs.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
-#include <optional>
-#include <random>
 #include <sstream>
 #include <thread>
 
 #include "cli_support.h"
 #include "cube_draw.h"
 #include "manifest.h"
+#include "test_platform.h"
 
 namespace cubecases {
 namespace {
 
 using testing::case_names;
 using testing::entries;
+using testing::input_source;
 using testing::expect_sound_case;
 using testing::lines_of;
 using testing::run_cubecases;
@@ -36,91 +38,17 @@ using testing::run_result;
 using testing::answer_file_name;
 using testing::input_file_name;
 using testing::scratch_dir;
-
+using testing::set_names;
 using testing::started_run;
 
-// The built program with its standard input on a pipe that the test writes
-// and closes when it chooses, its own umask, and SIGINT, SIGTERM and SIGHUP
-// set to their default action or ignored, as a shell would leave them.
-class piped_run {
- public:
-  struct setup {
-    std::vector<std::string> args;
-    std::optional<mode_t> umask;
-    std::vector<int> ignored_signals;
-  };
-
-  piped_run(const std::string& work_dir, const setup& how) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-    const std::string out = io_.file("stdout");
-    const std::string err = io_.file("stderr");
-    std::vector<std::string> words = {CUBECASES_BINARY};
-    words.insert(words.end(), how.args.begin(), how.args.end());
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      std::vector<char*> argv;
-      for (std::string& word : words) argv.push_back(word.data());
-      argv.push_back(nullptr);
-      const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (::chdir(work_dir.c_str()) != 0 || out_fd < 0 || err_fd < 0) ::_exit(126);
-      ::dup2(ends[0], 0);
-      ::dup2(out_fd, 1);
-      ::dup2(err_fd, 2);
-      if (how.umask) ::umask(*how.umask);
-      sigset_t none;
-      sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal_number, SIG_DFL);
-      for (int signal_number : how.ignored_signals) ::signal(signal_number, SIG_IGN);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(ends[0]);
-    input_ = ends[1];
-  }
-  ~piped_run() {
-    close_input();
-    if (!status_) wait();
-  }
-  piped_run(const piped_run&) = delete;
-  piped_run& operator=(const piped_run&) = delete;
-
-  pid_t pid() const { return pid_; }
-
-  // Input beyond a pipe's buffer (64 KB) would wait for the run to read it.
-  void send(const std::string& text) {
-    ASSERT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  }
-  void close_input() {
-    if (input_ >= 0) ::close(input_);
-    input_ = -1;
-  }
-
-  // Records that waitpid reported the run's end.
-  void ended(int status) { status_ = status; }
-
-  run_result wait() {
-    if (!status_) {
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-      status_ = status;
-    }
-    run_result result;
-    if (WIFEXITED(*status_)) result.exit_code = WEXITSTATUS(*status_);
-    if (WIFSIGNALED(*status_)) result.signal = WTERMSIG(*status_);
-    result.out = io_.read("stdout");
-    result.err = io_.read("stderr");
-    return result;
-  }
-
- private:
-  scratch_dir io_;
-  pid_t pid_ = -1;
-  int input_ = -1;
-  std::optional<int> status_;
-};
+// The program with its standard input on a pipe that the test writes and
+// closes when it chooses, and SIGINT, SIGTERM and SIGHUP set to their
+// default action, as a shell would leave them.
+run_request piped(std::vector<std::string> args) {
+  run_request request{std::move(args), input_source::pipe()};
+  request.reset_signals = true;
+  return request;
+}
 
 // Waits for the next event on the directory watched by `watch` whose name
 // passes `wanted`; false when the run ends first (or after a minute).
@@ -138,14 +66,6 @@ bool wait_for_entry(int watch, Wanted wanted) {
       at += sizeof(inotify_event) + event->len;
     }
   }
-}
-
-// The names a run leaves that completed the cases 1 to case_count: their
-// files and the manifest.
-std::set<std::string> set_names(int case_count) {
-  std::set<std::string> names = case_names(case_count);
-  names.insert(kManifestName);
-  return names;
 }
 
 // The cases in `dir` are 1 to some k, each complete and sound, the
@@ -171,10 +91,11 @@ std::string long_input(int listed, int declared) {
   return input;
 }
 
-TEST(Generate, WritesEachCaseInOrderWithItsParameterLineAndCubes) {
+LINUX_TEST(Generate, WritesEachCaseInOrderWithItsParameterLineAndCubes,
+           "watches the order in which names appear with inotify, which only Linux has") {
   scratch_dir dir;
   // An older set of four cases: the new run replaces three of them.
-  ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "5"}, "4\n3 0\n2 0\n1 0\n4 0\n", {}}).exit_code,
+  ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "5"}, "4\n3 0\n2 0\n1 0\n4 0\n"}).exit_code,
             0);
   // Watch the directory to see the order in which the case names go and
   // appear.
@@ -182,7 +103,7 @@ TEST(Generate, WritesEachCaseInOrderWithItsParameterLineAndCubes) {
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO | IN_CREATE | IN_DELETE), 0);
 
-  const run_result run = run_cubecases(dir.path(), {{}, "3\n2 0\n1 5\n3 1\n", {}});
+  const run_result run = run_cubecases(dir.path(), {{}, "3\n2 0\n1 5\n3 1\n"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
@@ -279,7 +200,9 @@ class locked_directory {
   bool immutable_ = false;
 };
 
-TEST(Generate, ReportsADirectoryThatRefusesNewFiles) {
+LINUX_TEST(Generate, ReportsADirectoryThatRefusesNewFiles,
+           "makes a directory refuse new files with the immutable attribute of Linux "
+           "file systems") {
   // In an empty directory the first case is the first file of a run,
   // with a manifest or without.
   const std::pair<std::vector<std::string>, const char*> rows[] = {
@@ -290,17 +213,20 @@ TEST(Generate, ReportsADirectoryThatRefusesNewFiles) {
     scratch_dir dir;
     locked_directory lock(dir.path());
     if (!lock.locked()) GTEST_SKIP() << "cannot make the directory refuse new files here";
-    const run_result run = run_cubecases(dir.path(), {args, "1\n1 0\n", {}});
+    const run_result run = run_cubecases(dir.path(), {args, "1\n1 0\n"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err.rfind(message, 0), 0u) << run.err;
     EXPECT_TRUE(entries(dir).empty());
   }
 }
 
-TEST(Generate, ReportsAFullDiskAndKeepsEarlierCases) {
+LINUX_TEST(Generate, ReportsAFullDiskAndKeepsEarlierCases,
+           "fills the disk with a file-size limit (ulimit -f), which Windows does not have") {
   scratch_dir dir;
   // Case 1 fits within the limit, the 1009 cube lines of case 2 do not.
-  const run_result run = run_cubecases(dir.path(), {{}, "3\n2 0\n1009 3\n1 0\n", rlim_t{4096}});
+  run_request request{{}, "3\n2 0\n1009 3\n1 0\n"};
+  request.file_size_limit_bytes = 4096;
+  const run_result run = run_cubecases(dir.path(), request);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "cubecases: cannot write .2.in: File too large\n");
   EXPECT_EQ(entries(dir), set_names(1));
@@ -309,85 +235,34 @@ TEST(Generate, ReportsAFullDiskAndKeepsEarlierCases) {
 
 // ---- Interrupted runs ----------------------------------------------------
 
-TEST(Generate, AKilledRunsManifestListsOnlyCasesOnDiskFromThatRun) {
-  constexpr int kCases = 150;
-  std::string input = std::to_string(kCases) + "\n";
-  for (int i = 1; i <= kCases; ++i) {
-    input += std::to_string(kMaxCubes - i % 7) + " " + std::to_string(200 + 3 * i) + "\n";
-  }
-  // The complete set of each seed, to tell whose files are on disk.
-  std::map<std::uint32_t, std::unique_ptr<scratch_dir>> complete;
-  const auto complete_set = [&](std::uint32_t seed) {
-    auto dir = std::make_unique<scratch_dir>();
-    const run_result run = run_cubecases(dir->path(), {{"--seed", std::to_string(seed)}, input, {}});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    complete[seed] = std::move(dir);
-  };
-  scratch_dir dir;
-  // A complete older set to be overwritten, timed to place the kills.
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "1"}, input, {}}).exit_code, 0);
-  const auto full_run = std::chrono::steady_clock::now() - start;
-  complete_set(1);
-
-  std::mt19937 engine(20261221);
-  int killed = 0;
-  std::uint32_t before = 1;  // the seed of the manifest before this run
-  for (int attempt = 0; attempt < 6; ++attempt) {
-    const std::uint32_t seed = 100 + attempt;
-    complete_set(seed);
-    std::uniform_real_distribution<double> moment(0.02, 0.9);
-    started_run run(dir.path(), {{"--seed", std::to_string(seed)}, input, {}});
-    std::this_thread::sleep_for(
-        std::chrono::duration_cast<std::chrono::microseconds>(full_run * moment(engine)));
-    ::kill(run.pid(), SIGKILL);
-    if (run.wait().signal == SIGKILL) ++killed;
-
-    // Each replacement is atomic: a manifest is always there, this run's
-    // or, if it was killed before its first, the one before.
-    ASSERT_TRUE(dir.exists(kManifestName));
-    const manifest listed = parse_manifest(dir.read(kManifestName), kManifestName);
-    ASSERT_TRUE(listed.seed == seed || listed.seed == before) << listed.seed;
-    before = listed.seed;
-    const scratch_dir& whose = *complete.at(listed.seed);
-    for (const manifest_case& entry : listed.cases) {
-      for (const std::string& name : {entry.files.input, entry.files.answer}) {
-        ASSERT_TRUE(dir.exists(name)) << name << " is listed but missing";
-        EXPECT_EQ(dir.read(name), whose.read(name)) << name << " is not from seed " << listed.seed;
-      }
-    }
-  }
-  EXPECT_GE(killed, 3) << "the runs ended before they could be interrupted";
-}
-
-TEST(Generate, RunsInOneDirectoryOneAtATime) {
+LINUX_TEST(Generate, RunsInOneDirectoryOneAtATime,
+           "holds runs open on piped standard input; the Windows directory lock is tested "
+           "in WindowsFileSystem.LocksADirectorySharedOrExclusivelyAndLeavesNoFile") {
   const std::string message =
       "cubecases: another cubecases run is using this directory\n";
   for (const int runs : {2, 3}) {
     scratch_dir dir;
     // The first run to take the directory waits on its input, which comes
     // only once the others have ended: they cannot wait for it to finish.
-    std::vector<std::unique_ptr<piped_run>> started;
+    std::vector<std::unique_ptr<started_run>> started;
     for (int at = 0; at < runs; ++at) {
-      started.push_back(std::make_unique<piped_run>(
-          dir.path(), piped_run::setup{{"--seed", std::to_string(at)}, {}, {}}));
+      started.push_back(
+          std::make_unique<started_run>(dir.path(), piped({"--seed", std::to_string(at)})));
     }
     // All but one end at once, before reading anything (writing to them
     // could meet a closed pipe); a minute only guards against a hang.
-    std::vector<piped_run*> ended;
+    std::vector<started_run*> ended;
     for (int tick = 0; tick < 6000 && static_cast<int>(ended.size()) < runs - 1; ++tick) {
       for (auto& run : started) {
-        int status = 0;
         if (std::find(ended.begin(), ended.end(), run.get()) == ended.end() &&
-            ::waitpid(run->pid(), &status, WNOHANG) == run->pid()) {
-          run->ended(status);
+            run->has_ended()) {
           ended.push_back(run.get());
         }
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_EQ(static_cast<int>(ended.size()), runs - 1) << "the runs waited for each other";
-    for (piped_run* run : ended) {
+    for (started_run* run : ended) {
       const run_result result = run->wait();
       EXPECT_EQ(result.exit_code, 1) << runs;
       EXPECT_EQ(result.err, message);
@@ -403,10 +278,14 @@ TEST(Generate, RunsInOneDirectoryOneAtATime) {
   }
 }
 
-TEST(Generate, FilesGetTheModeThatTheUmaskLeaves) {
+LINUX_TEST(Generate, FilesGetTheModeThatTheUmaskLeaves,
+           "Windows files have no mode bits: a new file takes the access rules its "
+           "directory passes on") {
   for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{077, 0600}, {002, 0664}, {0, 0666}}) {
     scratch_dir dir;
-    piped_run run(dir.path(), {{}, mask, {}});
+    run_request request = piped({});
+    request.umask = mask;
+    started_run run(dir.path(), request);
     run.send("2\n3 0\n1 0\n");
     run.close_input();
     ASSERT_EQ(run.wait().exit_code, 0);
@@ -418,14 +297,16 @@ TEST(Generate, FilesGetTheModeThatTheUmaskLeaves) {
   }
 }
 
-TEST(Generate, AnInterruptedRunRemovesItsTemporaryFilesAndEndsByTheSignal) {
+LINUX_TEST(Generate, AnInterruptedRunRemovesItsTemporaryFilesAndEndsByTheSignal,
+           "sends POSIX signals; Ctrl-C on Windows is a console event, which only a "
+           "process sharing the run's console can send") {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     scratch_dir dir;
     const int watch = inotify_init1(0);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO | IN_CREATE), 0);
     // More cases are announced than sent: the run cannot end by itself.
-    piped_run run(dir.path(), {{"--seed", "3", "-j", "2"}, {}, {}});
+    started_run run(dir.path(), piped({"--seed", "3", "-j", "2"}));
     run.send(long_input(300, 1000));
     // Once a batch is published and the next one has begun.
     EXPECT_TRUE(wait_for_entry(watch, [](std::uint32_t mask, const std::string& name) {
@@ -443,7 +324,9 @@ TEST(Generate, AnInterruptedRunRemovesItsTemporaryFilesAndEndsByTheSignal) {
   }
 }
 
-TEST(Generate, CountedCasesOfAStalledPipeArePublishedAndKeptOnCtrlC) {
+LINUX_TEST(Generate, CountedCasesOfAStalledPipeArePublishedAndKeptOnCtrlC,
+           "sends SIGINT to a run that waits on a pipe; Ctrl-C on Windows is a console "
+           "event, which only a process sharing the run's console can send") {
   // Ten cases announced and five sent: the run waits on its input.  All
   // five are counted and handed to the publisher, the batch deadline
   // publishes the first, and SIGINT publishes whatever of them is left.
@@ -452,7 +335,7 @@ TEST(Generate, CountedCasesOfAStalledPipeArePublishedAndKeptOnCtrlC) {
   const int watch = inotify_init1(0);
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO | IN_CREATE), 0);
-  piped_run run(dir.path(), {{"--seed", "1", "-j", "2"}, {}, {}});
+  started_run run(dir.path(), piped({"--seed", "1", "-j", "2"}));
   // Cases large enough that the last is still counting when the reader
   // turns to the next.
   run.send("10\n1009 500\n1009 501\n1009 502\n1009 503\n1009 504\n");
@@ -475,13 +358,16 @@ TEST(Generate, CountedCasesOfAStalledPipeArePublishedAndKeptOnCtrlC) {
   EXPECT_EQ(listed.cases.back().m, 504);
 }
 
-TEST(Generate, ASignalIgnoredAtTheStartStaysIgnored) {
+LINUX_TEST(Generate, ASignalIgnoredAtTheStartStaysIgnored,
+           "POSIX signal dispositions, which Windows does not have") {
   // As under nohup, or for a background job of a script.
   scratch_dir dir;
   const int watch = inotify_init1(0);
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO), 0);
-  piped_run run(dir.path(), {{"--seed", "3", "-j", "2"}, {}, {SIGHUP, SIGINT}});
+  run_request request = piped({"--seed", "3", "-j", "2"});
+  request.ignored_signals = {SIGHUP, SIGINT};
+  started_run run(dir.path(), request);
   run.send(long_input(20, 21));
   EXPECT_TRUE(wait_for_entry(watch, [](std::uint32_t, const std::string& name) {
     return name == ".1.out";

@@ -1,4 +1,4 @@
-// End-to-end tests of --judge and --stress, on the modes of judged_program.
+// End-to-end tests of --judge, on the modes of judged_program.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 namespace cubecases {
 namespace {
 
+using testing::contains;
 using testing::lines_of;
 using testing::make_judged_program;
 using testing::run_cubecases;
@@ -25,10 +26,6 @@ bool has_line(const std::string& text, const std::string& line) {
     if (each == line) return true;
   }
   return false;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
 }
 
 // A set of two cases written by hand, in the dot layout without a
@@ -44,7 +41,7 @@ void make_hand_set(const scratch_dir& set) {
 // A kattis set of two generated cases, with its manifest.
 void make_set(const scratch_dir& set) {
   const run_result made = run_cubecases(
-      set.path(), {{"--seed", "7", "--layout", "kattis"}, "2\n2 0\n3 1\n", {}});
+      set.path(), {{"--seed", "7", "--layout", "kattis"}, "2\n2 0\n3 1\n"});
   ASSERT_EQ(made.exit_code, 0) << made.err;
 }
 
@@ -92,7 +89,7 @@ TEST(Judge, GivesEachKindOfProgramItsVerdictAndReportsThem) {
     by_program[program] = &each;
     path_of[each.mode] = program;
   }
-  const run_result run = run_cubecases(set.path(), {args, "", {}});
+  const run_result run = run_cubecases(set.path(), {args, ""});
   // Every program meets the expectation of its folder.
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   // No progress line where standard error is not a terminal.
@@ -160,7 +157,7 @@ TEST(Judge, ExpectationsFromFolderNamesSetTheExitStatus) {
     SCOPED_TRACE(std::string(each.folder) + "/" + each.mode);
     scratch_dir programs;
     const std::string program = make_judged_program(programs, each.folder, each.mode);
-    const run_result run = run_cubecases(set.path(), {{"--judge", program}, "", {}});
+    const run_result run = run_cubecases(set.path(), {{"--judge", program}, ""});
     EXPECT_EQ(run.exit_code, each.status) << run.out << run.err;
     if (each.status != 0) {
       EXPECT_TRUE(has_line(run.out, program + ": does not meet its expectation: " + each.why))
@@ -174,7 +171,7 @@ TEST(Judge, RefusesWhatIsNotASetToRunOn) {
   const std::string program = make_judged_program(programs, "accepted", "right");
   {
     scratch_dir empty;
-    const run_result run = run_cubecases(empty.path(), {{"--judge", program}, "", {}});
+    const run_result run = run_cubecases(empty.path(), {{"--judge", program}, ""});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "cubecases: no cases to run: .1.in is missing\n");
   }
@@ -182,7 +179,7 @@ TEST(Judge, RefusesWhatIsNotASetToRunOn) {
     scratch_dir set;
     make_set(set);
     std::filesystem::remove(scratch_dir::native(set.file("02.ans")));
-    const run_result run = run_cubecases(set.path(), {{"--judge", program}, "", {}});
+    const run_result run = run_cubecases(set.path(), {{"--judge", program}, ""});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "cubecases: case 2: 02.ans is missing\n");
   }
@@ -190,7 +187,7 @@ TEST(Judge, RefusesWhatIsNotASetToRunOn) {
     scratch_dir set;
     set.write(".1.in", "1 0\n1 2 3 4 5 6\n");
     set.write(".1.out", "6 6\n");
-    const run_result run = run_cubecases(set.path(), {{"--judge", program}, "", {}});
+    const run_result run = run_cubecases(set.path(), {{"--judge", program}, ""});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "cubecases: case 1: .1.out: holds no answer (one decimal number)\n");
   }
@@ -198,7 +195,7 @@ TEST(Judge, RefusesWhatIsNotASetToRunOn) {
     scratch_dir set;
     make_set(set);
     const run_result run = run_cubecases(
-        set.path(), {{"--judge", programs.file("accepted/missing")}, "", {}});
+        set.path(), {{"--judge", programs.file("accepted/missing")}, ""});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(contains(run.err, "cubecases: cannot run " + programs.file("accepted/missing")))
         << run.err;
@@ -211,13 +208,13 @@ TEST(Judge, RunsTheCasesTheManifestListsAndNoOthers) {
   const std::string program = make_judged_program(programs, "accepted", "right");
   // A set of three, then a run of another seed that fails at its case 3:
   // its manifest lists 2 of its 3 cases, and 03.in is the first run's.
-  ASSERT_EQ(run_cubecases(set.path(), {{"--seed", "1", "--layout", "kattis"}, "3\n2 0\n3 1\n4 1\n", {}})
+  ASSERT_EQ(run_cubecases(set.path(), {{"--seed", "1", "--layout", "kattis"}, "3\n2 0\n3 1\n4 1\n"})
                 .exit_code,
             0);
-  ASSERT_EQ(run_cubecases(set.path(), {{"--seed", "2", "--layout", "kattis"}, "3\n2 0\n3 1\n0 0\n", {}})
+  ASSERT_EQ(run_cubecases(set.path(), {{"--seed", "2", "--layout", "kattis"}, "3\n2 0\n3 1\n0 0\n"})
                 .exit_code,
             1);
-  const run_result run = run_cubecases(set.path(), {{"--judge", program}, "", {}});
+  const run_result run = run_cubecases(set.path(), {{"--judge", program}, ""});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(contains(run.out, program + ": AC 2/2")) << run.out;
 }
@@ -241,90 +238,10 @@ TEST(Judge, RefusesOptionsThatDoNotFit) {
   scratch_dir dir;
   for (const std::vector<std::string>& args : rows) {
     SCOPED_TRACE(args.back());
-    const run_result run = run_cubecases(dir.path(), {args, "", {}});
+    const run_result run = run_cubecases(dir.path(), {args, ""});
     EXPECT_EQ(run.exit_code, 2) << run.err;
     EXPECT_TRUE(contains(run.err, "Try 'cubecases --help'")) << run.err;
   }
-}
-
-// The case in the stress-failure files: n, m and the cube lines.
-struct written_case {
-  int n = 0;
-  int m = 0;
-  std::vector<std::string> cubes;
-};
-
-written_case read_written_case(const scratch_dir& dir) {
-  const std::vector<std::string> lines = lines_of(dir.read("stress-failure.in"));
-  written_case result;
-  if (lines.empty() || std::sscanf(lines[0].c_str(), "%d %d", &result.n, &result.m) != 2) {
-    return result;
-  }
-  result.cubes.assign(lines.begin() + 1, lines.end());
-  return result;
-}
-
-TEST(Stress, ShrinksAFailureToTheSmallestCaseAndTheSameSeedFindsIt) {
-  scratch_dir programs;
-  // Wrong only on three cubes or more with m of 1 or more: the smallest
-  // failing case has three cubes, m at the edge n + 1 = 4 (answer 0), and
-  // three cubes alike.
-  const std::string program = make_judged_program(programs, "wrong", "wrong-from-three");
-  scratch_dir first;
-  scratch_dir second;
-  const run_result run = run_cubecases(
-      first.path(), {{"--stress", "--seed", "11", "--tries", "1000", program}, "", {}});
-  EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
-  EXPECT_EQ(run.err, "");
-  const written_case found = read_written_case(first);
-  EXPECT_EQ(found.n, 3) << run.out;
-  EXPECT_EQ(found.m, 4) << run.out;
-  ASSERT_EQ(found.cubes.size(), 3u) << run.out;
-  EXPECT_EQ(found.cubes[0], found.cubes[1]);
-  EXPECT_EQ(found.cubes[1], found.cubes[2]);
-  EXPECT_EQ(first.read("stress-failure.ans"), "0\n");
-  EXPECT_TRUE(contains(run.out, "answer: 0\n")) << run.out;
-  EXPECT_TRUE(contains(run.out, "WA: expected 0, got \"1\"\n")) << run.out;
-  EXPECT_TRUE(contains(run.out, "output: \"1\\x0a\"\n")) << run.out;
-
-  // The same seed, through -C: the same tries, the same case.
-  const run_result again = run_cubecases(
-      programs.path(),
-      {{"-C", second.path(), "--stress", "--seed", "11", "--tries", "1000", program}, "", {}});
-  EXPECT_EQ(again.exit_code, 1);
-  EXPECT_EQ(again.out, run.out);
-  EXPECT_EQ(second.read("stress-failure.in"), first.read("stress-failure.in"));
-}
-
-TEST(Stress, ShrinksToTheSmallestCaseOnAnyFailure) {
-  // Too slow from four cubes on: the smallest case has four cubes alike.
-  scratch_dir programs;
-  scratch_dir dir;
-  const std::string program = make_judged_program(programs, "slow", "slow-from-four");
-  const run_result run = run_cubecases(
-      dir.path(), {{"--stress", "--seed", "3", "--time-limit", "0.2", program}, "", {}});
-  EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
-  const written_case found = read_written_case(dir);
-  EXPECT_EQ(found.n, 4) << run.out;
-  ASSERT_EQ(found.cubes.size(), 4u);
-  for (const std::string& cube : found.cubes) EXPECT_EQ(cube, found.cubes[0]);
-  // m at an edge, -1 or n + 1 = 5, and its answer: on four equal cubes a
-  // flip set closes all six walks when it flips an even number of them,
-  // 6 x (1 + 6 + 1) = 48 for m = -1; none has 5 flips.
-  EXPECT_TRUE(found.m == -1 || found.m == 5) << run.out;
-  EXPECT_EQ(dir.read("stress-failure.ans"), found.m == -1 ? "48\n" : "0\n");
-  EXPECT_TRUE(contains(run.out, "TLE: ")) << run.out;
-}
-
-TEST(Stress, PassesARightProgram) {
-  scratch_dir programs;
-  scratch_dir dir;
-  const std::string program = make_judged_program(programs, "accepted", "right");
-  const run_result run =
-      run_cubecases(dir.path(), {{"--stress", "--seed", "5", "--tries", "50", program}, "", {}});
-  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_TRUE(contains(run.out, "50 tries (n 1 to 8, seed 5): all AC")) << run.out;
-  EXPECT_FALSE(dir.exists("stress-failure.in"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli_support.h"
+#include "test_platform.h"
 
 namespace cubecases {
 namespace {
@@ -42,7 +43,7 @@ TEST(Usage, ErrorsExitWithTwoAndWriteNothing) {
   };
   for (const auto& args : calls) {
     scratch_dir dir;
-    const run_result run = run_cubecases(dir.path(), {args, "1\n1 0\n", {}});
+    const run_result run = run_cubecases(dir.path(), {args, "1\n1 0\n"});
     EXPECT_EQ(run.exit_code, 2) << args[0];
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("cubecases: ", 0), 0u) << run.err;
@@ -53,13 +54,13 @@ TEST(Usage, ErrorsExitWithTwoAndWriteNothing) {
 
 TEST(Usage, HelpAndVersionPrintAndExitZero) {
   scratch_dir dir;
-  const run_result help = run_cubecases(dir.path(), {{"--help"}, "1\n1 0\n", {}});
+  const run_result help = run_cubecases(dir.path(), {{"--help"}, "1\n1 0\n"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out.rfind("Usage: cubecases", 0), 0u);
   for (const char* option : {"--seed", "--solve", "--verify", "--help", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
-  const run_result version = run_cubecases(dir.path(), {{"--version"}, "", {}});
+  const run_result version = run_cubecases(dir.path(), {{"--version"}, ""});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out.rfind("cubecases ", 0), 0u);
   EXPECT_TRUE(entries(dir).empty());
@@ -88,22 +89,22 @@ TEST(Usage, OptionErrorsAreReportedInTheGnuForm) {
   };
   for (const auto& [args, message] : rows) {
     scratch_dir dir;
-    const run_result run = run_cubecases(dir.path(), {args, "", {}});
+    const run_result run = run_cubecases(dir.path(), {args, ""});
     EXPECT_EQ(run.exit_code, 2) << args[0];
-#if defined(__GLIBC__)
-    EXPECT_EQ(run.err, message + "Try 'cubecases --help' for more information.\n") << args[0];
-#else
-    // Other C libraries word getopt_long's messages their own way.
-    EXPECT_EQ(run.err.rfind("cubecases: ", 0), 0u) << run.err;
-#endif
+    if (testing::kGlibc) {
+      EXPECT_EQ(run.err, message + "Try 'cubecases --help' for more information.\n") << args[0];
+    } else {
+      // Other C libraries word getopt_long's messages their own way.
+      EXPECT_EQ(run.err.rfind("cubecases: ", 0), 0u) << run.err;
+    }
   }
 }
 
 TEST(Usage, ShortHelpIsLongHelp) {
   scratch_dir dir;
-  const run_result help = run_cubecases(dir.path(), {{"-h"}, "", {}});
+  const run_result help = run_cubecases(dir.path(), {{"-h"}, ""});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out, run_cubecases(dir.path(), {{"--help"}, "", {}}).out);
+  EXPECT_EQ(help.out, run_cubecases(dir.path(), {{"--help"}, ""}).out);
   for (const char* option : {"--directory", "--layout", "--no-manifest", "--from", "--jobs"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
@@ -113,10 +114,10 @@ TEST(Usage, ShortHelpIsLongHelp) {
 TEST(Seed, AcceptsWhatStandardInputAcceptsForANumber) {
   const std::string input = "1\n5 1\n";
   scratch_dir plain;
-  ASSERT_EQ(run_cubecases(plain.path(), {{"--seed", "5"}, input, {}}).exit_code, 0);
+  ASSERT_EQ(run_cubecases(plain.path(), {{"--seed", "5"}, input}).exit_code, 0);
   for (const char* seed : {"+5", "0005", "+000000000000000000000000000005"}) {
     scratch_dir dir;
-    const run_result run = run_cubecases(dir.path(), {{"--seed", seed}, input, {}});
+    const run_result run = run_cubecases(dir.path(), {{"--seed", seed}, input});
     ASSERT_EQ(run.exit_code, 0) << seed << run.err;
     EXPECT_EQ(dir.read(".1.in"), plain.read(".1.in")) << seed;
   }

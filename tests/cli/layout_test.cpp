@@ -12,6 +12,7 @@
 
 #include "cli_support.h"
 #include "manifest.h"
+#include "test_platform.h"
 
 namespace cubecases {
 namespace {
@@ -55,7 +56,7 @@ std::string parameters(int count) {
 // The version the built program reports.
 std::string program_version() {
   scratch_dir dir;
-  const run_result run = run_cubecases(dir.path(), {{"--version"}, "", {}});
+  const run_result run = run_cubecases(dir.path(), {{"--version"}, ""});
   const std::string prefix = "cubecases ";
   if (run.out.rfind(prefix, 0) != 0 || run.out.back() != '\n') return "?";
   return run.out.substr(prefix.size(), run.out.size() - prefix.size() - 1);
@@ -85,7 +86,7 @@ TEST(Layout, NamesTheFilesAsTheJudgeExpectsWithTheSameContents) {
   for (const row& r : rows) {
     if (dot.count(r.cases) != 0) continue;
     dot[r.cases] = std::make_unique<scratch_dir>();
-    ASSERT_EQ(run_cubecases(dot[r.cases]->path(), {{"--seed", "8"}, parameters(r.cases), {}})
+    ASSERT_EQ(run_cubecases(dot[r.cases]->path(), {{"--seed", "8"}, parameters(r.cases)})
                   .exit_code,
               0);
   }
@@ -93,7 +94,7 @@ TEST(Layout, NamesTheFilesAsTheJudgeExpectsWithTheSameContents) {
     SCOPED_TRACE(std::string(r.layout) + ", " + std::to_string(r.cases) + " cases");
     scratch_dir dir;
     const run_result run =
-        run_cubecases(dir.path(), {{"--layout", r.layout, "--seed", "8"}, parameters(r.cases), {}});
+        run_cubecases(dir.path(), {{"--layout", r.layout, "--seed", "8"}, parameters(r.cases)});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "");
     const std::map<std::string, std::string> files = files_below(dir);
@@ -126,7 +127,7 @@ TEST(Layout, NamesTheFilesAsTheJudgeExpectsWithTheSameContents) {
 
 TEST(Manifest, RecordsTheRunInAFixedForm) {
   scratch_dir dir;
-  const run_result run = run_cubecases(dir.path(), {{"--seed", "1"}, "2\n3 0\n2 5\n", {}});
+  const run_result run = run_cubecases(dir.path(), {{"--seed", "1"}, "2\n3 0\n2 5\n"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // The README's worked example: answers 10 and 0.
   EXPECT_EQ(dir.read(kManifestName),
@@ -160,9 +161,9 @@ TEST(Manifest, RecordsTheRunInAFixedForm) {
 
 TEST(Manifest, NoManifestWritesNoneAndRemovesAnOlderOne) {
   scratch_dir dir;
-  ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "1"}, "3\n1 0\n2 0\n3 0\n", {}}).exit_code, 0);
+  ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "1"}, "3\n1 0\n2 0\n3 0\n"}).exit_code, 0);
   ASSERT_TRUE(dir.exists(kManifestName));
-  const run_result run = run_cubecases(dir.path(), {{"--no-manifest"}, "2\n4 0\n5 1\n", {}});
+  const run_result run = run_cubecases(dir.path(), {{"--no-manifest"}, "2\n4 0\n5 1\n"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // The older manifest described case 1 and 2 as they were.
   EXPECT_FALSE(dir.exists(kManifestName));
@@ -192,13 +193,13 @@ TEST(From, ReproducesAClockSeededSetByteForByte) {
     // is taken from there.
     std::vector<std::string> args = {"-C", "sets/first"};
     args.insert(args.end(), r.args.begin(), r.args.end());
-    const run_result first = run_cubecases(root.path(), {args, r.input, {}});
+    const run_result first = run_cubecases(root.path(), {args, r.input});
     ASSERT_EQ(first.exit_code, r.exit_code) << first.err;
     EXPECT_EQ(testing::entries(root), std::set<std::string>{"sets"});
 
     const run_result again = run_cubecases(
         root.path(),
-        {{"-C", "copies/a/b", "--from", "../../../sets/first/cubecases.json"}, "unread", {}});
+        {{"-C", "copies/a/b", "--from", "../../../sets/first/cubecases.json"}, "unread"});
     ASSERT_EQ(again.exit_code, 0) << again.err;
     EXPECT_EQ(again.out, "");
     const std::map<std::string, std::string> original = files_below(root, "sets/first");
@@ -219,7 +220,7 @@ TEST(From, RefusesABadManifestAndWritesNothing) {
   for (const auto& [text, message] : rows) {
     scratch_dir dir;
     dir.write("bad.json", text);
-    const run_result run = run_cubecases(dir.path(), {{"--from", "bad.json"}, "1\n1 0\n", {}});
+    const run_result run = run_cubecases(dir.path(), {{"--from", "bad.json"}, "1\n1 0\n"});
     EXPECT_EQ(run.exit_code, 1) << message;
     EXPECT_EQ(run.err, message);
     EXPECT_EQ(run.out, "");
@@ -229,7 +230,7 @@ TEST(From, RefusesABadManifestAndWritesNothing) {
   scratch_dir dir;
   std::filesystem::create_directory(scratch_dir::native(dir.file("sub")));
   for (const char* name : {"missing.json", "sub"}) {
-    const run_result run = run_cubecases(dir.path(), {{"--from", name}, "1\n1 0\n", {}});
+    const run_result run = run_cubecases(dir.path(), {{"--from", name}, "1\n1 0\n"});
     EXPECT_EQ(run.exit_code, 1) << name;
     EXPECT_EQ(run.err.rfind(std::string("cubecases: ") + name + ": ", 0), 0u) << run.err;
     EXPECT_EQ(testing::entries(dir), std::set<std::string>{"sub"});
@@ -238,7 +239,7 @@ TEST(From, RefusesABadManifestAndWritesNothing) {
 
 TEST(From, RefusesAManifestOfNoCases) {
   scratch_dir dir;
-  ASSERT_EQ(run_cubecases(dir.path(), {{"-C", "set", "--seed", "3"}, "1\n2 0\n", {}}).exit_code, 0);
+  ASSERT_EQ(run_cubecases(dir.path(), {{"-C", "set", "--seed", "3"}, "1\n2 0\n"}).exit_code, 0);
   std::string text = dir.read("set/cubecases.json");
   const std::string count = "\"case_count\": 1,";
   ASSERT_NE(text.find(count), std::string::npos) << text;
@@ -251,7 +252,7 @@ TEST(From, RefusesAManifestOfNoCases) {
       {{"-C", "set", "--verify"}, "cubecases.json"},
   };
   for (const auto& [args, name] : rows) {
-    const run_result run = run_cubecases(dir.path(), {args, "", {}});
+    const run_result run = run_cubecases(dir.path(), {args, ""});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err,
               "cubecases: " + name + ": \"case_count\" must be between 1 and 2147483647\n");
@@ -278,16 +279,14 @@ TEST(Directory, ARunThatFailsBeforeItWritesLeavesNoDirectoryBehind) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.args.empty() ? r.input : r.args[0]);
-#ifdef _WIN32
-    // There the lock is an open handle of the directory, which keeps it
-    // until the process ends.
-    if (r.locked) continue;
-#endif
+    // On Windows the lock is an open handle of the directory, which keeps
+    // it until the process ends.
+    if (testing::kWindows && r.locked) continue;
     scratch_dir root;
     std::filesystem::create_directory(scratch_dir::native(root.file("kept")));
     std::vector<std::string> args = {"-C", "kept/new/dir"};
     args.insert(args.end(), r.args.begin(), r.args.end());
-    const run_result run = run_cubecases(root.path(), {args, r.input, {}});
+    const run_result run = run_cubecases(root.path(), {args, r.input});
     EXPECT_EQ(run.exit_code, 1) << run.err;
     EXPECT_EQ(run.err.rfind("cubecases: ", 0), 0u) << run.err;
     EXPECT_EQ(testing::entries(root), std::set<std::string>{"kept"});
@@ -299,7 +298,7 @@ TEST(Layout, AnUnknownNameIsAUsageErrorListingTheKnownOnes) {
   // Names are matched exactly.
   for (const char* name : {"Kattis", "", "dot "}) {
     scratch_dir dir;
-    const run_result run = run_cubecases(dir.path(), {{"--layout", name}, "1\n1 0\n", {}});
+    const run_result run = run_cubecases(dir.path(), {{"--layout", name}, "1\n1 0\n"});
     EXPECT_EQ(run.exit_code, 2) << name;
     EXPECT_NE(run.err.find("(known layouts: dot, kattis, polygon, cms)"), std::string::npos)
         << run.err;

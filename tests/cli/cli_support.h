@@ -1,9 +1,11 @@
-// Helpers shared by the end-to-end tests of the built program.
+// Helpers shared by the end-to-end tests of the built program: the names
+// and the soundness of a set it wrote.  They read case files and recount
+// answers, so they need the set and count layers, above the test support
+// library: they live beside the tests of the program.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,7 +14,8 @@
 #include "case_file_reader.h"
 #include "case_publisher.h"
 #include "closed_flip_count.h"
-#include "run_binary.h"
+#include "launcher.h"
+#include "manifest.h"
 #include "scratch_dir.h"
 
 namespace cubecases::testing {
@@ -27,11 +30,23 @@ inline std::set<std::string> case_names(int case_count) {
   return names;
 }
 
+// The names a run leaves that read its case count and completed the cases
+// 1 to case_count: their files and the manifest.
+inline std::set<std::string> set_names(int case_count) {
+  std::set<std::string> names = case_names(case_count);
+  names.insert(kManifestName);
+  return names;
+}
+
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream stream(text);
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
   return lines;
+}
+
+inline bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
 }
 
 // The case's input file reads back in the generated layout, and its answer

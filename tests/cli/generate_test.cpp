@@ -1,16 +1,23 @@
 // End-to-end tests of generating runs: the built program in fresh
 // temporary directories, as a user would run it.
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include "cli_support.h"
+#include "manifest.h"
 
 namespace cubecases {
 namespace {
@@ -25,15 +32,8 @@ using testing::run_result;
 using testing::answer_file_name;
 using testing::input_file_name;
 using testing::scratch_dir;
+using testing::set_names;
 using testing::started_run;
-
-// The names a run leaves that read its case count and completed the cases
-// 1 to case_count: their files and the manifest.
-std::set<std::string> set_names(int case_count) {
-  std::set<std::string> names = case_names(case_count);
-  names.insert(kManifestName);
-  return names;
-}
 
 // ---- Generating ----------------------------------------------------------
 
@@ -45,10 +45,10 @@ TEST(Generate, ReadsParametersAlikeWhateverTheirLayout) {
       "3\n+2 0\n1 +5\n3 1\nvalues past the last case stay unread",
   };
   scratch_dir first;
-  ASSERT_EQ(run_cubecases(first.path(), {{"--seed", "42"}, layouts[0], {}}).exit_code, 0);
+  ASSERT_EQ(run_cubecases(first.path(), {{"--seed", "42"}, layouts[0]}).exit_code, 0);
   for (const std::string& layout : layouts) {
     scratch_dir dir;
-    const run_result run = run_cubecases(dir.path(), {{"--seed", "42"}, layout, {}});
+    const run_result run = run_cubecases(dir.path(), {{"--seed", "42"}, layout});
     ASSERT_EQ(run.exit_code, 0) << layout << run.err;
     ASSERT_EQ(entries(dir), set_names(3));
     for (const std::string& name : set_names(3)) EXPECT_EQ(dir.read(name), first.read(name));
@@ -57,7 +57,7 @@ TEST(Generate, ReadsParametersAlikeWhateverTheirLayout) {
 
 TEST(Generate, WritesParametersBackAsRead) {
   scratch_dir dir;
-  const run_result run = run_cubecases(dir.path(), {{}, "2\n1 -4\n1 -2147483648\n", {}});
+  const run_result run = run_cubecases(dir.path(), {{}, "2\n1 -4\n1 -2147483648\n"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<std::string> first = lines_of(dir.read(".1.in"));
   ASSERT_EQ(first.size(), 2u);  // n = 1: the parameter line and one cube
@@ -71,7 +71,7 @@ TEST(Generate, OverwritesExistingCaseFilesFromTheirStart) {
   scratch_dir dir;
   dir.write(".1.in", std::string(20000, 'x') + "\n");
   dir.write(".1.out", "123456\nstale\n");
-  const run_result run = run_cubecases(dir.path(), {{}, "1\n1 0\n", {}});
+  const run_result run = run_cubecases(dir.path(), {{}, "1\n1 0\n"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<std::string> lines = lines_of(dir.read(".1.in"));
   ASSERT_EQ(lines.size(), 2u);
@@ -83,7 +83,7 @@ TEST(Generate, OverwritesExistingCaseFilesFromTheirStart) {
 TEST(Generate, ACaseCountOfZeroOrBelowCreatesNothing) {
   for (const char* input : {"0\n", "-3\n", "0 5 5\n", "-1 garbage"}) {
     scratch_dir dir;
-    const run_result run = run_cubecases(dir.path(), {{}, input, {}});
+    const run_result run = run_cubecases(dir.path(), {{}, input});
     EXPECT_EQ(run.exit_code, 0) << input << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(entries(dir).empty()) << input;
@@ -92,7 +92,7 @@ TEST(Generate, ACaseCountOfZeroOrBelowCreatesNothing) {
 
 TEST(Generate, FilesGetTheUsualPermissionsOfNewFiles) {
   scratch_dir dir;
-  ASSERT_EQ(run_cubecases(dir.path(), {{}, "1\n1 0\n", {}}).exit_code, 0);
+  ASSERT_EQ(run_cubecases(dir.path(), {{}, "1\n1 0\n"}).exit_code, 0);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   for (const std::string& name : case_names(1)) {
@@ -162,7 +162,7 @@ TEST(Generate, RejectsBadInputNamingTheCaseAndKeepsEarlierCases) {
 
   for (const row& r : rows) {
     scratch_dir dir;
-    const run_result run = run_cubecases(dir.path(), {{}, r.input, {}});
+    const run_result run = run_cubecases(dir.path(), {{}, r.input});
     EXPECT_EQ(run.exit_code, 1) << r.input;
     EXPECT_EQ(run.err, r.message) << r.input;
     EXPECT_EQ(run.out, "");
@@ -188,7 +188,7 @@ TEST(Generate, ReportsADirectoryInTheWayOfACaseFile) {
     scratch_dir dir;
     std::filesystem::create_directory(dir.file(blocked));
     std::filesystem::create_directory(dir.file(std::string(blocked) + "/inside"));
-    const run_result run = run_cubecases(dir.path(), {{}, "1\n2 0\n", {}});
+    const run_result run = run_cubecases(dir.path(), {{}, "1\n2 0\n"});
     EXPECT_EQ(run.exit_code, 1) << blocked;
     EXPECT_EQ(run.err, message);
     // Only the directory is left: no temporary file, no half of the case,
@@ -199,7 +199,7 @@ TEST(Generate, ReportsADirectoryInTheWayOfACaseFile) {
 
 TEST(Seed, PinsTheFilesOfARun) {
   scratch_dir dir;
-  const run_result run = run_cubecases(dir.path(), {{"--seed", "1"}, "2\n3 0\n2 5\n", {}});
+  const run_result run = run_cubecases(dir.path(), {{"--seed", "1"}, "2\n3 0\n2 5\n"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(entries(dir), set_names(2));
   // std::mt19937's sequence is fixed by the C++ standard, so these bytes
@@ -212,7 +212,7 @@ TEST(Seed, PinsTheFilesOfARun) {
 
 TEST(Seed, EveryCubeOfEveryCaseComesFromOneStreamSeededOnce) {
   scratch_dir dir;
-  const run_result run = run_cubecases(dir.path(), {{"--seed", "977"}, "3\n4 1\n1 0\n7 3\n", {}});
+  const run_result run = run_cubecases(dir.path(), {{"--seed", "977"}, "3\n4 1\n1 0\n7 3\n"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // Six values of std::mt19937 per cube, running on from case to case:
   // worked out apart from this program, from MT19937 seeded by
@@ -230,9 +230,9 @@ TEST(Seed, EveryCubeOfEveryCaseComesFromOneStreamSeededOnce) {
 TEST(Seed, SameSeedSameFilesOtherSeedOtherCubes) {
   const std::string input = "2\n50 10\n50 20\n";
   scratch_dir first, again, other;
-  ASSERT_EQ(run_cubecases(first.path(), {{"--seed", "4294967295"}, input, {}}).exit_code, 0);
-  ASSERT_EQ(run_cubecases(again.path(), {{"--seed=4294967295"}, input, {}}).exit_code, 0);
-  ASSERT_EQ(run_cubecases(other.path(), {{"--seed", "4294967294"}, input, {}}).exit_code, 0);
+  ASSERT_EQ(run_cubecases(first.path(), {{"--seed", "4294967295"}, input}).exit_code, 0);
+  ASSERT_EQ(run_cubecases(again.path(), {{"--seed=4294967295"}, input}).exit_code, 0);
+  ASSERT_EQ(run_cubecases(other.path(), {{"--seed", "4294967294"}, input}).exit_code, 0);
   for (const std::string& name : set_names(2)) EXPECT_EQ(first.read(name), again.read(name));
   EXPECT_NE(first.read(".1.in"), other.read(".1.in"));
   EXPECT_NE(first.read(".2.in"), other.read(".2.in"));
@@ -252,12 +252,12 @@ TEST(Jobs, TheFilesAreTheSameForAnyNumberOfThreads) {
     const int count = std::stoi(input);
     SCOPED_TRACE(std::to_string(count) + " cases");
     scratch_dir one;
-    ASSERT_EQ(run_cubecases(one.path(), {{"--seed", "31", "-j", "1"}, input, {}}).exit_code, 0);
+    ASSERT_EQ(run_cubecases(one.path(), {{"--seed", "31", "-j", "1"}, input}).exit_code, 0);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--seed", "31", "-j", "2"}, {"--seed", "31", "--jobs", "7"},
           {"--seed", "31"}}) {
       scratch_dir dir;
-      const run_result run = run_cubecases(dir.path(), {args, input, {}});
+      const run_result run = run_cubecases(dir.path(), {args, input});
       ASSERT_EQ(run.exit_code, 0) << run.err;
       ASSERT_EQ(entries(dir), set_names(count));
       for (const std::string& name : set_names(count)) {
@@ -279,14 +279,14 @@ TEST(Generate, AKilledRunNeverLeavesAMismatchedOrHalfWrittenCase) {
   scratch_dir dir;
   // A complete older test set to be overwritten, timed to place the kills.
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "1"}, input, {}}).exit_code, 0);
+  ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "1"}, input}).exit_code, 0);
   const auto full_run = std::chrono::steady_clock::now() - start;
 
   std::mt19937 engine(20261220);
   int killed = 0;
   for (int attempt = 0; attempt < 6; ++attempt) {
     std::uniform_real_distribution<double> moment(0.02, 0.9);
-    started_run run(dir.path(), {{"--seed", std::to_string(100 + attempt)}, input, {}});
+    started_run run(dir.path(), {{"--seed", std::to_string(100 + attempt)}, input});
     std::this_thread::sleep_for(
         std::chrono::duration_cast<std::chrono::microseconds>(full_run * moment(engine)));
     run.kill();  // SIGKILL, or TerminateProcess: as sudden as a power cut
@@ -300,6 +300,57 @@ TEST(Generate, AKilledRunNeverLeavesAMismatchedOrHalfWrittenCase) {
       ASSERT_NO_THROW(read = read_case_file(dir.file(input_name))) << input_name;
       // ... and an answer beside it belongs to it.
       if (dir.exists(answer_file_name(i))) expect_sound_case(dir, i);
+    }
+  }
+  EXPECT_GE(killed, 3) << "the runs ended before they could be interrupted";
+}
+
+TEST(Generate, AKilledRunsManifestListsOnlyCasesOnDiskFromThatRun) {
+  constexpr int kCases = 150;
+  std::string input = std::to_string(kCases) + "\n";
+  for (int i = 1; i <= kCases; ++i) {
+    input += std::to_string(kMaxCubes - i % 7) + " " + std::to_string(200 + 3 * i) + "\n";
+  }
+  // The complete set of each seed, to tell whose files are on disk.
+  std::map<std::uint32_t, std::unique_ptr<scratch_dir>> complete;
+  const auto complete_set = [&](std::uint32_t seed) {
+    auto dir = std::make_unique<scratch_dir>();
+    const run_result run = run_cubecases(dir->path(), {{"--seed", std::to_string(seed)}, input});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    complete[seed] = std::move(dir);
+  };
+  scratch_dir dir;
+  // A complete older set to be overwritten, timed to place the kills.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "1"}, input}).exit_code, 0);
+  const auto full_run = std::chrono::steady_clock::now() - start;
+  complete_set(1);
+
+  std::mt19937 engine(20261221);
+  int killed = 0;
+  std::uint32_t before = 1;  // the seed of the manifest before this run
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    const std::uint32_t seed = 100 + attempt;
+    complete_set(seed);
+    std::uniform_real_distribution<double> moment(0.02, 0.9);
+    started_run run(dir.path(), {{"--seed", std::to_string(seed)}, input});
+    std::this_thread::sleep_for(
+        std::chrono::duration_cast<std::chrono::microseconds>(full_run * moment(engine)));
+    run.kill();
+    if (run.wait().killed) ++killed;
+
+    // Each replacement is atomic: a manifest is always there, this run's
+    // or, if it was killed before its first, the one before.
+    ASSERT_TRUE(dir.exists(kManifestName));
+    const manifest listed = parse_manifest(dir.read(kManifestName), kManifestName);
+    ASSERT_TRUE(listed.seed == seed || listed.seed == before) << listed.seed;
+    before = listed.seed;
+    const scratch_dir& whose = *complete.at(listed.seed);
+    for (const manifest_case& entry : listed.cases) {
+      for (const std::string& name : {entry.files.input, entry.files.answer}) {
+        ASSERT_TRUE(dir.exists(name)) << name << " is listed but missing";
+        EXPECT_EQ(dir.read(name), whose.read(name)) << name << " is not from seed " << listed.seed;
+      }
     }
   }
   EXPECT_GE(killed, 3) << "the runs ended before they could be interrupted";

@@ -1,17 +1,17 @@
-// End-to-end tests of --judge that need POSIX: a pseudo-terminal on
-// standard error, and signals.
+// End-to-end tests of --judge that need Linux facilities: a
+// pseudo-terminal on standard error, FIFOs, hard resource limits, signals
+// and /proc.
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <stdlib.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,72 +20,75 @@
 
 #include "cli_support.h"
 #include "judged_programs.h"
+#include "test_platform.h"
 
 namespace cubecases {
 namespace {
 
+using testing::input_source;
 using testing::make_judged_program;
+using testing::output_target;
 using testing::run_request;
 using testing::scratch_dir;
 using testing::started_run;
 
-// Runs cubecases in `dir` with standard error on a pseudo-terminal and
-// returns what it wrote there.
-std::string standard_error_on_a_terminal(const std::string& dir, std::vector<std::string> words,
-                                         int& exit_code) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-    exit_code = -2;  // no pseudo-terminal here
-    return "";
+// A pseudo-terminal: the test reads what the program writes to its slave.
+class pseudo_terminal {
+ public:
+  pseudo_terminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+    if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
+      slave_ = ::ptsname(master_);
+    }
   }
-  const std::string terminal = ::ptsname(master);
-  words.insert(words.begin(), CUBECASES_BINARY);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
-    const int null = ::open("/dev/null", O_RDWR);
-    if (slave < 0 || null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(slave, 2);
-    ::close(master);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+  ~pseudo_terminal() {
+    if (master_ >= 0) ::close(master_);
   }
-  std::string seen;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(master, buffer, sizeof buffer);
-    if (got <= 0) break;  // EIO once the terminal's last holder is gone
-    seen.append(buffer, static_cast<std::size_t>(got));
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  ::close(master);
-  return seen;
-}
+  pseudo_terminal(const pseudo_terminal&) = delete;
+  pseudo_terminal& operator=(const pseudo_terminal&) = delete;
 
-TEST(Judge, ShowsAProgressLineOnATerminalAndClearsIt) {
+  // The slave's path; empty when no pseudo-terminal could be opened.
+  const std::string& slave() const { return slave_; }
+
+  // What was written to the slave until its last holder closed it.
+  std::string read_all() {
+    std::string seen;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got <= 0) break;  // EIO once the terminal's last holder is gone
+      seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return seen;
+  }
+
+ private:
+  int master_;
+  std::string slave_;
+};
+
+LINUX_TEST(Judge, ShowsAProgressLineOnATerminalAndClearsIt,
+           "puts standard error on a pseudo-terminal, which the tests have only on Linux") {
   scratch_dir set;
   scratch_dir programs;
   set.write(".1.in", "1 0\n1 2 3 4 5 6\n");
   set.write(".1.out", "6\n");
   const std::string program = make_judged_program(programs, "accepted", "right");
-  int exit_code = -1;
-  const std::string seen = standard_error_on_a_terminal(set.path(), {"--judge", program}, exit_code);
-  if (exit_code == -2) GTEST_SKIP() << "no pseudo-terminal can be opened here (/dev/ptmx)";
-  EXPECT_EQ(exit_code, 0);
+  pseudo_terminal terminal;
+  if (terminal.slave().empty()) GTEST_SKIP() << "no pseudo-terminal can be opened here (/dev/ptmx)";
+  run_request request{{"--judge", program}, input_source::file("/dev/null")};
+  request.out = output_target::file("/dev/null");
+  request.err = output_target::file(terminal.slave());
+  started_run run(set.path(), request);
+  const std::string seen = terminal.read_all();
+  EXPECT_EQ(run.wait().exit_code, 0);
   EXPECT_NE(seen.find("judging " + program + ": case 1 of 1"), std::string::npos) << seen;
   const std::string cleared = "\r\033[K";
   ASSERT_GE(seen.size(), cleared.size());
   EXPECT_EQ(seen.substr(seen.size() - cleared.size()), cleared) << seen;
 }
 
-TEST(Judge, RefusesAnInputThatIsNotARegularFileNamingIt) {
+LINUX_TEST(Judge, RefusesAnInputThatIsNotARegularFileNamingIt,
+           "puts a FIFO and a dangling symbolic link under a case name") {
   scratch_dir programs;
   const std::string program = make_judged_program(programs, "accepted", "right");
   struct row {
@@ -93,7 +96,7 @@ TEST(Judge, RefusesAnInputThatIsNotARegularFileNamingIt) {
     const char* message;
   };
   // A FIFO would block the open until a writer came, before any limit.
-  for (const row& each : {row{"fifo", "cubecases: .1.in: not a regular file\n"},
+  for (const row& each : {row{"fifo", "cubecases: .1.in: is a FIFO, not a regular file\n"},
                           row{"dangling link", "cubecases: .1.in: No such file or directory\n"}}) {
     SCOPED_TRACE(each.made);
     scratch_dir set;
@@ -103,17 +106,18 @@ TEST(Judge, RefusesAnInputThatIsNotARegularFileNamingIt) {
     } else {
       ASSERT_EQ(::symlink("nowhere", set.file(".1.in").c_str()), 0);
     }
-    const testing::run_result run =
-        testing::run_cubecases(set.path(), run_request{{"--judge", program}, "", {}});
+    const testing::run_result run = testing::run_cubecases(set.path(), {{"--judge", program}});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, each.message);
   }
 }
 
-TEST(Judge, RunsProgramsWithinTheHardLimitsItWasGiven) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer's run-time reserves more address space than the limit here";
-#endif
+LINUX_TEST(Judge, RunsProgramsWithinTheHardLimitsItWasGiven,
+           "starts the judge under hard limits of CPU time and address space "
+           "(ulimit -t -v), which Windows does not have") {
+  if (testing::kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer's run-time reserves more address space than the limit here";
+  }
   scratch_dir set;
   scratch_dir programs;
   set.write(".1.in", "1 0\n1 2 3 4 5 6\n");
@@ -121,25 +125,14 @@ TEST(Judge, RunsProgramsWithinTheHardLimitsItWasGiven) {
   const std::string program = make_judged_program(programs, "accepted", "right");
   // As after `ulimit -t 3 -v 2000000`: hard limits below what the judge
   // would give a program of the default limits (4 s, 2.3 GB).
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const struct rlimit cpu = {3, 3};
-    const struct rlimit space = {rlim_t{2000000} * 1024, rlim_t{2000000} * 1024};
-    const int null = ::open("/dev/null", O_RDWR);
-    if (::setrlimit(RLIMIT_CPU, &cpu) != 0 || ::setrlimit(RLIMIT_AS, &space) != 0 || null < 0 ||
-        ::chdir(set.path().c_str()) != 0) {
-      ::_exit(126);
-    }
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execl(CUBECASES_BINARY, CUBECASES_BINARY, "--judge", program.c_str(), (char*)nullptr);
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  run_request request{{"--judge", program}, input_source::file("/dev/null")};
+  request.out = output_target::file("/dev/null");
+  request.err = output_target::file("/dev/null");
+  request.cpu_limit_seconds = 3;
+  request.address_space_limit_bytes = std::uint64_t{2000000} * 1024;
+  const testing::run_result run = testing::run_cubecases(set.path(), request);
+  ASSERT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_code, 0);
 }
 
 // Whether process `pid` is gone: no entry, or a zombie nobody has reaped.
@@ -151,7 +144,9 @@ bool process_is_gone(int pid) {
   return name_end != std::string::npos && fields.compare(name_end + 2, 1, "Z") == 0;
 }
 
-TEST(Judge, AnInterruptedRunEndsTheProgramAndRemovesItsDirectory) {
+LINUX_TEST(Judge, AnInterruptedRunEndsTheProgramAndRemovesItsDirectory,
+           "ends the judge with SIGTERM and watches its program in /proc; Ctrl-C on Windows "
+           "is a console event, which only a process sharing the run's console can send") {
   scratch_dir set;
   scratch_dir programs;
   scratch_dir temporary;
@@ -162,15 +157,17 @@ TEST(Judge, AnInterruptedRunEndsTheProgramAndRemovesItsDirectory) {
   const std::string program = programs.file("sleeper.sh");
   std::ofstream(program) << "#!/bin/sh\necho $$ > '" << pid_file << "'\nexec sleep 100\n";
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-  ::setenv("TMPDIR", temporary.path().c_str(), 1);
-  started_run run(set.path(), run_request{{"--judge", "--time-limit", "60", program}, "", {}});
+  // The judge makes the program's working directory in `temporary`.
+  run_request request{{"--judge", "--time-limit", "60", program}};
+  request.environment = {{"TMPDIR", temporary.path()}};
+  started_run run(set.path(), request);
   int pid = 0;
   for (int wait = 0; wait < 1000 && pid == 0; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream(pid_file) >> pid;
   }
   ASSERT_GT(pid, 0) << "the program did not start";
-  // The program's working directory (the run's own streams lie there too).
+  // The program's working directory, among whatever else lies there.
   const auto working_directories = [&] {
     int count = 0;
     for (const std::string& name : testing::entries(temporary)) {

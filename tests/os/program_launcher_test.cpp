@@ -1,0 +1,387 @@
+// The program launcher: the limits apply to what a program and every
+// process it starts hold and spend, the peak is the program's own, and
+// nothing of a run outlives it.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "failure.h"
+#include "program_launcher.h"
+
+namespace cubecases {
+namespace {
+
+constexpr std::int64_t kMegabyte = std::int64_t{1} << 20;
+const std::string kProgram = CUBECASES_LAUNCHED_PROGRAM;
+
+// A fresh directory, removed with what it holds.
+class scratch_directory {
+ public:
+  scratch_directory() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp");
+    pattern += "/cubecases-launcher-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~scratch_directory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// A run started, its output's read end kept here.
+struct started_run {
+  std::unique_ptr<scratch_directory> directory;
+  int output = -1;
+  running_program program;
+  ~started_run() { ::close(output); }
+};
+
+// Starts `argv` in a fresh directory, its input /dev/null.
+std::unique_ptr<started_run> start(const std::vector<std::string>& argv,
+                                   const launch_limits& limits) {
+  auto directory = std::make_unique<scratch_directory>();
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  launch_request request;
+  request.argv = argv;
+  request.directory = directory->path();
+  request.input = input;
+  request.output = ends[1];
+  request.limits = limits;
+  try {
+    running_program program = program_launcher::launch(request);
+    ::close(input);
+    ::close(ends[1]);
+    return std::unique_ptr<started_run>(
+        new started_run{std::move(directory), ends[0], std::move(program)});
+  } catch (...) {
+    ::close(input);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    throw;
+  }
+}
+
+// Reads the run's output to its end (or up to `stop_at`, when given).
+std::string read_output(started_run& run, char stop_at = '\0') {
+  std::string output;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(run.output, buffer, stop_at != '\0' ? 1 : sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return output;
+    output.append(buffer, static_cast<std::size_t>(got));
+    if (stop_at != '\0' && output.back() == stop_at) return output;
+  }
+}
+
+struct finished_run {
+  launch_result result;
+  std::string output;
+};
+
+finished_run run(const std::vector<std::string>& argv, const launch_limits& limits) {
+  std::unique_ptr<started_run> started = start(argv, limits);
+  finished_run finished;
+  finished.output = read_output(*started);
+  finished.result = started->program.wait();
+  return finished;
+}
+
+launch_limits limits_of(double cpu_seconds, double wall_seconds, std::int64_t memory_bytes) {
+  launch_limits limits;
+  limits.cpu_seconds = cpu_seconds;
+  limits.wall_seconds = wall_seconds;
+  limits.memory_bytes = memory_bytes;
+  return limits;
+}
+
+// Whether a process numbered `pid` exists (a zombie included).
+bool exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+std::int64_t own_resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::int64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+TEST(ProgramLauncher, CountsTheMemoryHeldNotReservedByTheProgramAndItsChildren) {
+  struct memory_case {
+    const char* what;
+    std::vector<std::string> argv;
+    bool over_the_limit;
+    std::int64_t most_peak;  // for a run within the limit
+  };
+  const std::int64_t limit = 256 * kMegabyte;
+  const std::vector<memory_case> cases = {
+      {"a 64 MB local array", {kProgram, "local-array"}, false, 100 * kMegabyte},
+      {"a recursion 200,000 deep", {kProgram, "recurse", "200000"}, false, 100 * kMegabyte},
+      {"3 GB reserved, never touched", {kProgram, "reserve", "3072"}, false, 16 * kMegabyte},
+      {"150 MB shared with 2 children (a fork)", {kProgram, "share", "150", "2"}, false, limit},
+      {"a 3 GB vector", {kProgram, "vector", "3072"}, true, 0},
+      {"a 3 GB global array touched", {CUBECASES_LAUNCHED_GLOBAL}, true, 0},
+      {"ten threads touching 400 MB", {kProgram, "threads", "10", "400"}, true, 0},
+      {"a child not waited for touching 400 MB", {kProgram, "child-touch", "400"}, true, 0},
+  };
+  for (const memory_case& each : cases) {
+    SCOPED_TRACE(each.what);
+    const launch_result result = run(each.argv, limits_of(10, 20, limit)).result;
+    EXPECT_FALSE(result.cpu_limit_hit);
+    EXPECT_FALSE(result.wall_limit_hit);
+    EXPECT_EQ(result.memory_limit_hit, each.over_the_limit);
+    if (each.over_the_limit) {
+      EXPECT_TRUE(result.signaled && result.signal_number == SIGKILL);
+      EXPECT_GE(result.peak_memory_bytes, limit);
+      // Stopped near the limit, not at 3 GB.
+      EXPECT_LT(result.peak_memory_bytes, limit + 200 * kMegabyte);
+    } else {
+      EXPECT_TRUE(result.exited && result.exit_code == 0)
+          << "signal " << result.signal_number << ", exit " << result.exit_code;
+      EXPECT_LT(result.peak_memory_bytes, each.most_peak);
+    }
+  }
+}
+
+TEST(ProgramLauncher, ThePeakIsTheProgramsOwnWhateverTheCallerHolds) {
+  std::vector<char> held(200 * kMegabyte, 1);
+  ASSERT_GE(own_resident_bytes(), 200 * kMegabyte);
+  const launch_result result =
+      run({kProgram, "touch", "1"}, limits_of(10, 20, 256 * kMegabyte)).result;
+  EXPECT_TRUE(result.exited && result.exit_code == 0);
+  EXPECT_GT(result.peak_memory_bytes, 1 * kMegabyte);
+  EXPECT_LT(result.peak_memory_bytes, 8 * kMegabyte);
+  EXPECT_EQ(held[held.size() / 2], 1);
+}
+
+TEST(ProgramLauncher, StopsTheRunAtEachLimit) {
+  struct limit_case {
+    const char* what;
+    std::vector<std::string> argv;
+    launch_limits limits;
+    bool cpu;                            // else the wall clock
+    double least_seconds, most_seconds;  // of the limit's measure
+  };
+  const std::int64_t memory = 256 * kMegabyte;
+  const std::vector<limit_case> cases = {
+      {"a spin", {kProgram, "spin"}, limits_of(0.5, 10, memory), true, 0.5, 0.7},
+      {"4 workers, no wait", {kProgram, "workers", "4"}, limits_of(1, 10, memory), true, 1, 1.3},
+      {"a sleep", {kProgram, "print", "0", "10000"}, limits_of(5, 0.5, memory), false, 0.5, 1},
+  };
+  for (const limit_case& each : cases) {
+    SCOPED_TRACE(each.what);
+    const launch_result result = run(each.argv, each.limits).result;
+    EXPECT_EQ(result.cpu_limit_hit, each.cpu);
+    EXPECT_EQ(result.wall_limit_hit, !each.cpu);
+    EXPECT_FALSE(result.memory_limit_hit);
+    EXPECT_TRUE(result.signaled && result.signal_number == SIGKILL);
+    const double measured = each.cpu ? result.cpu_seconds : result.wall_seconds;
+    EXPECT_GE(measured, each.least_seconds);
+    EXPECT_LT(measured, each.most_seconds);
+    EXPECT_LT(result.wall_seconds, 5);
+  }
+}
+
+TEST(ProgramLauncher, AStopByTheInheritedHardCpuLimitIsACpuLimitHit) {
+  // In a child of this process whose hard CPU limit is 1 s, as a shell's
+  // `ulimit -t 1` would give cubecases, below the 3 s asked.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const struct rlimit hard = {1, 1};
+    launch_result result;
+    if (::setrlimit(RLIMIT_CPU, &hard) == 0) {
+      try {
+        result = run({kProgram, "spin"}, limits_of(3, 10, 256 * kMegabyte)).result;
+      } catch (...) {
+      }
+    }
+    (void)!::write(ends[1], &result, sizeof result);
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  launch_result result;
+  const ssize_t got = ::read(ends[0], &result, sizeof result);
+  ::close(ends[0]);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_EQ(got, static_cast<ssize_t>(sizeof result));
+  EXPECT_TRUE(result.cpu_limit_hit);
+  EXPECT_TRUE(result.signaled && result.signal_number == SIGKILL);
+  EXPECT_GE(result.cpu_seconds, 0.99);
+  EXPECT_LT(result.cpu_seconds, 1.5);
+}
+
+TEST(ProgramLauncher, ASetsidGrandchildEndsWithTheRun) {
+  scratch_directory scratch;
+  const std::string file = scratch.file("written");
+  const finished_run finished =
+      run({kProgram, "grandchild", "300", "0", file}, limits_of(5, 10, 256 * kMegabyte));
+  EXPECT_TRUE(finished.result.exited && finished.result.exit_code == 0);
+  const pid_t grandchild = std::atoi(finished.output.c_str());
+  ASSERT_GT(grandchild, 0) << finished.output;
+  EXPECT_FALSE(exists(grandchild));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(ProgramLauncher, StopEndsTheProgramAndEveryDescendant) {
+  scratch_directory scratch;
+  const std::string file = scratch.file("written");
+  std::unique_ptr<started_run> started =
+      start({kProgram, "grandchild", "60000", "60000", file}, limits_of(5, 100, 256 * kMegabyte));
+  const pid_t grandchild = std::atoi(read_output(*started, '\n').c_str());
+  ASSERT_GT(grandchild, 0);
+  ASSERT_TRUE(exists(grandchild));
+  started->program.stop();
+  const launch_result result = started->program.wait();
+  EXPECT_TRUE(result.stopped);
+  EXPECT_TRUE(result.signaled && result.signal_number == SIGKILL);
+  EXPECT_FALSE(result.cpu_limit_hit || result.wall_limit_hit || result.memory_limit_hit);
+  EXPECT_LT(result.wall_seconds, 5);
+  EXPECT_FALSE(exists(grandchild));
+  EXPECT_EQ(read_output(*started), "");  // the output ended: no process holds it
+}
+
+TEST(ProgramLauncher, ARunEndsWhenItsCallerDies) {
+  // The caller, a child of this process, is killed while its run goes on.
+  scratch_directory scratch;
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t caller = ::fork();
+  ASSERT_GE(caller, 0);
+  if (caller == 0) {
+    std::unique_ptr<started_run> started =
+        start({kProgram, "grandchild", "60000", "60000", scratch.file("written")},
+              limits_of(5, 100, 256 * kMegabyte));
+    // The grandchild's number, and the run's directory, which the kill
+    // leaves behind.
+    const std::string told = read_output(*started, '\n') + started->directory->path();
+    (void)!::write(ends[1], told.data(), told.size());
+    ::pause();
+  }
+  ::close(ends[1]);
+  char told[4096] = {};
+  const ssize_t got = ::read(ends[0], told, sizeof told - 1);
+  ::close(ends[0]);
+  ::kill(caller, SIGKILL);
+  ::waitpid(caller, nullptr, 0);
+  ASSERT_GT(got, 0);
+  const char* directory = std::strchr(told, '\n');
+  if (directory != nullptr) std::filesystem::remove_all(directory + 1);
+  const pid_t grandchild = std::atoi(told);
+  ASSERT_GT(grandchild, 0);
+  for (int wait = 0; wait < 200 && exists(grandchild); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(exists(grandchild));
+}
+
+// Open without close-on-exec since before the launcher started, as a
+// descriptor a shell hands to cubecases (set in main).
+int handed_down_descriptor = -1;
+
+TEST(ProgramLauncher, OnlyTheStandardDescriptorsReachTheProgram) {
+  ASSERT_GE(handed_down_descriptor, 3);
+  const int opened_since = ::dup(1);  // without close-on-exec
+  ASSERT_GE(opened_since, 3);
+  const finished_run finished = run({kProgram, "descriptors"}, limits_of(5, 10, 256 * kMegabyte));
+  ::close(opened_since);
+  EXPECT_TRUE(finished.result.exited && finished.result.exit_code == 0);
+  EXPECT_EQ(finished.output, "0 1 2 \n");
+}
+
+TEST(ProgramLauncher, NamesWhatMissesWhenAProgramCannotStart) {
+  struct start_case {
+    const char* what;
+    const char* contents;  // of the program; none: it does not exist
+    std::string message;
+  };
+  const std::vector<start_case> cases = {
+      {"a missing interpreter", "#!/usr/bin/python9\nprint(1)\n",
+       "bad interpreter: /usr/bin/python9"},
+      {"a #! line ending in CR LF", "#!/bin/sh\r\necho 1\r\n",
+       "bad interpreter: /bin/sh^M (the #! line ends in a carriage return)"},
+      {"an interpreter with an argument", "#! /usr/bin/python9 -u\n",
+       "bad interpreter: /usr/bin/python9"},
+      {"a missing program", nullptr, "No such file or directory"},
+  };
+  for (const start_case& each : cases) {
+    SCOPED_TRACE(each.what);
+    scratch_directory scratch;
+    const std::string program = scratch.file("solution");
+    if (each.contents != nullptr) {
+      std::ofstream(program, std::ios::binary) << each.contents;
+      std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    try {
+      run({program}, limits_of(5, 10, 256 * kMegabyte));
+      ADD_FAILURE() << "it ran";
+    } catch (const failure& error) {
+      EXPECT_EQ(std::string(error.what()), "cannot run " + program + ": " + each.message);
+    }
+  }
+}
+
+TEST(ProgramLauncher, RunsFromSeveralThreadsAtOnce) {
+  // Eight runs that each take 0.4 s: together in well under their sum, and
+  // each gets its own output.
+  constexpr int kRuns = 8;
+  std::vector<finished_run> finished(kRuns);
+  const auto began = std::chrono::steady_clock::now();
+  std::vector<std::thread> threads;
+  for (int each = 0; each < kRuns; ++each) {
+    threads.emplace_back([each, &finished] {
+      finished[each] = run({kProgram, "print", std::to_string(64 * (each + 1)), "400"},
+                           limits_of(5, 10, 256 * kMegabyte));
+    });
+  }
+  for (std::thread& each : threads) each.join();
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  EXPECT_LT(took, 0.4 * kRuns / 2);
+  for (int each = 0; each < kRuns; ++each) {
+    EXPECT_TRUE(finished[each].result.exited && finished[each].result.exit_code == 0);
+    EXPECT_EQ(finished[each].output.size(), static_cast<std::size_t>(64 * 1024 * (each + 1)));
+  }
+}
+
+}  // namespace
+}  // namespace cubecases
+
+int main(int argc, char** argv) {
+  cubecases::handed_down_descriptor = ::open("/dev/null", O_RDONLY);
+  // Started while this process is small, as cubecases does.
+  cubecases::program_launcher::start();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
