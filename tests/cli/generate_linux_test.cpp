@@ -51,13 +51,14 @@ run_request piped(std::vector<std::string> args) {
 }
 
 // Waits for the next event on the directory watched by `watch` whose name
-// passes `wanted`; false when the run ends first (or after a minute).
+// passes `wanted`; false when the run ends first (or after `timeout_ms`
+// without an event, a minute unless told).
 template <class Wanted>
-bool wait_for_entry(int watch, Wanted wanted) {
+bool wait_for_entry(int watch, Wanted wanted, int timeout_ms = 60000) {
   alignas(inotify_event) char buffer[65536];
   for (;;) {
     pollfd ready = {watch, POLLIN, 0};
-    if (::poll(&ready, 1, 60000) != 1) return false;
+    if (::poll(&ready, 1, timeout_ms) != 1) return false;
     const ssize_t got = ::read(watch, buffer, sizeof buffer);
     if (got <= 0) return false;
     for (char* at = buffer; at < buffer + got;) {
@@ -321,6 +322,69 @@ LINUX_TEST(Generate, AnInterruptedRunRemovesItsTemporaryFilesAndEndsByTheSignal,
     EXPECT_EQ(result.signal, signal_number) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_GE(expect_sound_prefix(dir), 1) << "signal " << signal_number;
+  }
+}
+
+LINUX_TEST(Generate, OneCaseTrickledOnAnOpenPipeIsOnDiskAfterTheBatchWait,
+           "holds a run open on piped standard input and watches its names with inotify, "
+           "which only Linux has") {
+  // Three cases announced and one sent, the pipe left open: the run waits
+  // for case 2 for as long as the test likes, and case 1 is published
+  // about 150 ms (the batch wait) after it was counted.  The bound leaves
+  // room for a loaded machine's flushes, far below "never".
+  const auto bound = std::chrono::seconds(5);
+  const struct {
+    std::string first_case;
+    std::vector<std::string> args;
+    bool over_older_set;
+  } rows[] = {
+      {"2 0\n", {}, false},                  // counted on the reading thread
+      {"1009 504\n", {"-j", "2"}, false},    // counted on the pool
+      {"1009 504\n", {"--no-manifest"}, false},
+      {"2 0\n", {}, true},  // the older manifest is first replaced by one of no case
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.first_case + (row.args.empty() ? "" : row.args.front()) +
+                 (row.over_older_set ? ", over an older set" : ""));
+    scratch_dir dir;
+    if (row.over_older_set) {
+      ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "1"}, "2\n1 0\n1 0\n"}).exit_code, 0);
+    }
+    const bool with_manifest = row.args.empty() || row.args.front() != "--no-manifest";
+    const int watch = inotify_init1(0);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_TO), 0);
+    std::vector<std::string> args = {"--seed", "7"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    started_run run(dir.path(), piped(args));
+    const auto sent = std::chrono::steady_clock::now();
+    run.send("3\n" + row.first_case);
+    // The answer, and then the manifest that lists it: the batch's last name.
+    bool answer_placed = false;
+    const bool published = wait_for_entry(
+        watch,
+        [&](std::uint32_t, const std::string& name) {
+          answer_placed = answer_placed || name == ".1.out";
+          return answer_placed && (!with_manifest || name == kManifestName);
+        },
+        static_cast<int>(std::chrono::milliseconds(bound).count()));
+    const auto waited = std::chrono::steady_clock::now() - sent;
+    ::close(watch);
+    EXPECT_TRUE(published) << "case 1 is not on disk " << bound.count() << " s after it was sent";
+    EXPECT_LT(waited, bound);
+    EXPECT_FALSE(run.has_ended()) << "the run ended instead of waiting for case 2";
+    if (published) {
+      expect_sound_case(dir, 1);
+      if (with_manifest) {
+        const manifest listed = parse_manifest(dir.read(kManifestName), kManifestName);
+        ASSERT_EQ(listed.cases.size(), 1u);
+        EXPECT_EQ(listed.seed, 7u);
+      }
+    }
+    run.close_input();
+    const run_result result = run.wait();
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, "cubecases: case 2: expected n and m, found end of input\n");
   }
 }
 

@@ -270,29 +270,57 @@ TEST(Jobs, TheFilesAreTheSameForAnyNumberOfThreads) {
 
 // ---- Interrupted runs ----------------------------------------------------
 
-TEST(Generate, AKilledRunNeverLeavesAMismatchedOrHalfWrittenCase) {
+// 150 large cases with costly m: a run long enough to be killed part-way.
+std::string input_to_kill() {
   constexpr int kCases = 150;
   std::string input = std::to_string(kCases) + "\n";
   for (int i = 1; i <= kCases; ++i) {
     input += std::to_string(kMaxCubes - i % 7) + " " + std::to_string(200 + 3 * i) + "\n";
   }
-  scratch_dir dir;
-  // A complete older test set to be overwritten, timed to place the kills.
+  return input;
+}
+
+// A whole run of `input` with `seed` in `dir`, and how long it took.  The
+// kills of a run are placed within the time such a run took just before
+// it: a run's flushes of the file system take as long as the data other
+// processes left unwritten (a build leaves much, for minutes), so one run
+// timed at the start can take many times as long as those after it.
+std::chrono::steady_clock::duration timed_run(const scratch_dir& dir, std::uint32_t seed,
+                                              const std::string& input) {
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "1"}, input}).exit_code, 0);
-  const auto full_run = std::chrono::steady_clock::now() - start;
+  const run_result run = run_cubecases(dir.path(), {{"--seed", std::to_string(seed)}, input});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return std::chrono::steady_clock::now() - start;
+}
+
+// Starts a run of `input` with `seed` in `dir` and kills it (SIGKILL, or
+// TerminateProcess: as sudden as a power cut) at a moment drawn by
+// `engine` within `whole_run`; true when it was still running then.
+bool killed_part_way(const scratch_dir& dir, std::uint32_t seed, const std::string& input,
+                     std::chrono::steady_clock::duration whole_run, std::mt19937& engine) {
+  std::uniform_real_distribution<double> moment(0.02, 0.9);
+  started_run run(dir.path(), {{"--seed", std::to_string(seed)}, input});
+  std::this_thread::sleep_for(
+      std::chrono::duration_cast<std::chrono::microseconds>(whole_run * moment(engine)));
+  run.kill();
+  return run.wait().killed;
+}
+
+TEST(Generate, AKilledRunNeverLeavesAMismatchedOrHalfWrittenCase) {
+  const std::string input = input_to_kill();
+  const int cases = std::stoi(input);
+  scratch_dir dir;
+  // A complete older test set to be overwritten.
+  timed_run(dir, 1, input);
 
   std::mt19937 engine(20261220);
   int killed = 0;
   for (int attempt = 0; attempt < 6; ++attempt) {
-    std::uniform_real_distribution<double> moment(0.02, 0.9);
-    started_run run(dir.path(), {{"--seed", std::to_string(100 + attempt)}, input});
-    std::this_thread::sleep_for(
-        std::chrono::duration_cast<std::chrono::microseconds>(full_run * moment(engine)));
-    run.kill();  // SIGKILL, or TerminateProcess: as sudden as a power cut
-    if (run.wait().killed) ++killed;
+    const std::uint32_t seed = 100 + attempt;
+    scratch_dir timing;
+    killed += killed_part_way(dir, seed, input, timed_run(timing, seed, input), engine);
 
-    for (int i = 1; i <= kCases; ++i) {
+    for (int i = 1; i <= cases; ++i) {
       const std::string input_name = input_file_name(i);
       if (!dir.exists(input_name)) continue;
       // Every case input file is complete ...
@@ -306,24 +334,19 @@ TEST(Generate, AKilledRunNeverLeavesAMismatchedOrHalfWrittenCase) {
 }
 
 TEST(Generate, AKilledRunsManifestListsOnlyCasesOnDiskFromThatRun) {
-  constexpr int kCases = 150;
-  std::string input = std::to_string(kCases) + "\n";
-  for (int i = 1; i <= kCases; ++i) {
-    input += std::to_string(kMaxCubes - i % 7) + " " + std::to_string(200 + 3 * i) + "\n";
-  }
-  // The complete set of each seed, to tell whose files are on disk.
+  const std::string input = input_to_kill();
+  // The complete set of each seed, to tell whose files are on disk, and
+  // the time its run took.
   std::map<std::uint32_t, std::unique_ptr<scratch_dir>> complete;
   const auto complete_set = [&](std::uint32_t seed) {
     auto dir = std::make_unique<scratch_dir>();
-    const run_result run = run_cubecases(dir->path(), {{"--seed", std::to_string(seed)}, input});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const auto took = timed_run(*dir, seed, input);
     complete[seed] = std::move(dir);
+    return took;
   };
   scratch_dir dir;
-  // A complete older set to be overwritten, timed to place the kills.
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "1"}, input}).exit_code, 0);
-  const auto full_run = std::chrono::steady_clock::now() - start;
+  // A complete older set to be overwritten.
+  timed_run(dir, 1, input);
   complete_set(1);
 
   std::mt19937 engine(20261221);
@@ -331,13 +354,7 @@ TEST(Generate, AKilledRunsManifestListsOnlyCasesOnDiskFromThatRun) {
   std::uint32_t before = 1;  // the seed of the manifest before this run
   for (int attempt = 0; attempt < 6; ++attempt) {
     const std::uint32_t seed = 100 + attempt;
-    complete_set(seed);
-    std::uniform_real_distribution<double> moment(0.02, 0.9);
-    started_run run(dir.path(), {{"--seed", std::to_string(seed)}, input});
-    std::this_thread::sleep_for(
-        std::chrono::duration_cast<std::chrono::microseconds>(full_run * moment(engine)));
-    run.kill();
-    if (run.wait().killed) ++killed;
+    killed += killed_part_way(dir, seed, input, complete_set(seed), engine);
 
     // Each replacement is atomic: a manifest is always there, this run's
     // or, if it was killed before its first, the one before.

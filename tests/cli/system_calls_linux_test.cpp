@@ -16,6 +16,7 @@
 #include "cli_support.h"
 #include "manifest.h"
 #include "test_platform.h"
+#include "token_reader.h"
 
 namespace cubecases {
 namespace {
@@ -211,6 +212,61 @@ LINUX_TEST(SystemCalls, AFailedCallEndsTheRunWithItsReasonAndLeavesOnlySoundPair
     EXPECT_EQ(run.exit_code, 1) << run.err;
     EXPECT_TRUE(is_the_message(run.err)) << run.err;
     expect_only_sound_pairs(dir);
+  }
+}
+
+// The place of the first read of standard input among the read calls of
+// the main thread (the process's first line of a trace of strace -f), from
+// 1, in a run of `args` on `input`; 0 when there is none.  The dynamic
+// loader's reads come before it, and with the sanitizers the run-time's.
+int first_standard_input_read(const std::vector<std::string>& args, const std::string& input) {
+  scratch_dir dir;
+  std::string trace;
+  run_under_strace(dir.path(), {"-e", "trace=read"}, args, input, &trace);
+  const std::vector<std::string> lines = trace_lines(trace);
+  if (lines.empty()) return 0;
+  const std::string main_thread = lines.front().substr(0, lines.front().find(' '));
+  int reads = 0;
+  for (const std::string& line : lines) {
+    if (line.compare(0, main_thread.size() + 1, main_thread + " ") != 0) continue;
+    const std::size_t call = line.find_first_not_of(' ', main_thread.size());
+    if (call == std::string::npos || line.compare(call, 5, "read(") != 0) continue;
+    ++reads;
+    if (line.compare(call, 7, "read(0,") == 0) return reads;
+  }
+  return 0;
+}
+
+LINUX_TEST(SystemCalls, AFailedReadOfStandardInputIsAnErrorNotItsEnd,
+           "makes system calls of Linux fail with strace's fault injection") {
+  if (strace_path().empty()) GTEST_SKIP() << "strace is not installed";
+  // Three cases announced and one given: the first read brings the whole
+  // input, the next would find its end.  Either read failing is an error
+  // of standard input, whatever the reader had read by then (also half of
+  // a token); the complete case before it stays.
+  const std::vector<std::string> args = {"--seed", "1"};
+  const int first = first_standard_input_read(args, "3\n1 0\n");
+  ASSERT_GT(first, 0) << "no read of standard input in the trace";
+  const struct {
+    std::string input;
+    int read;  // of standard input that fails, from 1
+    int complete_cases;
+  } rows[] = {{"3\n1 0\n", 1, 0}, {"3\n1 0\n", 2, 1}, {"3\n1 0\n2", 2, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE("read " + std::to_string(row.read) + " of standard input fails, of " +
+                 quote_for_message(row.input));
+    scratch_dir dir;
+    const std::string injection =
+        "inject=read:error=EIO:when=" + std::to_string(first + row.read - 1);
+    const run_result run = run_under_strace(dir.path(), {"-e", injection}, args, row.input);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "cubecases: standard input: Input/output error\n");
+    if (row.complete_cases == 0) {
+      EXPECT_TRUE(entries(dir).empty());
+    } else {
+      EXPECT_EQ(entries(dir), testing::set_names(row.complete_cases));
+      expect_only_sound_pairs(dir);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
 #include "scratch_dir.h"
 
 namespace cubecases {
@@ -119,6 +120,22 @@ TEST(TokenReader, AVeryLongTokenIsReadByAllOfItsBytes) {
   EXPECT_EQ(tokens[3].found, kind::out_of_range);
   EXPECT_EQ(describe_found(tokens[3]),
             "\"" + std::string(int_token::kShownLength, '0') + "...\", beyond the range of int");
+}
+
+// A stream that cannot be read (here one opened only for writing) fails
+// its reads: an error of standard input, not its end.
+TEST(TokenReader, AReadErrorIsAFailureNotTheEndOfInput) {
+  const testing::scratch_dir dir;
+  std::FILE* stream = std::fopen(dir.file("written").c_str(), "wb");
+  ASSERT_NE(stream, nullptr);
+  token_reader reader(stream);
+  try {
+    const int_token token = reader.next_int();
+    ADD_FAILURE() << "read as a token of kind " << static_cast<int>(token.found);
+  } catch (const failure& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("standard input: ", 0), 0u) << error.what();
+  }
+  std::fclose(stream);
 }
 
 TEST(ParseWholeNumber, JudgesTheWholeTokenAgainstTheRange) {

@@ -63,10 +63,11 @@ generate_settings with_manifest(std::uint32_t seed, set_layout kind = set_layout
 }
 
 // Without a manifest, on two threads.
-generate_settings without_manifest(std::uint32_t seed) {
+generate_settings without_manifest(std::uint32_t seed, set_layout kind = set_layout::dot) {
   generate_settings settings;
   settings.seed = seed;
   settings.jobs = 2;
+  settings.layout = kind;
   return settings;
 }
 
@@ -75,32 +76,61 @@ std::string generate_in(const scratch_dir& dir, const std::string& parameters,
   return generate_in(dir, parameters, without_manifest(seed), files, max_cases);
 }
 
+// The regular files in `dir` and its subdirectories, by their names
+// relative to it ("input/input0.txt").
 std::map<std::string, std::string> files_of(const scratch_dir& dir) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
+  const std::filesystem::path root(dir.path());
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().lexically_relative(root).generic_string();
     files[name] = dir.read(name);
   }
   return files;
 }
 
+constexpr int kCases = 4;
+
+// The names of case i in the layouts the failures are tried in, spelled
+// out here apart from the code that names the files: dot's in the
+// current directory, and cms's inputs and answers in directories of their
+// own, numbered from 0.
+struct layout_names {
+  set_layout kind = set_layout::dot;
+
+  std::string input(int case_number) const {
+    return kind == set_layout::cms ? "input/input" + std::to_string(case_number - 1) + ".txt"
+                                   : input_file_name(case_number);
+  }
+  std::string answer(int case_number) const {
+    return kind == set_layout::cms ? "output/output" + std::to_string(case_number - 1) + ".txt"
+                                   : answer_file_name(case_number);
+  }
+  // The case whose file `name` is, among the cases 1 to kCases, or 0.
+  int case_of(const std::string& name) const {
+    for (int i = 1; i <= kCases; ++i) {
+      if (name == input(i) || name == answer(i)) return i;
+    }
+    return 0;
+  }
+};
+
 // The answer file's text as counted afresh from the input file.
-std::string recounted_answer(const scratch_dir& dir, int case_number) {
-  const cube_case read = read_case_file(dir.file(input_file_name(case_number)));
+std::string recounted_answer(const scratch_dir& dir, int case_number,
+                             const layout_names& names = {}) {
+  const cube_case read = read_case_file(dir.file(names.input(case_number)));
   return answer_file_text(count_closed_flip_sets(read.partners.data(), read.n, read.m));
 }
 
 // The case of the nearest step at or before step `number` (from 1) that
 // names a case file, or 0.
-int case_of_step(const std::vector<fake_step>& steps, int number) {
+int case_of_step(const std::vector<fake_step>& steps, int number, const layout_names& names) {
   for (int at = number - 1; at >= 0; --at) {
-    const std::string& file = steps[static_cast<std::size_t>(at)].file;
-    if (!file.empty() && file[0] == '.') return std::stoi(file.substr(1));
+    const int case_number = names.case_of(steps[static_cast<std::size_t>(at)].file);
+    if (case_number != 0) return case_number;
   }
   return 0;
 }
-
-constexpr int kCases = 4;
 constexpr int kBatch = 2;
 const char kParameters[] = "5\n3 0\n2 1\n4 2\n1 0\n0 0\n";  // case 5 is an input error
 const char kInputError[] = "case 5: n must be between 1 and 1009, got 0";
@@ -119,7 +149,10 @@ struct generated {
 generated generate_over(const set_files& before, const generate_settings& settings,
                         file_system& files) {
   generated run{"", std::make_unique<scratch_dir>(), {}};
-  for (const auto& [name, text] : before) run.dir->write(name, text);
+  for (const auto& [name, text] : before) {
+    std::filesystem::create_directories(std::filesystem::path(run.dir->file(name)).parent_path());
+    run.dir->write(name, text);
+  }
   run.message = generate_in(*run.dir, kParameters, settings, files, kBatch);
   run.files = files_of(*run.dir);
   return run;
@@ -132,6 +165,7 @@ struct fault_free {
   const set_files& new_files;
   const set_files& old_files;
   bool over_older_set;
+  layout_names names;
 };
 
 // Without a manifest: the failure names the step's file and the reason;
@@ -147,31 +181,31 @@ void expect_only_sound_cases(const testing::failed_step& failed, const generated
   EXPECT_EQ(message.substr(message.size() - ending.size()), ending);
 
   const set_files& left = run.files;
+  const layout_names& names = clean.names;
+  const auto is_new = [&](const std::string& name) {
+    return left.count(name) != 0 && left.at(name) == clean.new_files.at(name);
+  };
   int published = 0;
-  while (published < kCases &&
-         left.count(answer_file_name(published + 1)) != 0 &&
-         left.at(answer_file_name(published + 1)) ==
-             clean.new_files.at(answer_file_name(published + 1)) &&
-         left.at(input_file_name(published + 1)) ==
-             clean.new_files.at(input_file_name(published + 1))) {
+  while (published < kCases && is_new(names.answer(published + 1)) &&
+         is_new(names.input(published + 1))) {
     ++published;
   }
   // A failure in writing case k's files publishes the cases before
   // it; a failure in publishing a batch leaves the batches before it.
-  const int k = case_of_step(clean.steps, failed.number);
+  const int k = case_of_step(clean.steps, failed.number, names);
   const std::string& kind = failed.step.kind;
   const bool in_writing =
       kind == "create_temporary" || kind == "write" || kind == "flush_file" || kind == "close";
   const int expected_published = k == 0 ? 0 : in_writing ? k - 1 : (k - 1) / kBatch * kBatch;
   EXPECT_EQ(published, expected_published);
   for (int i = 1; i <= kCases; ++i) {
-    const std::string input_name = input_file_name(i);
-    const std::string answer_name = answer_file_name(i);
+    const std::string input_name = names.input(i);
+    const std::string answer_name = names.answer(i);
     const bool has_input = left.count(input_name) != 0;
     const bool has_answer = left.count(answer_name) != 0;
     if (has_answer) {
       ASSERT_TRUE(has_input) << answer_name << " without its input";
-      EXPECT_EQ(left.at(answer_name), recounted_answer(*run.dir, i)) << "case " << i;
+      EXPECT_EQ(left.at(answer_name), recounted_answer(*run.dir, i, names)) << "case " << i;
     }
     if (i <= published) continue;
     if (has_input) {
@@ -185,33 +219,51 @@ void expect_only_sound_cases(const testing::failed_step& failed, const generated
     }
   }
   std::set<std::string> case_files;
-  for (int i = 1; i <= kCases; ++i) case_files.insert({input_file_name(i), answer_file_name(i)});
+  for (int i = 1; i <= kCases; ++i) case_files.insert({names.input(i), names.answer(i)});
   for (const auto& [name, text] : left) EXPECT_EQ(case_files.count(name), 1u) << name;
 }
 
+// The layouts whose cases lie beside each other (dot) and in directories
+// of their own (cms), where the inputs are renamed before the answers.
+const layout_names kLayouts[] = {{set_layout::dot}, {set_layout::cms}};
+
+// What a failure test runs in: the layout, one flush for all files or a
+// flush per file, and an older set (its answers to be removed) or none.
+std::string described(const layout_names& names, bool flush_all, bool over_older_set) {
+  return std::string(layout_name(names.kind)) +
+         (flush_all ? ", one flush for all files" : ", a flush per file") +
+         (over_older_set ? ", over an older set" : ", in an empty directory");
+}
+
 TEST(GenerateFailures, WhicheverStepFailsOnlySoundCasesAreLeft) {
-  for (const bool flush_all : {true, false}) {
-    for (const bool over_older_set : {false, true}) {
-      SCOPED_TRACE(std::string(flush_all ? "one flush for all files" : "a flush per file") +
-                   (over_older_set ? ", over an older set" : ", in an empty directory"));
-      const fake_options how = fake_options::on_disk(flush_all);
-      // The older set, and the files the run writes when nothing fails.
-      scratch_dir older;
-      fake_file_system no_fault_older(how);
-      ASSERT_EQ(generate_in(older, kParameters, 1, no_fault_older, kBatch), kInputError);
-      const set_files old_files = files_of(older);
-      const auto run = [&](fake_file_system& files) {
-        return generate_over(over_older_set ? old_files : set_files{}, without_manifest(2), files);
-      };
-      const auto no_fault = testing::count_steps(how, run);
-      ASSERT_EQ(no_fault.result.message, kInputError);
-      ASSERT_EQ(no_fault.result.files.size(), 2u * kCases);
-      const fault_free clean{no_fault.steps, no_fault.result.files, old_files, over_older_set};
-      testing::fail_each_step(how, no_fault.steps, run,
-                              [&](const testing::failed_step& failed, const generated& left) {
-                                SCOPED_TRACE(failed.what());
-                                expect_only_sound_cases(failed, left, clean);
-                              });
+  for (const layout_names& names : kLayouts) {
+    for (const bool flush_all : {true, false}) {
+      for (const bool over_older_set : {false, true}) {
+        SCOPED_TRACE(described(names, flush_all, over_older_set));
+        const fake_options how = fake_options::on_disk(flush_all);
+        // The older set, and the files the run writes when nothing fails.
+        scratch_dir older;
+        fake_file_system no_fault_older(how);
+        ASSERT_EQ(generate_in(older, kParameters, without_manifest(1, names.kind), no_fault_older,
+                              kBatch),
+                  kInputError);
+        const set_files old_files = files_of(older);
+        ASSERT_EQ(old_files.size(), 2u * kCases);
+        const auto run = [&](fake_file_system& files) {
+          return generate_over(over_older_set ? old_files : set_files{},
+                               without_manifest(2, names.kind), files);
+        };
+        const auto no_fault = testing::count_steps(how, run);
+        ASSERT_EQ(no_fault.result.message, kInputError);
+        ASSERT_EQ(no_fault.result.files.size(), 2u * kCases);
+        const fault_free clean{no_fault.steps, no_fault.result.files, old_files, over_older_set,
+                               names};
+        testing::fail_each_step(how, no_fault.steps, run,
+                                [&](const testing::failed_step& failed, const generated& left) {
+                                  SCOPED_TRACE(failed.what());
+                                  expect_only_sound_cases(failed, left, clean);
+                                });
+      }
     }
   }
 }
@@ -239,12 +291,13 @@ TEST(GenerateFailures, FlushesAConstantNumberOfTimesPerBatch) {
 void expect_the_new_cases_listed(const generated& run, const fault_free& clean) {
   EXPECT_NE(run.message.find(testing::kInjectedFault), std::string::npos) << run.message;
   const set_files& left = run.files;
+  const layout_names& names = clean.names;
   const auto is_new = [&](const std::string& name) {
     return left.count(name) != 0 && left.at(name) == clean.new_files.at(name);
   };
   std::vector<int> new_on_disk;
   for (int i = 1; i <= kCases; ++i) {
-    if (is_new(input_file_name(i)) && is_new(answer_file_name(i))) new_on_disk.push_back(i);
+    if (is_new(names.input(i)) && is_new(names.answer(i))) new_on_disk.push_back(i);
   }
   for (const auto& [name, text] : left) {
     EXPECT_TRUE(name == kManifestName || clean.new_files.count(name) != 0) << name << " is left";
@@ -268,19 +321,19 @@ void expect_the_new_cases_listed(const generated& run, const fault_free& clean) 
   std::vector<int> numbers;
   for (const manifest_case& entry : listed.cases) {
     numbers.push_back(entry.number);
-    EXPECT_EQ(entry.files.input, input_file_name(entry.number));
-    EXPECT_EQ(entry.files.answer, answer_file_name(entry.number));
-    EXPECT_EQ(answer_file_text(entry.answer), recounted_answer(*run.dir, entry.number))
+    EXPECT_EQ(entry.files.input, names.input(entry.number));
+    EXPECT_EQ(entry.files.answer, names.answer(entry.number));
+    EXPECT_EQ(answer_file_text(entry.answer), recounted_answer(*run.dir, entry.number, names))
         << "case " << entry.number;
   }
   EXPECT_EQ(numbers, new_on_disk);
 }
 
 TEST(GenerateFailures, WhicheverStepFailsTheManifestListsExactlyTheNewCasesOnDisk) {
+  const layout_names names;
   for (const bool flush_all : {true, false}) {
     for (const bool over_older_set : {false, true}) {
-      SCOPED_TRACE(std::string(flush_all ? "one flush for all files" : "a flush per file") +
-                   (over_older_set ? ", over an older set" : ", in an empty directory"));
+      SCOPED_TRACE(described(names, flush_all, over_older_set));
       const fake_options how = fake_options::on_disk(flush_all);
       scratch_dir older;
       fake_file_system no_fault_older(how);
@@ -294,7 +347,8 @@ TEST(GenerateFailures, WhicheverStepFailsTheManifestListsExactlyTheNewCasesOnDis
       const auto no_fault = testing::count_steps(how, run);
       ASSERT_EQ(no_fault.result.message, kInputError);
       ASSERT_EQ(no_fault.result.files.size(), 2u * kCases + 1);
-      const fault_free clean{no_fault.steps, no_fault.result.files, old_files, over_older_set};
+      const fault_free clean{no_fault.steps, no_fault.result.files, old_files, over_older_set,
+                             names};
       testing::fail_each_step(how, no_fault.steps, run,
                               [&](const testing::failed_step& failed, const generated& left) {
                                 SCOPED_TRACE(failed.what());
@@ -423,13 +477,19 @@ class stalling_parameters final : public parameter_source {
 };
 
 TEST(GenerateSteps, CountedCasesAreHandedOverWhileTheReaderWaits) {
-  // While the reader is stuck on case 6, each of the five cases before it
-  // is written, under its names or its temporary ones, and the deadline
-  // has published the first; a minute only guards against a hang.
-  for (const int jobs : {1, 3}) {
+  // While the reader is stuck on the case after the `ready` ones, each of
+  // them is written, under its names or its temporary ones, and the
+  // deadline has published the first, also when it is the only one; a
+  // minute only guards against a hang.
+  const struct {
+    int jobs;
+    int ready;
+  } rows[] = {{1, 5}, {3, 5}, {2, 1}};
+  for (const auto [jobs, ready] : rows) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs) + ", " + std::to_string(ready) + " ready");
     scratch_dir dir;
     fake_file_system files(fake_options::on_disk(true));
-    stalling_parameters parameters(10, 5);
+    stalling_parameters parameters(10, ready);
     generate_settings settings = with_manifest(4);
     settings.jobs = jobs;
     std::string message;
@@ -446,7 +506,7 @@ TEST(GenerateSteps, CountedCasesAreHandedOverWhileTheReaderWaits) {
       const auto handed_over = [&] {
         const std::set<std::string> names = entries(dir);
         if (names.count(answer_file_name(1)) == 0 || names.count(kManifestName) == 0) return false;
-        for (int i = 2; i <= 5; ++i) {
+        for (int i = 2; i <= ready; ++i) {
           const std::string answer = answer_file_name(i);
           const auto temporary = names.lower_bound(answer + ".tmp.");
           const bool staged = temporary != names.end() && temporary->rfind(answer + ".tmp.", 0) == 0;
@@ -458,13 +518,16 @@ TEST(GenerateSteps, CountedCasesAreHandedOverWhileTheReaderWaits) {
       for (int tick = 0; tick < 6000 && !(done = handed_over()); ++tick) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      EXPECT_TRUE(done) << "jobs " << jobs;
+      EXPECT_TRUE(done);
       parameters.let_go();
       run.join();
     }
     EXPECT_EQ(message, "");
-    EXPECT_EQ(parse_manifest(dir.read(kManifestName), kManifestName).cases.size(), 5u);
-    for (int i = 1; i <= 5; ++i) EXPECT_EQ(dir.read(answer_file_name(i)), recounted_answer(dir, i));
+    EXPECT_EQ(parse_manifest(dir.read(kManifestName), kManifestName).cases.size(),
+              static_cast<std::size_t>(ready));
+    for (int i = 1; i <= ready; ++i) {
+      EXPECT_EQ(dir.read(answer_file_name(i)), recounted_answer(dir, i));
+    }
   }
 }
 

@@ -4,11 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "cube.h"
 #include "failure.h"
+#include "fake_file_system.h"
 
 namespace cubecases {
 namespace {
@@ -82,8 +86,11 @@ TEST(Manifest, RefusesWhatIsNotAManifestOfThisFormat) {
       {"[1, 2]", "not a cubecases manifest: expected a JSON object"},
       {edited("\"tool\": \"cubecases\"", "\"tool\": \"other\""),
        "not a cubecases manifest: \"tool\" must be \"cubecases\""},
+      // Format 1 is the only one there is: neither a later one nor 0.
       {edited("\"format\": 1", "\"format\": 2"),
        "manifest format 2 is not supported (this version reads format 1)"},
+      {edited("\"format\": 1", "\"format\": 0"),
+       "manifest format 0 is not supported (this version reads format 1)"},
       {edited("\"seed\": 4294967295", "\"seed\": 4294967296"),
        "\"seed\" must be between 0 and 4294967295"},
       {edited("\"seed\": 4294967295", "\"seed\": \"7\""), "\"seed\" must be a whole number"},
@@ -108,6 +115,18 @@ TEST(Manifest, RefusesWhatIsNotAManifestOfThisFormat) {
       {edited("\"m\": -5", "\"m\": []").replace(good.find("\"n\": 3"), 6, "\"n\": 0"),
        "case 1 of \"cases\": \"n\" must be between 1 and 1009"},
       {edited("\"m\": -5", "\"m\": {\"a\": [1]}"), "case 2 of \"cases\": \"m\" must be a whole number"},
+      // Whole numbers beyond int64 are out of range, not taken modulo 2^64
+      // (2^64 - 1 is not -1, 2^63 not -2^63).
+      {edited("\"m\": -5", "\"m\": 18446744073709551615"),
+       "case 2 of \"cases\": \"m\" must be between -2147483648 and 2147483647"},
+      {edited("\"m\": -5", "\"m\": 9223372036854775808"),
+       "case 2 of \"cases\": \"m\" must be between -2147483648 and 2147483647"},
+      {edited("\"m\": -5", "\"m\": 2147483648"),
+       "case 2 of \"cases\": \"m\" must be between -2147483648 and 2147483647"},
+      {edited("\"m\": -5", "\"m\": -2147483649"),
+       "case 2 of \"cases\": \"m\" must be between -2147483648 and 2147483647"},
+      {edited("\"number\": 2", "\"number\": 18446744073709551614"),
+       "case 2 of \"cases\": \"number\" must be between 1 and 3"},
       {edited("\"cases\": [", "\"cases\": [7, "), "case 1 of \"cases\": must be an object"},
       {edited("\"cases\": [", "\"cases\": {\"x\": [") + "}", "\"cases\" must be an array"},
       {edited("\"case_count\": 3", "\"case_count\": 0"),
@@ -175,6 +194,105 @@ TEST(ManifestListing, HoldsWhatTheTextListsInAnyOrderOfItsMembers) {
   } catch (const failure& error) {
     EXPECT_STREQ(error.what(), "m.json: \"layout\" is missing");
   }
+}
+
+// A manifest made by hand, member by member: the seven members of its top
+// level in the order given (6 stands for the cases), one a line.  Kattis
+// names pad to the width of the case count: 100 cases give "001.in", so
+// the names check only with the case count known.  With `faulty_case`,
+// case 3 has no cube.
+std::string hand_made_manifest(const std::vector<int>& order, bool faulty_case) {
+  const std::string header_members[] = {"\"tool\": \"cubecases\"", "\"version\": \"2.0\"",
+                                        "\"format\": 1", "\"seed\": 4294967295",
+                                        "\"layout\": \"kattis\"", "\"case_count\": 100"};
+  const std::string cases =
+      "\"cases\": [{\"number\": 1, \"n\": 3, \"m\": 0, \"input\": \"001.in\", "
+      "\"answer_file\": \"001.ans\", \"answer\": 10}, "
+      "{\"number\": 2, \"n\": 1009, \"m\": -2147483648, \"input\": \"002.in\", "
+      "\"answer_file\": \"002.ans\", \"answer\": 1000000006}, "
+      "{\"number\": 3, \"n\": " + std::string(faulty_case ? "0" : "1") +
+      ", \"m\": 2147483647, \"input\": \"003.in\", \"answer_file\": \"003.ans\", "
+      "\"answer\": 0}]";
+  std::string text = "{";
+  for (const int member : order) {
+    if (text.size() > 1) text += ",\n";
+    text += member == 6 ? cases : header_members[member];
+  }
+  return text + "}";
+}
+
+// What the hand-made manifest says, checked in what a reader gave.
+void expect_the_hand_made_header(const manifest& header) {
+  EXPECT_EQ(header.version, "2.0");
+  EXPECT_EQ(header.seed, 4294967295u);
+  EXPECT_EQ(header.layout, set_layout::kattis);
+  EXPECT_EQ(header.case_count, 100);
+}
+struct hand_made_case {
+  int n, m, answer;
+};
+const hand_made_case kHandMadeCases[] = {
+    {3, 0, 10}, {1009, -2147483647 - 1, 1000000006}, {1, 2147483647, 0}};
+
+// The hand-made manifest's text as a file in memory, handed out 7 bytes a
+// read.
+std::unique_ptr<testing::fake_file_system> manifest_file(const std::string& text) {
+  auto files = std::make_unique<testing::fake_file_system>(testing::fake_options::in_memory(7));
+  files->memory[kManifestName] = {text, ""};
+  return files;
+}
+
+// In every order of the members of its top level the hand-made manifest
+// is the same manifest, read from a text or from a file in small chunks,
+// whether the cases come before, between or after the layout and the case
+// count that name their files; its fault is the same in every order too.
+TEST(ManifestListing, EveryOrderOfTheMembersGivesTheSameManifestToEveryReader) {
+  std::vector<int> order = {0, 1, 2, 3, 4, 5, 6};
+  do {
+    const std::string text = hand_made_manifest(order, false);
+    SCOPED_TRACE(text);
+    const manifest full = parse_manifest(text, "m.json");
+    expect_the_hand_made_header(full);
+    ASSERT_EQ(full.cases.size(), 3u);
+    for (int at = 0; at < 3; ++at) {
+      const manifest_case& entry = full.cases[static_cast<std::size_t>(at)];
+      const std::string number = "00" + std::to_string(at + 1);
+      EXPECT_EQ(entry.number, at + 1);
+      EXPECT_EQ(entry.n, kHandMadeCases[at].n);
+      EXPECT_EQ(entry.m, kHandMadeCases[at].m);
+      EXPECT_EQ(entry.answer, kHandMadeCases[at].answer);
+      EXPECT_EQ(entry.files.input, number + ".in");
+      EXPECT_EQ(entry.files.answer, number + ".ans");
+    }
+    // The reader --from and --verify use, on a file.
+    const auto files = manifest_file(text);
+    const manifest_listing streamed = read_manifest_listing(*files, kManifestName);
+    expect_the_hand_made_header(streamed.header);
+    ASSERT_EQ(streamed.cases.size(), 3u);
+    for (int at = 0; at < 3; ++at) {
+      const listed_case& entry = streamed.cases[static_cast<std::size_t>(at)];
+      EXPECT_EQ(entry.n, kHandMadeCases[at].n);
+      EXPECT_EQ(entry.m, kHandMadeCases[at].m);
+      EXPECT_EQ(entry.answer, kHandMadeCases[at].answer);
+    }
+    EXPECT_EQ(files->open_files(), 0u);
+
+    const std::string faulty = hand_made_manifest(order, true);
+    const std::string message = "case 3 of \"cases\": \"n\" must be between 1 and 1009";
+    try {
+      parse_manifest(faulty, "m.json");
+      ADD_FAILURE() << "accepted: " << faulty;
+    } catch (const failure& error) {
+      EXPECT_EQ(error.what(), "m.json: " + message);
+    }
+    try {
+      read_manifest_listing(*manifest_file(faulty), kManifestName);
+      ADD_FAILURE() << "accepted: " << faulty;
+    } catch (const failure& error) {
+      EXPECT_EQ(error.what(), std::string(kManifestName) + ": " + message);
+    }
+    if (::testing::Test::HasFailure()) break;  // one order's failures are enough to read
+  } while (std::next_permutation(order.begin(), order.end()));
 }
 
 }  // namespace
