@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "file_system.h"
+#include "interruption.h"
 
 namespace cubecases {
 namespace {
@@ -65,6 +66,9 @@ class posix_file_system final : public file_system {
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       std::string name = final_name + ".tmp." + random_suffix();
+      // Not while an interruption removes the directory, should it be a
+      // temporary one (interruption.h).
+      const file_creation creating(name);
       const int fd = retry_interrupted([&] {
         return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       });

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "file_system.h"
+#include "interruption.h"
 // Brings <windows.h>.
 #include "windows_text.h"
 
@@ -112,6 +113,9 @@ class windows_file_system final : public file_system {
       const std::string name = final_name + ".tmp." + random_suffix();
       std::wstring wide;
       if (!to_wide(name, wide)) return not_utf8();
+      // Not while an interruption removes the directory, should it be a
+      // temporary one (interruption.h).
+      const file_creation creating(name);
       // CREATE_NEW: exclusively, failing if the name exists.  The default
       // security of the directory gives the permissions of any new file.
       const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE,

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace cubecases {
 
@@ -47,12 +48,46 @@ class interrupt_step {
 // (to wait for a step of the run that must not be cut) and need not return
 // promptly; a step that throws does not keep the others from running.
 // Once the steps run, registering or unregistering one waits until the
-// process has ended.  The first call must come before any other thread is
+// process has ended, and so does a call of exit() (main returning): a run
+// that ends while it is interrupted still ends by the interruption, with
+// every step done.  The first call must come before any other thread is
 // started; later calls do nothing more.
 void end_on_interrupt();
 
 // The same, with `clean_up` registered as a clean-up of the run for the
 // rest of the process.
 void end_on_interrupt(std::function<void()> clean_up);
+
+// ---- Files made in a directory that an interruption removes ---------------
+//
+// A thread may make a file in a temporary directory (a stress run's case
+// input) while the interruption removes that directory on another thread.
+// A file made after the removal had listed the directory would keep it
+// from going.  So the removal first closes the directory: from then on a
+// file is made in it only after the process has ended, that is never.
+
+// The directory `path` takes files only through file_creation, and only
+// until close_directory(path); forget_directory(path) when it is removed
+// in the ordinary way.
+void guard_directory(const std::string& path);
+void forget_directory(const std::string& path);
+
+// Closes `path` to new files for good, once no file is being made in it.
+void close_directory(const std::string& path);
+
+// Held while a file named `file` is made.  When its directory (the name up
+// to its last '/' or '\\') is guarded, the directory is not closed while
+// this lives; when it is closed already, this waits until the process has
+// ended.  Elsewhere it does nothing.
+class file_creation {
+ public:
+  explicit file_creation(const std::string& file);
+  ~file_creation();
+  file_creation(const file_creation&) = delete;
+  file_creation& operator=(const file_creation&) = delete;
+
+ private:
+  bool holding_ = false;
+};
 
 }  // namespace cubecases

@@ -41,6 +41,13 @@ bool standard_error_is_terminal();
 
 // ---- Running a program under limits -----------------------------------------
 
+// Makes ready what runs the programs: on Linux it forks the program
+// launcher (program_launcher.h) now, while this process is small and has
+// one thread, so that no program's peak counts this process's memory; on
+// Windows nothing.  Call it first in --judge and --stress.  Later calls
+// do nothing.
+void prepare_to_run_programs();
+
 // The limits of one run.
 struct process_limits {
   double cpu_seconds = 2;    // user + system time of the program
@@ -49,7 +56,8 @@ struct process_limits {
   std::size_t output_bytes = std::size_t{64} << 20;      // standard output kept
 };
 
-// How a run ended.
+// How a run ended.  The program and every process it starts count
+// together, and none outlives the run.
 struct process_outcome {
   // The program ended by itself: `exit_code` is its status.
   bool exited = false;
@@ -58,44 +66,59 @@ struct process_outcome {
   // by the limits below: its name ("SIGSEGV", "0xC0000005").
   bool signaled = false;
   std::string signal_name;
-  // Which limits the run met.  Stopped by the wall clock: killed, with its
-  // whole process group (job).  CPU over the limit: measured over it, or
-  // stopped by the system's CPU limit.  Memory: its peak measured at or
-  // over the limit, or stopped there, or an allocation refused at the
-  // limit (where the system tells).  Output: more than output_bytes
-  // written (the program is then stopped).
+  // Which limits the run met.  Wall: stopped at the wall clock.  CPU:
+  // stopped at the limit, measured over it at the end, or stopped by the
+  // system's CPU limit (a hard limit this process was given, as after a
+  // shell's `ulimit -t`).  Memory: stopped at the limit or its peak
+  // measured at or over it.  An allocation the system refuses is none of
+  // these: the program fails as it fails.  Output: more than output_bytes
+  // written (the run is then stopped).
   bool wall_limit_hit = false;
   bool cpu_limit_hit = false;
   bool memory_limit_hit = false;
   bool output_limit_hit = false;
-  double cpu_seconds = 0;
+  double cpu_seconds = 0;   // user + system, of every process of the run
   double wall_seconds = 0;
-  std::int64_t peak_memory_bytes = 0;  // the most memory one of its processes held
-  std::string output;                  // standard output, at most output_bytes
+  // The most memory the processes of the run held at once (POSIX), or the
+  // most one of them held (Windows, the job's accounting).
+  std::int64_t peak_memory_bytes = 0;
+  // The CPU limit that applied: the one asked, or the lower hard limit
+  // this process was given, which no program under it can exceed.
+  double cpu_limit_seconds = 0;
+  std::string output;  // standard output, at most output_bytes
 };
 
 // Runs `program` (a path; a script with a "#!" line on POSIX) with the
 // arguments `arguments` after its name, its standard input read from the
 // file `input_file`, its standard output kept and its standard error
 // discarded, in an empty temporary directory of its own that is removed
-// afterwards, in a new process group (a job object on Windows), under
-// `limits`.  Relative paths are taken from the current directory.  When
-// it ends, whatever it started and left running in its group is killed;
-// while it runs, an interruption (end_on_interrupt) kills it with its group.
-// Several runs may go on at once on different threads.
+// afterwards, under `limits`.  Relative paths are taken from the current
+// directory.  On Linux it runs from the program launcher
+// (program_launcher.h, started by program_launcher::start() early in the
+// run, or at the first run): with descriptors 0 to 2 only, every signal at
+// its default, a stack limited by the memory limit alone, and every
+// process it starts, whatever its group or session, watched with it and
+// killed when it ends.  On Windows it runs in a job object, which holds
+// every process it starts.  While it runs, an interruption
+// (end_on_interrupt) ends it with everything it started and waits for
+// that before any directory is removed.  Several runs may go on at once
+// on different threads.
 // Throws `failure` ("INPUT: why") when the input cannot be opened or is not
 // a regular file (opening a FIFO would wait for a writer before any limit
 // applies), and ("cannot run PROGRAM: why") when the program cannot be
-// started at all (missing, not executable, no interpreter) or cannot be
-// put under its limits ("cannot run PROGRAM: cannot set its limits: why"),
-// in which case it does not run.
+// started at all (missing, not executable, "bad interpreter: NAME" for a
+// script whose #! interpreter is missing) or cannot be put under its
+// limits ("cannot run PROGRAM: cannot set its limits: why"), in which
+// case it does not run.
 // Complexity: the program's own time; memory O(output kept).
 process_outcome run_process(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& input_file, const process_limits& limits);
 
 // A fresh, empty directory in the system's temporary directory (TMPDIR on
 // POSIX, TMP or TEMP on Windows), removed with everything in it when this
-// goes, or when the run is interrupted.  Throws `failure` ("cannot create a
+// goes, or when the run is interrupted (then closed to new files first,
+// see file_creation in interruption.h).  On POSIX what a program took its
+// owner's rights from in it is given them back to be removed.  Throws `failure` ("cannot create a
 // temporary directory: why") when it cannot be created.
 class temporary_directory {
  public:

@@ -469,8 +469,11 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
     cannot_measure(program, ::GetLastError());
   }
   classify(code, limits, outcome);
+  outcome.cpu_limit_seconds = limits.cpu_seconds;
   return outcome;
 }
+
+void prepare_to_run_programs() {}
 
 namespace {
 
@@ -507,12 +510,17 @@ std::string make_temporary_directory() {
 temporary_directory::temporary_directory() {
   removal_.emplace(interrupt_step_kind::remove_directory, [this]() -> std::function<void()> {
     path_ = make_temporary_directory();
-    return [path = path_] { remove_directory_tree(path); };
+    guard_directory(path_);
+    return [path = path_] {
+      close_directory(path);
+      remove_directory_tree(path);
+    };
   });
 }
 
 temporary_directory::~temporary_directory() {
   removal_.reset();
+  forget_directory(path_);
   remove_directory_tree(path_);
 }
 

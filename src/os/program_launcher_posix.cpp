@@ -703,10 +703,12 @@ launch_result supervisor::finish() {
     result.signal_number = WTERMSIG(program_status_);
     // The system's CPU limit sends SIGXCPU at its soft limit and SIGKILL at
     // its hard one; the soft one is below the hard one unless the hard
-    // limit cubecases was given is lower than asked.
+    // limit cubecases was given is lower than asked.  The time the program
+    // is reaped with may fall a few hundredths short of the limit that
+    // stopped it (seen: 0.97 s at 1 s).
     const double system_limit = static_cast<double>(header_.cpu.rlim_cur);
     if (result.signal_number == SIGXCPU || (result.signal_number == SIGKILL && !program_killed_ &&
-                                            program_cpu_seconds_ + 0.01 >= system_limit)) {
+                                            program_cpu_seconds_ >= 0.9 * system_limit)) {
       result.cpu_limit_hit = true;
     }
   }

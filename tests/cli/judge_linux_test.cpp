@@ -162,6 +162,14 @@ LINUX_TEST(Judge, AnInterruptedRunEndsTheProgramAndRemovesItsDirectory,
   request.environment = {{"TMPDIR", temporary.path()}};
   started_run run(set.path(), request);
   int pid = 0;
+  // Whatever fails below, neither the judge nor its program is left
+  // running: the judge is killed when `run` goes, the program here.
+  const struct program_killer {
+    const int& pid;
+    ~program_killer() {
+      if (pid > 0 && !process_is_gone(pid)) ::kill(pid, SIGKILL);
+    }
+  } killer{pid};
   for (int wait = 0; wait < 1000 && pid == 0; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream(pid_file) >> pid;
@@ -185,7 +193,6 @@ LINUX_TEST(Judge, AnInterruptedRunEndsTheProgramAndRemovesItsDirectory,
     if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(gone) << "the judged program " << pid << " still runs";
-  if (!gone) ::kill(pid, SIGKILL);
   EXPECT_EQ(working_directories(), 0);
 }
 

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "interrupt_handler.h"
@@ -49,6 +52,37 @@ TEST(InterruptionDeathTest, RunsTheRunsCleanUpsThenEndsProgramsThenRemovesDirect
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(register_and_interrupt(), testing::ExitedWithCode(0),
               "run 1;run 2;program 1;program 2;directory 1;directory 2;");
+}
+
+// Makes a file in a guarded directory on another thread while the
+// directory is closed: the closing waits for the file; a file begun after
+// it waits for ever.  Exits 0 when both did.
+[[noreturn]] void make_files_while_closing() {
+  guard_directory("/nowhere/guarded");
+  std::atomic<int> stage{0};
+  std::thread before([&stage] {
+    const file_creation creating("/nowhere/guarded/first");
+    stage = 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stage = 2;
+  });
+  while (stage == 0) std::this_thread::yield();
+  close_directory("/nowhere/guarded");
+  const bool waited = stage == 2;
+  before.join();
+  std::thread([&stage] {
+    const file_creation creating("/nowhere/guarded/second");
+    stage = 3;
+  }).detach();
+  // Elsewhere nothing waits.
+  { const file_creation elsewhere("/nowhere/else/file"); }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::_Exit(waited && stage == 2 ? 0 : 1);
+}
+
+TEST(InterruptionDeathTest, AClosedDirectoryTakesNoFileAndClosingWaitsForOneBeingMade) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(make_files_while_closing(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -27,8 +27,12 @@
 
 #include "failure.h"
 #include "program_launcher.h"
+#include "test_platform.h"
 
 namespace cubecases {
+namespace testing {
+extern int handed_down_descriptor;  // os_test_main.cpp
+}  // namespace testing
 namespace {
 
 constexpr std::int64_t kMegabyte = std::int64_t{1} << 20;
@@ -134,7 +138,8 @@ std::int64_t own_resident_bytes() {
   return resident * ::sysconf(_SC_PAGESIZE);
 }
 
-TEST(ProgramLauncher, CountsTheMemoryHeldNotReservedByTheProgramAndItsChildren) {
+LINUX_TEST(ProgramLauncher, CountsTheMemoryHeldNotReservedByTheProgramAndItsChildren,
+           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
   struct memory_case {
     const char* what;
     std::vector<std::string> argv;
@@ -171,7 +176,8 @@ TEST(ProgramLauncher, CountsTheMemoryHeldNotReservedByTheProgramAndItsChildren) 
   }
 }
 
-TEST(ProgramLauncher, ThePeakIsTheProgramsOwnWhateverTheCallerHolds) {
+LINUX_TEST(ProgramLauncher, ThePeakIsTheProgramsOwnWhateverTheCallerHolds,
+           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
   std::vector<char> held(200 * kMegabyte, 1);
   ASSERT_GE(own_resident_bytes(), 200 * kMegabyte);
   const launch_result result =
@@ -182,7 +188,8 @@ TEST(ProgramLauncher, ThePeakIsTheProgramsOwnWhateverTheCallerHolds) {
   EXPECT_EQ(held[held.size() / 2], 1);
 }
 
-TEST(ProgramLauncher, StopsTheRunAtEachLimit) {
+LINUX_TEST(ProgramLauncher, StopsTheRunAtEachLimit,
+           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
   struct limit_case {
     const char* what;
     std::vector<std::string> argv;
@@ -210,7 +217,8 @@ TEST(ProgramLauncher, StopsTheRunAtEachLimit) {
   }
 }
 
-TEST(ProgramLauncher, AStopByTheInheritedHardCpuLimitIsACpuLimitHit) {
+LINUX_TEST(ProgramLauncher, AStopByTheInheritedHardCpuLimitIsACpuLimitHit,
+           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
   // In a child of this process whose hard CPU limit is 1 s, as a shell's
   // `ulimit -t 1` would give cubecases, below the 3 s asked.
   int ends[2];
@@ -241,7 +249,8 @@ TEST(ProgramLauncher, AStopByTheInheritedHardCpuLimitIsACpuLimitHit) {
   EXPECT_LT(result.cpu_seconds, 1.5);
 }
 
-TEST(ProgramLauncher, ASetsidGrandchildEndsWithTheRun) {
+LINUX_TEST(ProgramLauncher, ASetsidGrandchildEndsWithTheRun,
+           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
   scratch_directory scratch;
   const std::string file = scratch.file("written");
   const finished_run finished =
@@ -254,7 +263,8 @@ TEST(ProgramLauncher, ASetsidGrandchildEndsWithTheRun) {
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
-TEST(ProgramLauncher, StopEndsTheProgramAndEveryDescendant) {
+LINUX_TEST(ProgramLauncher, StopEndsTheProgramAndEveryDescendant,
+           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
   scratch_directory scratch;
   const std::string file = scratch.file("written");
   std::unique_ptr<started_run> started =
@@ -272,7 +282,8 @@ TEST(ProgramLauncher, StopEndsTheProgramAndEveryDescendant) {
   EXPECT_EQ(read_output(*started), "");  // the output ended: no process holds it
 }
 
-TEST(ProgramLauncher, ARunEndsWhenItsCallerDies) {
+LINUX_TEST(ProgramLauncher, ARunEndsWhenItsCallerDies,
+           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
   // The caller, a child of this process, is killed while its run goes on.
   scratch_directory scratch;
   int ends[2];
@@ -306,12 +317,9 @@ TEST(ProgramLauncher, ARunEndsWhenItsCallerDies) {
   EXPECT_FALSE(exists(grandchild));
 }
 
-// Open without close-on-exec since before the launcher started, as a
-// descriptor a shell hands to cubecases (set in main).
-int handed_down_descriptor = -1;
-
-TEST(ProgramLauncher, OnlyTheStandardDescriptorsReachTheProgram) {
-  ASSERT_GE(handed_down_descriptor, 3);
+LINUX_TEST(ProgramLauncher, OnlyTheStandardDescriptorsReachTheProgram,
+           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+  ASSERT_GE(testing::handed_down_descriptor, 3);
   const int opened_since = ::dup(1);  // without close-on-exec
   ASSERT_GE(opened_since, 3);
   const finished_run finished = run({kProgram, "descriptors"}, limits_of(5, 10, 256 * kMegabyte));
@@ -320,7 +328,8 @@ TEST(ProgramLauncher, OnlyTheStandardDescriptorsReachTheProgram) {
   EXPECT_EQ(finished.output, "0 1 2 \n");
 }
 
-TEST(ProgramLauncher, NamesWhatMissesWhenAProgramCannotStart) {
+LINUX_TEST(ProgramLauncher, NamesWhatMissesWhenAProgramCannotStart,
+           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
   struct start_case {
     const char* what;
     const char* contents;  // of the program; none: it does not exist
@@ -352,7 +361,8 @@ TEST(ProgramLauncher, NamesWhatMissesWhenAProgramCannotStart) {
   }
 }
 
-TEST(ProgramLauncher, RunsFromSeveralThreadsAtOnce) {
+LINUX_TEST(ProgramLauncher, RunsFromSeveralThreadsAtOnce,
+           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
   // Eight runs that each take 0.4 s: together in well under their sum, and
   // each gets its own output.
   constexpr int kRuns = 8;
@@ -377,11 +387,3 @@ TEST(ProgramLauncher, RunsFromSeveralThreadsAtOnce) {
 
 }  // namespace
 }  // namespace cubecases
-
-int main(int argc, char** argv) {
-  cubecases::handed_down_descriptor = ::open("/dev/null", O_RDONLY);
-  // Started while this process is small, as cubecases does.
-  cubecases::program_launcher::start();
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -26,6 +26,11 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -76,18 +81,160 @@ volatile unsigned long long spin_sink = 0;
   for (;;) spin_sink = spin_sink + 1;
 }
 
-}  // namespace
+[[noreturn]] void sleep_for_ever() {
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
 
-int main(int argc, char** argv) {
-#ifdef _WIN32
-  // Line feeds as on every platform.
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
-  const std::string mode = argc > 1 ? argv[1] : mode_from_name(argv[0]);
-  if (mode == "spin") spin();
-  if (mode == "sleep") {
-    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+
+// Takes `megabytes` and touches every page of it.
+char* touch_megabytes(std::size_t megabytes) {
+  // Volatile, so that the compiler keeps every store.
+  volatile char* memory = static_cast<char*>(std::malloc(megabytes * kMegabyte));
+  if (memory == nullptr) std::abort();
+  for (std::size_t at = 0; at < megabytes * kMegabyte; at += 4096) memory[at] = 1;
+  return const_cast<char*>(memory);
+}
+
+__attribute__((noinline)) int recurse(int depth) {
+  volatile char frame[64];
+  frame[0] = static_cast<char>(depth);
+  if (depth == 0) return frame[0];
+  return recurse(depth - 1) + frame[0];
+}
+
+__attribute__((noinline)) int local_array() {
+  volatile char array[64 * kMegabyte];
+  // From the top down, as the stack grows.
+  for (std::size_t at = sizeof array; at > 0; at -= 4096) array[at - 1] = 1;
+  return array[4095];
+}
+
+#ifndef _WIN32
+// Whether only descriptors 0 to 2 are open; else which are, in `open`.
+bool only_standard_descriptors(std::string& open) {
+  DIR* listing = ::opendir("/proc/self/fd");
+  if (listing == nullptr) return false;
+  bool only = true;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (entry->d_name[0] == '.') continue;
+    const int fd = std::atoi(entry->d_name);
+    if (fd == ::dirfd(listing)) continue;
+    open += std::to_string(fd) + ",";
+    if (fd > 2) only = false;
   }
+  ::closedir(listing);
+  return only;
+}
+
+// Whether every signal a judge could leave altered is at its default and
+// unblocked.
+bool signals_as_default() {
+  sigset_t blocked;
+  ::sigprocmask(SIG_SETMASK, nullptr, &blocked);
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE, SIGXCPU, SIGCHLD}) {
+    struct sigaction action;
+    ::sigaction(number, nullptr, &action);
+    if (sigismember(&blocked, number) || action.sa_handler != SIG_DFL) return false;
+  }
+  return true;
+}
+
+// Writes a new file in `directory` every `milliseconds`, for ever.
+[[noreturn]] void keep_writing(const std::string& directory, int milliseconds) {
+  for (long count = 0;; ++count) {
+    std::ofstream(directory + "/" + std::to_string(::getpid()) + "-" + std::to_string(count))
+        << "x";
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+}
+
+// The modes that the process tests and the limit tests of --judge run,
+// which need POSIX (fork, signals, /proc).  Returns only for the modes that
+// then answer; `argument` is argv[2] or empty.
+void posix_mode(const std::string& mode, const std::string& argument) {
+  if (mode == "fork-spin" && !argument.empty()) {
+    // A child that would sleep for ever, its id in the file `argument`.
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (;;) ::pause();
+    }
+    std::ofstream(argument) << child << "\n";
+    spin();
+  }
+  if (mode == "workers") {
+    // Four children spin; none is waited for.
+    for (int each = 0; each < 4; ++each) {
+      if (::fork() == 0) spin();
+    }
+    sleep_for_ever();
+  }
+  if (mode == "child-touch") {
+    // A child takes 400 MB and sleeps; it is not waited for.
+    if (::fork() == 0) {
+      touch_megabytes(400);
+      sleep_for_ever();
+    }
+    sleep_for_ever();
+  }
+  if (mode == "share-sleep") {
+    // 150 MB, then two children that share it (a fork's copy on write),
+    // and all sleep.
+    touch_megabytes(150);
+    for (int each = 0; each < 2; ++each) {
+      if (::fork() == 0) sleep_for_ever();
+    }
+    sleep_for_ever();
+  }
+  if (mode == "system-time") {
+    // System calls that do little each: nearly all of its time is the
+    // system's.
+    for (;;) ::syscall(SYS_getppid);
+  }
+  if (mode == "grandchild" && !argument.empty()) {
+    // A grandchild in a session of its own writes its id to `argument`,
+    // then after 300 ms a file `argument`.late; the program answers at once.
+    if (::fork() == 0) {
+      if (::fork() == 0) {
+        ::setsid();
+        std::ofstream(argument + ".tmp") << ::getpid() << "\n";
+        std::rename((argument + ".tmp").c_str(), argument.c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::ofstream(argument + ".late") << "x";
+        std::_Exit(0);
+      }
+      std::_Exit(0);
+    }
+    ::wait(nullptr);
+    for (int wait = 0; wait < 500 && ::access(argument.c_str(), F_OK) != 0; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  if (mode == "keep-writing" && !argument.empty()) {
+    // A child in a session of its own writes files in `argument`, the
+    // program and three more children in its working directory, as fast
+    // as they can, for ever.
+    if (::fork() == 0) {
+      ::setsid();
+      keep_writing(argument, 5);
+    }
+    for (int each = 0; each < 3; ++each) {
+      if (::fork() == 0) break;
+    }
+    keep_writing(".", 0);
+  }
+  if (mode == "lock-out") {
+    // A folder of its working directory that its owner may not enter.
+    if (::mkdir("sub", 0700) != 0 || ::mkdir("sub/inner", 0700) != 0 || ::chmod("sub", 0) != 0) {
+      std::exit(4);
+    }
+  }
+}
+#endif
+
+// The modes that take memory or the stack.  Returns the exit status of a
+// mode that ends here, or -1 for one that goes on to answer.
+int memory_mode(const std::string& mode) {
   if (mode == "memory") {
     // Takes and touches 1 MB after another, up to 1 GB (a bound for a
     // system that does not enforce the limit), then waits.
@@ -108,6 +255,33 @@ int main(int argc, char** argv) {
     std::printf("%d\n", answer_of(input) + (held[held.size() / 2] == 1 ? 0 : 1));
     return 0;
   }
+  if (mode == "reserve") {
+    // 100 MB of address space taken and never touched, then the answer.
+    char* volatile reserved = static_cast<char*>(std::malloc(std::size_t{100} << 20));
+    if (reserved == nullptr) return 2;
+  }
+  if (mode == "touch-100") touch_megabytes(100);
+  if (mode == "local-array" && local_array() != 1) return 2;
+  if (mode == "recurse" && recurse(200000) == -1) return 2;
+  if (mode == "vector") {
+    std::vector<int> values(std::size_t{3} << 28);  // 3 GB
+    if (values[values.size() / 2] != 0) return 2;
+  }
+  if (mode == "threads") {
+    // Ten threads take 40 MB each, then sleep.
+    std::vector<std::thread> threads;
+    for (int each = 0; each < 10; ++each) {
+      threads.emplace_back([] {
+        touch_megabytes(40);
+        sleep_for_ever();
+      });
+    }
+    for (std::thread& each : threads) each.join();
+  }
+  if (mode == "stderr-junk") {
+    std::fputs("junk 12345\n", stderr);
+    std::fflush(stderr);
+  }
   if (mode == "reserve-then-fail") {
     // 100 MB of address space taken, never touched, then a failure, as a
     // program fails when a later allocation is refused.
@@ -115,6 +289,23 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return reserved == nullptr ? 2 : 1;
   }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Line feeds as on every platform.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  const std::string mode = argc > 1 ? argv[1] : mode_from_name(argv[0]);
+  if (mode == "spin") spin();
+  if (mode == "sleep") {
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  const int status = memory_mode(mode);
+  if (status >= 0) return status;
   if (mode == "flood") {
     static char line[4096];
     std::memset(line, '7', sizeof line);
@@ -136,19 +327,31 @@ int main(int argc, char** argv) {
 #endif
   }
 #ifndef _WIN32
-  if (mode == "fork-spin" && argc > 2) {
-    // A child that would sleep for ever, its id in the file argv[2].
-    const pid_t child = ::fork();
-    if (child == 0) {
-      for (;;) ::pause();
-    }
-    std::ofstream(argv[2]) << child << "\n";
-    spin();
+  posix_mode(mode, argc > 2 ? argv[2] : "");
+  std::string open;
+  if (mode == "descriptors" && !only_standard_descriptors(open)) {
+    std::printf("open: %s\n", open.c_str());
+    return 0;
+  }
+  if (mode == "signals" && !signals_as_default()) {
+    std::printf("signals altered\n");
+    return 0;
   }
 #endif
   const read_case input = read_input();
   const int answer = answer_of(input);
-  if (mode == "right") std::printf("%d\n", answer);
+  if (mode == "padded") {
+    // The answer, then 60 MB of blanks: accepted, and held by the judge.
+    std::printf("%d\n", answer);
+    const std::string blanks(kMegabyte, ' ');
+    for (int each = 0; each < 60; ++each) std::fwrite(blanks.data(), 1, blanks.size(), stdout);
+    return 0;
+  }
+  const bool answers = mode == "right" || mode == "reserve" || mode == "touch-100" ||
+                       mode == "local-array" || mode == "recurse" || mode == "stderr-junk" ||
+                       mode == "grandchild" || mode == "lock-out" || mode == "descriptors" ||
+                       mode == "signals";
+  if (answers) std::printf("%d\n", answer);
   if (mode == "spaced") std::printf("\n  %d \t\n\n", answer);
   if (mode == "wrong") std::printf("%d\n", answer + 1);
   if (mode == "extra") std::printf("%d\n%d\n", answer, answer);
@@ -164,6 +367,12 @@ int main(int argc, char** argv) {
   if (mode == "slow-from-four") {
     if (input.n >= 4) spin();
     std::printf("%d\n", answer);
+  }
+  // 0 when m = n >= 2 on cubes whose faces pair up alike, else right.
+  if (mode == "zero-on-alike-m-n") {
+    bool alike = true;
+    for (const partner_row& row : input.partners) alike = alike && row == input.partners[0];
+    std::printf("%d\n", alike && input.n >= 2 && input.m == input.n ? 0 : answer);
   }
   return 0;
 }

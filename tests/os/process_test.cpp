@@ -70,8 +70,9 @@ TEST(RunProcess, SaysHowEachKindOfProgramEnded) {
       {"sleep", false, 0, false, true, false, false},
       {"memory", false, 0, false, false, true, false},
       {"flood", false, 0, false, false, false, true},
-      // Failed after reserving more than the limit: as if refused at it.
-      {"reserve-then-fail", true, 1, false, false, true, false},
+      // The limit is on the memory held: reserving more than it and then
+      // failing is the program's own failure, not a limit met.
+      {"reserve-then-fail", true, 1, false, false, false, false},
   };
   for (const row& expected : rows) {
     SCOPED_TRACE(expected.mode);
@@ -96,12 +97,16 @@ TEST(RunProcess, SaysHowEachKindOfProgramEnded) {
 }
 
 TEST(RunProcess, DoesNotCountTheCallersMemoryAgainstTheProgram) {
-  // On POSIX the program starts as a copy of its caller: a caller that
-  // holds more than the limit must not make a small program's run MLE.
+  // A fork of a caller that holds more than the limit would carry its
+  // pages into the program's peak: the program starts from the launcher,
+  // started before the caller grew (os_test_main.cpp).
   std::vector<char> held(std::size_t{160} << 20, 1);
   const process_outcome outcome = run_mode("right");
   EXPECT_FALSE(outcome.memory_limit_hit);
   EXPECT_EQ(outcome.output, "12\n");
+  if (!testing::running_under_wine()) {
+    EXPECT_LT(outcome.peak_memory_bytes, std::int64_t{16} << 20);
+  }
   EXPECT_EQ(held[held.size() / 2], 1);
 }
 

@@ -1,12 +1,18 @@
-// The process layer on POSIX: what a program leaves running is ended.
+// The process layer on Linux: what a program leaves running is ended with
+// its run, whatever its group, and its working directory goes whatever the
+// program did to it.
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +20,7 @@
 
 #include "process.h"
 #include "scratch_dir.h"
+#include "test_platform.h"
 
 namespace cubecases {
 namespace {
@@ -30,7 +37,8 @@ bool has_ended(int pid) {
   return field == "Z" || field == "X";
 }
 
-TEST(RunProcess, EndsTheWholeGroupOfAProgramThatForksAndRunsOutOfTime) {
+LINUX_TEST(RunProcess, EndsWhatAProgramForkedWhenItRunsOutOfTime,
+           "the program forks, which Windows has not; its job object ends what it starts") {
   scratch_dir dir;
   dir.write("case.in", "1 0\n1 2 3 4 5 6\n");
   process_limits limits;
@@ -42,14 +50,12 @@ TEST(RunProcess, EndsTheWholeGroupOfAProgramThatForksAndRunsOutOfTime) {
   EXPECT_TRUE(outcome.cpu_limit_hit);
   const int child = std::stoi(dir.read("child"));
   ASSERT_GT(child, 0);
-  // Its new parent reaps it some time after the kill.
-  for (int wait = 0; wait < 500 && !has_ended(child); ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  // Every process of the run is reaped before the run returns.
   EXPECT_TRUE(has_ended(child)) << "process " << child << " still runs";
 }
 
-TEST(RunProcess, RunsAScriptByItsInterpreterLine) {
+LINUX_TEST(RunProcess, RunsAScriptByItsInterpreterLine,
+           "Windows does not run a script by its \"#!\" line") {
   scratch_dir dir;
   dir.write("case.in", "1 0\n1 2 3 4 5 6\n");
   dir.write("script", "#!/bin/sh\nread n m\necho \"$n:$m:$(pwd)\"\nls -A\n");
@@ -61,6 +67,36 @@ TEST(RunProcess, RunsAScriptByItsInterpreterLine) {
   EXPECT_EQ(outcome.output.find(dir.path()), std::string::npos);
   EXPECT_EQ(outcome.output.back(), '\n');
   EXPECT_EQ(std::count(outcome.output.begin(), outcome.output.end(), '\n'), 1) << outcome.output;
+}
+
+LINUX_TEST(TemporaryDirectory, GoesEvenWhenItsOwnerWasLockedOutOfPartOfIt,
+           "takes a user's rights away from a folder with chmod, as a POSIX program may") {
+  // As a user who is not root, to whom the rights matter: in a child that
+  // becomes `nobody` when this runs as root.
+  scratch_dir base;
+  ::chmod(base.path().c_str(), 0777);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+    ::setenv("TMPDIR", base.path().c_str(), 1);
+    std::string path;
+    {
+      temporary_directory directory;
+      path = directory.path();
+      const std::string sub = path + "/sub";
+      if (::mkdir(sub.c_str(), 0700) != 0 || ::mkdir((sub + "/inner").c_str(), 0700) != 0 ||
+          ::symlink("/", (sub + "/root").c_str()) != 0 || ::chmod(sub.c_str(), 0) != 0 ||
+          ::chmod(path.c_str(), 0500) != 0) {
+        std::_Exit(4);
+      }
+    }
+    std::_Exit(::access(path.c_str(), F_OK) == 0 ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: left behind; 3, 4: could not set it up";
 }
 
 }  // namespace

@@ -1,0 +1,397 @@
+// End-to-end tests of the limits --judge and --stress keep on Linux: what
+// counts as the memory and the time of a run (every process it starts, the
+// memory held and not reserved, the program's own and not the judge's),
+// what the program is given (a stack as large as the memory limit, only
+// the standard descriptors, signals at their defaults, standard error
+// apart), and that an interruption leaves nothing running or behind.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli_support.h"
+#include "judged_programs.h"
+#include "test_platform.h"
+
+namespace cubecases {
+namespace {
+
+using testing::contains;
+using testing::make_judged_program;
+using testing::run_request;
+using testing::run_result;
+using testing::scratch_dir;
+using testing::started_run;
+
+// One cube, m = 0: the six walks of no flip close, and no others (6).
+void make_set(const scratch_dir& set, int cases) {
+  for (int each = 1; each <= cases; ++each) {
+    set.write(testing::input_file_name(each), "1 0\n1 2 3 4 5 6\n");
+    set.write(testing::answer_file_name(each), "6\n");
+  }
+}
+
+// A script that runs the judged program in `mode` with one more argument.
+std::string judged_program_with(const scratch_dir& dir, const std::string& mode,
+                                const std::string& argument) {
+  const std::string path = dir.file(mode + "-with.sh");
+  std::ofstream(path) << "#!/bin/sh\nexec '" CUBECASES_TEST_PROGRAM "' " << mode << " '"
+                      << argument << "'\n";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+// The report of a run of --judge with `options` on the programs, by program.
+struct judged {
+  run_result run;
+  std::map<std::string, nlohmann::json> cases;  // each program's "cases"
+};
+
+judged judge(const scratch_dir& set, const std::vector<std::string>& options,
+             const std::vector<std::string>& programs, run_request request = {}) {
+  request.args = {"--judge", "--report", "report.json"};
+  request.args.insert(request.args.end(), options.begin(), options.end());
+  request.args.insert(request.args.end(), programs.begin(), programs.end());
+  judged result;
+  result.run = testing::run_cubecases(set.path(), request);
+  if (!set.exists("report.json")) return result;
+  const nlohmann::json report = nlohmann::json::parse(set.read("report.json"));
+  for (const nlohmann::json& program : report.at("programs")) {
+    result.cases[program.at("program").get<std::string>()] = program.at("cases");
+  }
+  std::filesystem::remove(set.file("report.json"));
+  return result;
+}
+
+// Whether process `pid` is gone: no entry, or a zombie nobody has reaped.
+bool process_is_gone(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string fields;
+  if (!std::getline(stat, fields)) return true;
+  const std::size_t name_end = fields.rfind(')');
+  return name_end != std::string::npos && fields.compare(name_end + 2, 1, "Z") == 0;
+}
+
+// The working directories of runs (cubecases-run-*) in `dir`.
+int working_directories(const scratch_dir& dir) {
+  int count = 0;
+  for (const std::string& name : testing::entries(dir)) count += name.rfind("cubecases-run-", 0) == 0;
+  return count;
+}
+
+LINUX_TEST(JudgeLimits, CountsTheMemoryHeldByTheProgramAndAllItStarts,
+           "runs programs that fork and grow their stack, and reads their memory from /proc") {
+  scratch_dir set;
+  scratch_dir programs;
+  make_set(set, 1);
+  struct row {
+    const char* mode;  // of the judged program, or "global"
+    int memory_limit_mb;
+    const char* verdict;
+  };
+  // The 3 GB rows need the system to give 3 GB of address space.
+  const row rows[] = {
+      {"local-array", 256, "AC"},    // a 64 MB array on the stack
+      {"recurse", 256, "AC"},        // 200,000 calls deep
+      {"vector", 256, "MLE"},        // a std::vector of 3 GB, its elements set
+      {"global", 256, "MLE"},        // a 3 GB global array, touched
+      {"threads", 256, "MLE"},       // ten threads of 40 MB each
+      {"child-touch", 256, "MLE"},   // a child not waited for takes 400 MB
+      {"reserve", 64, "AC"},         // 100 MB reserved, never touched
+      {"reserve-then-fail", 64, "RE"},  // the same, then exit status 1
+      {"right", 4096, "AC"},         // a limit past 2 GB
+  };
+  std::map<int, std::vector<std::string>> by_limit;
+  std::map<std::string, const row*> row_of;
+  for (const row& each : rows) {
+    const std::string program = std::string(each.mode) == "global"
+                                    ? std::string(CUBECASES_LAUNCHED_GLOBAL)
+                                    : make_judged_program(programs, "p", each.mode);
+    by_limit[each.memory_limit_mb].push_back(program);
+    row_of[program] = &each;
+  }
+  for (const auto& [limit, judged_programs] : by_limit) {
+    const judged got = judge(set, {"--memory-limit", std::to_string(limit)}, judged_programs);
+    for (const std::string& program : judged_programs) {
+      SCOPED_TRACE(row_of[program]->mode);
+      ASSERT_EQ(got.cases.count(program), 1u) << got.run.out << got.run.err;
+      const nlohmann::json& one = got.cases.at(program).at(0);
+      EXPECT_EQ(one.at("verdict"), row_of[program]->verdict) << got.run.out;
+      if (std::string(row_of[program]->verdict) == "MLE") {
+        // Stopped near the limit, not at 3 GB.
+        EXPECT_LT(one.at("peak_memory_mb").get<double>(), limit + 200);
+      }
+    }
+  }
+}
+
+LINUX_TEST(JudgeLimits, MeasuresThePeakAndTheTimeOfTheProgramItself,
+           "reads memory and times from /proc, and burns system time with Linux calls") {
+  scratch_dir set;
+  scratch_dir programs;
+  make_set(set, 16);
+  // 100 MB touched: its peak, within what the C library adds.
+  const std::string touch = make_judged_program(programs, "p", "touch-100");
+  // The answer and then 60 MB of blanks, eight cases at once: the judge
+  // holds their output, which is not the program's memory.
+  const std::string padded = make_judged_program(programs, "p", "padded");
+  const judged got = judge(set, {"-j", "8", "--memory-limit", "64"}, {padded});
+  ASSERT_EQ(got.cases.count(padded), 1u) << got.run.err;
+  for (const nlohmann::json& one : got.cases.at(padded)) {
+    EXPECT_EQ(one.at("verdict"), "AC") << one;
+    EXPECT_LT(one.at("peak_memory_mb").get<double>(), 10) << one;
+  }
+  scratch_dir one_case;
+  make_set(one_case, 1);
+  const judged touched = judge(one_case, {"--memory-limit", "256"}, {touch});
+  ASSERT_EQ(touched.cases.count(touch), 1u) << touched.run.err;
+  const nlohmann::json& run = touched.cases.at(touch).at(0);
+  EXPECT_EQ(run.at("verdict"), "AC");
+  EXPECT_GE(run.at("peak_memory_mb").get<double>(), 100);
+  EXPECT_LT(run.at("peak_memory_mb").get<double>(), 120);
+}
+
+LINUX_TEST(JudgeLimits, CountsTheTimeOfEveryProcessUserAndSystem,
+           "runs programs that fork and burn system time with Linux calls") {
+  scratch_dir set;
+  scratch_dir programs;
+  make_set(set, 1);
+  struct row {
+    const char* mode;
+    const char* time_limit;
+    const char* detail;  // of the TLE line
+    double least_cpu, most_cpu;
+  };
+  const row rows[] = {
+      // Four children spin, none waited for: 4 s of CPU a second.
+      {"workers", "1", ": case 1: TLE: CPU time ", 1, 1.5},
+      // Nearly all system time: stopped at the limit by its measure.
+      {"system-time", "0.5", ": case 1: TLE: CPU time ", 0.5, 0.8},
+      // 150 MB shared with two children (a fork), all asleep: the pages
+      // they share count once, and the wall clock stops it.
+      {"share-sleep", "0.5", ": case 1: TLE: wall time over 2 s", 0, 0.5},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.mode);
+    const std::string program = make_judged_program(programs, "p", each.mode);
+    const judged got =
+        judge(set, {"--time-limit", each.time_limit, "--memory-limit", "256"}, {program});
+    ASSERT_EQ(got.cases.count(program), 1u) << got.run.out << got.run.err;
+    const nlohmann::json& one = got.cases.at(program).at(0);
+    EXPECT_EQ(one.at("verdict"), "TLE");
+    EXPECT_TRUE(contains(got.run.out, program + each.detail)) << got.run.out;
+    EXPECT_GE(one.at("cpu_seconds").get<double>(), each.least_cpu);
+    EXPECT_LT(one.at("cpu_seconds").get<double>(), each.most_cpu);
+  }
+}
+
+LINUX_TEST(JudgeLimits, AnEndlessLoopUnderALowerInheritedCpuLimitIsTle,
+           "starts the judge under a hard CPU limit (ulimit -t), which Windows does not have") {
+  scratch_dir set;
+  scratch_dir programs;
+  make_set(set, 1);
+  const std::string program = make_judged_program(programs, "p", "spin");
+  run_request request;
+  request.cpu_limit_seconds = 1;
+  const judged got = judge(set, {"--time-limit", "1.5"}, {program}, request);
+  ASSERT_EQ(got.cases.count(program), 1u) << got.run.out << got.run.err;
+  EXPECT_EQ(got.cases.at(program).at(0).at("verdict"), "TLE") << got.run.out;
+}
+
+LINUX_TEST(JudgeLimits, GivesTheProgramOnlyItsOwnStreamsAndDefaultSignals,
+           "hands the judge a descriptor without close-on-exec and looks at /proc/self/fd") {
+  scratch_dir set;
+  scratch_dir programs;
+  make_set(set, 1);
+  // A descriptor the judge inherits without close-on-exec, as from a shell.
+  const int handed = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(handed, 3);
+  const std::vector<std::string> modes = {"descriptors", "signals", "stderr-junk"};
+  std::vector<std::string> judged_programs;
+  for (const std::string& mode : modes) {
+    judged_programs.push_back(make_judged_program(programs, "p", mode));
+  }
+  run_request request;
+  // As a shell leaves them, SIGXFSZ ignored too (nohup, a script).
+  request.reset_signals = true;
+  request.ignored_signals = {SIGXFSZ, SIGPIPE};
+  const judged got = judge(set, {}, judged_programs, request);
+  ::close(handed);
+  for (const std::string& program : judged_programs) {
+    SCOPED_TRACE(program);
+    ASSERT_EQ(got.cases.count(program), 1u) << got.run.out << got.run.err;
+    EXPECT_EQ(got.cases.at(program).at(0).at("verdict"), "AC") << got.run.out;
+  }
+}
+
+LINUX_TEST(JudgeLimits, RunsAProgramByARelativePathAndNamesAMissingInterpreter,
+           "runs scripts by their #! line") {
+  scratch_dir set;
+  scratch_dir programs;
+  make_set(set, 1);
+  const std::string program = make_judged_program(programs, "accepted", "right");
+  // Relative to -C DIR, as the README writes it.
+  const std::string relative =
+      std::filesystem::relative(program, set.path()).string();
+  ASSERT_EQ(relative.rfind("../", 0), 0u) << relative;
+  const judged got = judge(set, {}, {relative});
+  EXPECT_EQ(got.run.exit_code, 0) << got.run.out << got.run.err;
+  EXPECT_TRUE(contains(got.run.out, relative + ": AC 1/1")) << got.run.out;
+
+  const std::string script = programs.file("python9.py");
+  std::ofstream(script) << "#!/usr/bin/python9\nprint(6)\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  const judged refused = judge(set, {}, {script});
+  EXPECT_EQ(refused.run.exit_code, 1);
+  EXPECT_EQ(refused.run.err, "cubecases: cannot run " + script +
+                                 ": bad interpreter: /usr/bin/python9\n");
+}
+
+LINUX_TEST(JudgeLimits, NothingARunStartedOutlivesIt,
+           "starts a grandchild in a session of its own and watches it in /proc") {
+  scratch_dir set;
+  scratch_dir programs;
+  make_set(set, 1);
+  const std::string pid_file = programs.file("grandchild");
+  const std::string program = judged_program_with(programs, "grandchild", pid_file);
+  const judged got = judge(set, {}, {program});
+  ASSERT_EQ(got.cases.count(program), 1u) << got.run.out << got.run.err;
+  EXPECT_EQ(got.cases.at(program).at(0).at("verdict"), "AC") << got.run.out;
+  int pid = 0;
+  std::ifstream(pid_file) >> pid;
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(process_is_gone(pid));
+  if (!process_is_gone(pid)) ::kill(pid, SIGKILL);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(programs.exists("grandchild.late"));
+}
+
+// Ends a started cubecases whatever happens, and what it ran.
+class ended_on_exit {
+ public:
+  explicit ended_on_exit(started_run& run) : run_(run) {}
+  ~ended_on_exit() {
+    if (!run_.has_ended()) run_.kill();
+  }
+  ended_on_exit(const ended_on_exit&) = delete;
+  ended_on_exit& operator=(const ended_on_exit&) = delete;
+
+ private:
+  started_run& run_;
+};
+
+// The number of files in `dir`.
+std::size_t file_count(const scratch_dir& dir) { return testing::entries(dir).size(); }
+
+LINUX_TEST(JudgeLimits, AnInterruptionEndsEveryProcessBeforeItRemovesTheDirectories,
+           "ends the judge with SIGTERM") {
+  scratch_dir set;
+  scratch_dir programs;
+  scratch_dir temporary;
+  scratch_dir written;
+  make_set(set, 1);
+  // A child in a session of its own writes files in `written`, the program
+  // in its working directory, for ever.
+  const std::string program = judged_program_with(programs, "keep-writing", written.path());
+  run_request request{{"--judge", "--time-limit", "60", program}};
+  request.environment = {{"TMPDIR", temporary.path()}};
+  started_run run(set.path(), request);
+  const ended_on_exit ending(run);
+  for (int wait = 0; wait < 500 && file_count(written) < 3; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(file_count(written), 3u) << "the program did not start";
+  ::kill(run.pid(), SIGTERM);
+  const run_result ended = run.wait();
+  EXPECT_EQ(ended.signal, SIGTERM) << ended.err;
+  EXPECT_EQ(working_directories(temporary), 0);
+  const std::size_t after = file_count(written);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(file_count(written), after) << "a process of the run still writes";
+  EXPECT_EQ(working_directories(temporary), 0);
+}
+
+// Starts `request` in `dir` and ends it with SIGTERM after a delay drawn
+// from 0 to 300 ms, `tries` times; the number of runs that left a
+// directory of theirs in `temporary`.
+int interrupted_runs_leaving_directories(const scratch_dir& dir, run_request request,
+                                         const scratch_dir& temporary, int tries) {
+  request.environment = {{"TMPDIR", temporary.path()}};
+  request.out = testing::output_target::file("/dev/null");
+  std::mt19937 engine(2026);
+  int left = 0;
+  for (int each = 0; each < tries; ++each) {
+    started_run run(dir.path(), request);
+    const ended_on_exit ending(run);
+    const unsigned delay = engine() % 300;
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    ::kill(run.pid(), SIGTERM);
+    const run_result ended = run.wait();
+    EXPECT_EQ(ended.signal, SIGTERM) << request.args.front() << " after " << delay << " ms, exit "
+                                     << ended.exit_code << ": " << ended.err;
+    left += !testing::entries(temporary).empty();
+    for (const std::string& name : testing::entries(temporary)) {
+      std::filesystem::remove_all(temporary.file(name));
+    }
+  }
+  return left;
+}
+
+LINUX_TEST(JudgeLimits, AnInterruptionAtAnyPointLeavesNoDirectory,
+           "ends the judge and the stress run with SIGTERM") {
+  scratch_dir set;
+  scratch_dir programs;
+  scratch_dir temporary;
+  make_set(set, 64);
+  // Right, after 50 ms: the 64 cases take 0.4 s at eight at once.
+  const std::string program = programs.file("slow.sh");
+  std::ofstream(program) << "#!/bin/sh\nsleep 0.05\nexec '" CUBECASES_TEST_PROGRAM "' right\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  EXPECT_EQ(interrupted_runs_leaving_directories(
+                set, {{"--judge", "-j", "8", program}}, temporary, 24),
+            0);
+  EXPECT_EQ(interrupted_runs_leaving_directories(
+                set, {{"--stress", "--tries", "100000", program}}, temporary, 24),
+            0);
+}
+
+LINUX_TEST(JudgeLimits, RemovesAWorkingDirectoryThatItsOwnerWasLockedOutOf,
+           "runs the judge as `nobody` with setpriv when the tests run as root, as the rights "
+           "matter only to a user who is not") {
+  scratch_dir set;
+  scratch_dir programs;
+  scratch_dir temporary;
+  make_set(set, 1);
+  const std::string program = make_judged_program(programs, "p", "lock-out");
+  run_request request{{"--judge", program}};
+  request.environment = {{"TMPDIR", temporary.path()}};
+  if (::geteuid() == 0) {
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as nobody";
+    request.prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    for (const scratch_dir* dir : {&set, &programs, &temporary}) {
+      std::filesystem::permissions(dir->path(), std::filesystem::perms::all);
+    }
+    std::filesystem::permissions(programs.file("p"), std::filesystem::perms::all);
+    std::filesystem::permissions(program, std::filesystem::perms::all);
+  }
+  const run_result run = testing::run_cubecases(set.path(), request);
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_TRUE(contains(run.out, program + ": AC 1/1")) << run.out;
+  EXPECT_EQ(working_directories(temporary), 0);
+}
+
+}  // namespace
+}  // namespace cubecases
