@@ -7,7 +7,7 @@ _cubecases() {
   local previous=
   ((COMP_CWORD > 0)) && previous=${COMP_WORDS[COMP_CWORD - 1]}
   local options="--directory --layout --seed --no-manifest --from --jobs --solve --verify
-    --judge --time-limit --memory-limit --report --stress --tries --max-n --help --version"
+    --judge --time-limit --memory-limit --report --first-failure --stress --tries --max-n --help --version"
 
   local IFS=$'\n'
   case $previous in

@@ -78,6 +78,7 @@ bool run_judge(const options& parsed, file_system& files) {
   settings.jobs = parsed.jobs > 0 ? parsed.jobs : 1;  // comparable times by default
   settings.layout = parsed.layout;
   settings.report = parsed.report;
+  settings.first_failure = parsed.first_failure;
   settings.show_progress = standard_error_is_terminal();
   return judge_current_directory(parsed.operands, settings, files, stdout, stderr);
 }

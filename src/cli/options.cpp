@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cube.h"
 #include "token_reader.h"
 
 namespace cubecases {
@@ -19,15 +20,14 @@ namespace {
 constexpr int kMaxJobs = 256;
 constexpr double kMaxTimeLimit = 3600;
 constexpr std::int64_t kMaxMemoryLimit = 1 << 20;  // 1 TB, in MB
-// The reference count of --stress is exact for any n; small cases are what
-// shrinking is for.
-constexpr std::int64_t kMaxStressCubes = 20;
+// Any n a case may have: a fault may show only on the largest cases.
+constexpr std::int64_t kMaxStressCubes = kMaxCubes;
 
 // ---- The options ------------------------------------------------------------
 
 enum class option_id {
   seed, jobs, directory, layout, no_manifest, from, solve, verify, judge, stress,
-  time_limit, memory_limit, report, tries, max_n, help, version
+  time_limit, memory_limit, report, first_failure, tries, max_n, help, version
 };
 
 struct option_entry {
@@ -53,6 +53,7 @@ constexpr option_entry kOptionTable[] = {
     {option_id::time_limit, "time-limit", true, '\0'},
     {option_id::memory_limit, "memory-limit", true, '\0'},
     {option_id::report, "report", true, '\0'},
+    {option_id::first_failure, "first-failure", false, '\0'},
     {option_id::tries, "tries", true, '\0'},
     {option_id::max_n, "max-n", true, '\0'},
     {option_id::help, "help", false, 'h'},
@@ -82,9 +83,12 @@ std::string spelled(option_id id) {
 // one of them takes.
 bool is_program_run_option(option_id id) {
   return id == option_id::time_limit || id == option_id::memory_limit ||
-         id == option_id::report || id == option_id::tries || id == option_id::max_n;
+         id == option_id::report || id == option_id::first_failure || id == option_id::tries ||
+         id == option_id::max_n;
 }
-bool is_judge_only(option_id id) { return id == option_id::report; }
+bool is_judge_only(option_id id) {
+  return id == option_id::report || id == option_id::first_failure;
+}
 bool is_stress_only(option_id id) { return id == option_id::tries || id == option_id::max_n; }
 
 // ---- Reading the words ------------------------------------------------------
@@ -174,6 +178,7 @@ void read_value(option_id id, const char* text, options& parsed) {
           static_cast<int>(parse_option_number(id, text, 1, kMaxMemoryLimit));
       break;
     case option_id::report: parsed.report = parse_name(id, text, "a file name"); break;
+    case option_id::first_failure: parsed.first_failure = true; break;
     case option_id::tries:
       parsed.tries = static_cast<int>(parse_option_number(id, text, 1, INT32_MAX));
       break;

@@ -26,6 +26,7 @@ struct options {
   std::vector<std::string> operands;
   judge_limits limits;
   std::optional<std::string> report;
+  bool first_failure = false;  // --judge: stop each program at its first case not AC
   int tries = 1000;
   int max_n = 8;
 };

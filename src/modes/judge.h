@@ -53,22 +53,30 @@ struct judge_settings {
   std::optional<set_layout> layout;
   std::optional<std::string> report;  // the JSON report's file name
   bool show_progress = false;         // a progress line on `progress`
+  // Stop each program at its first case that is not AC, as Kattis' checker
+  // does; its expectation is judged on the cases it ran.
+  bool first_failure = false;
 };
 
 // --judge: runs each program on every case of the set in the current
 // directory, in case order (settings.jobs cases at once, each in an empty
 // temporary directory of its own), and prints to `out` the cases that are
-// not AC, a summary per program, the margin the time limit leaves over the
-// accepted programs' slowest case, and with several programs a table of
-// verdict counts; a line for each program that does not meet the
-// expectation of its folder names.  With settings.report, writes the JSON
-// report there by write_file_staged.  Returns whether every program met
-// its expectation.  Holds the directory's lock shared, as --verify does.
-// Throws `failure` when the set cannot be read (no case, a case without
-// its answer file, an answer file that holds no answer, a manifest in
-// another layout than settings.layout) or a program cannot be started.
-// Complexity: the programs' time; memory O(cases x programs + output of
-// the runs in flight).
+// not AC, each flushed as its case ends, a summary per program, the margin
+// the time limit leaves over the accepted programs' slowest case, and with
+// several programs a table of verdict counts; a line for each program that
+// does not meet the expectation of its folder names.  With
+// settings.report, writes the JSON report there by write_file_staged; an
+// interruption writes it too, with the cases judged so far, marked
+// "interrupted", before the run ends by the signal.  Returns whether every
+// program met its expectation.  Holds the directory's lock shared, as
+// --verify does.  Before the first run, throws `failure` when the set
+// cannot be read (no case, a case without its answer file, an answer file
+// that holds no answer, a manifest in another layout than
+// settings.layout), when a program is not a regular file that can be run,
+// or when the report would replace a file of the set, lie in one of its
+// data folders or cannot be written; later, when a program cannot be
+// started.  Complexity: the programs' time; memory O(cases x programs +
+// output of the runs in flight).
 bool judge_current_directory(const std::vector<std::string>& programs,
                              const judge_settings& settings, file_system& files, std::FILE* out,
                              std::FILE* progress);
@@ -98,9 +106,16 @@ verdict expected_verdict_of(const std::string& program);
 // Whether the verdicts of a program's cases (in case order; `numbers`
 // their case numbers, as many) meet what `expected` says: AC on every case
 // for AC; otherwise the expected verdict on one case at least and nothing
-// but it or AC on the others.  When they do not, `why` says so ("expected
-// TLE on a case and AC elsewhere, got WA on case 3").  Complexity: O(cases).
+// but it or AC on the others.  MLE counts as RE where RE is expected, as
+// Kattis files memory hogs under run_time_error.  When they do not, `why`
+// says so ("expected TLE on a case and AC elsewhere, got WA on case 3").
+// Complexity: O(cases).
 bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
                        const std::vector<int>& numbers, std::string& why);
+
+// `text` with every byte that is not part of valid UTF-8 replaced by
+// U+FFFD, so that any program path can go into the JSON report.
+// Complexity: O(text size).
+std::string valid_utf8(const std::string& text);
 
 }  // namespace cubecases

@@ -19,6 +19,11 @@ void print_line(std::FILE* out, const std::string& line) {
   if (std::fprintf(out, "%s\n", line.c_str()) < 0 || std::ferror(out)) output_failed();
 }
 
+void print_line_flushed(std::FILE* out, const std::string& line) {
+  print_line(out, line);
+  if (std::fflush(out) != 0) output_failed();
+}
+
 void print_text(std::FILE* out, const std::string& text) {
   if (std::fputs(text.c_str(), out) < 0 || std::ferror(out)) output_failed();
 }

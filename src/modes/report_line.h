@@ -11,6 +11,11 @@ namespace cubecases {
 // ("standard output: why") when it cannot take them.
 void print_line(std::FILE* out, const std::string& line);
 
+// Writes `line` as print_line does and flushes `out`, so that the line is
+// out at once, whatever becomes of the run after it (an interruption, a
+// crash), or throws as print_line does.
+void print_line_flushed(std::FILE* out, const std::string& line);
+
 // Writes `text` to `out` as it is, or throws as print_line does.
 void print_text(std::FILE* out, const std::string& text);
 

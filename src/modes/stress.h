@@ -29,10 +29,11 @@ struct stress_settings {
 // --stress: runs `program` on settings.tries cases drawn by
 // draw_stress_case from one std::mt19937 seeded with settings.seed, under
 // the limits and verdicts of --judge.  At the first case that is not AC it
-// shrinks it (shrink_failing_case, with "not AC" as the failure), writes
-// the smallest as stress-failure.in and its answer as stress-failure.ans
-// in the current directory by write_file_staged, prints it with the
-// program's output to `out`, and returns false.  With no failure, prints
+// prints a line (flushed at once), shrinks it (shrink_failing_case, with
+// "not AC" as the failure), writes the smallest as stress-failure.in and
+// its answer as stress-failure.ans in the current directory by
+// write_file_staged, prints it with the program's verdict and output on
+// it to `out`, and returns false.  With no failure, prints
 // a summary and returns true.  Throws `failure` when the program cannot be
 // started or a file cannot be written.
 bool stress_program(const std::string& program, const stress_settings& settings,
@@ -53,20 +54,25 @@ std::string stress_case_text(const stress_case& one);
 // Its answer, by count_closed_flip_sets.  Constraint: 1 <= n <= kMaxCubes.
 int stress_case_answer(const stress_case& one);
 
-// Draws a case from `engine`: n from 1 to max_n, m from -1 to n + 1, and
+// Draws a case from `engine`: n from 1 to max_n, m from -2 to n + 2, and
 // cubes that are uniform, all alike, or drawn from two or three distinct
 // cubes, a third of the time each.  Only raw engine values are used, taken
 // modulo each range, so a seed gives the same cases on every platform.
 // Constraint: 1 <= max_n <= kMaxCubes.  Complexity: O(max_n).
 stress_case draw_stress_case(std::mt19937& engine, int max_n);
 
-// Cuts `failing` down while `still_fails` says a smaller case fails too:
-// one cube fewer (at the same m, or at any m), m nearer an edge of -1 to
-// n + 1, two distinct cubes made one; the first smaller case that fails is
-// kept, until none does.  Each step lowers (n, the distance of m from its
-// nearer edge, the number of distinct cubes) in that order, so it ends,
-// after O(n^2) calls for each step taken.  `runs` counts the calls of
-// still_fails.
+// Cuts `failing` down while `still_fails` says a smaller case fails too,
+// in the order of fewer cubes, then m nearer an edge of -2 to n + 2, then
+// fewer distinct cubes.  Its steps: halves, quarters, ... of the cubes
+// removed, then every pair (side by side only, above 12 cubes), then each
+// cube, each smaller row at every m (above 12 cubes, m kept, m as far
+// from the upper edge, and m within 2 of an edge); m moved nearer an
+// edge; one distinct cube made another, each way round, and the row made
+// all one cube, at m no farther from an edge.  The first smaller case
+// that fails is kept, and the steps start again, until none does; each
+// case is tried once.  So the case kept is one that no step makes
+// smaller, after O(n^2 x (n + 5)) calls a kept step on up to 12 cubes,
+// O(n) above.  `runs` counts the calls of still_fails.
 stress_case shrink_failing_case(stress_case failing,
                                 const std::function<bool(const stress_case&)>& still_fails,
                                 int& runs);

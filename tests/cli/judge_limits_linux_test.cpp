@@ -209,6 +209,8 @@ LINUX_TEST(JudgeLimits, AnEndlessLoopUnderALowerInheritedCpuLimitIsTle,
   const judged got = judge(set, {"--time-limit", "1.5"}, {program}, request);
   ASSERT_EQ(got.cases.count(program), 1u) << got.run.out << got.run.err;
   EXPECT_EQ(got.cases.at(program).at(0).at("verdict"), "TLE") << got.run.out;
+  // The limit that stopped it is named, not the one asked for.
+  EXPECT_TRUE(contains(got.run.out, "over the limit 1 s (the hard limit given)")) << got.run.out;
 }
 
 LINUX_TEST(JudgeLimits, GivesTheProgramOnlyItsOwnStreamsAndDefaultSignals,

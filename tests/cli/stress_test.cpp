@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,36 +37,84 @@ written_case read_written_case(const scratch_dir& dir) {
   return result;
 }
 
-TEST(Stress, ShrinksAFailureToTheSmallestCaseAndTheSameSeedFindsIt) {
-  scratch_dir programs;
-  // Wrong only on three cubes or more with m of 1 or more: the smallest
-  // failing case has three cubes, m at the edge n + 1 = 4 (answer 0), and
-  // three cubes alike.
-  const std::string program = make_judged_program(programs, "wrong", "wrong-from-three");
-  scratch_dir first;
-  scratch_dir second;
-  const run_result run = run_cubecases(
-      first.path(), {{"--stress", "--seed", "11", "--tries", "1000", program}, ""});
-  EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
-  EXPECT_EQ(run.err, "");
-  const written_case found = read_written_case(first);
-  EXPECT_EQ(found.n, 3) << run.out;
-  EXPECT_EQ(found.m, 4) << run.out;
-  ASSERT_EQ(found.cubes.size(), 3u) << run.out;
-  EXPECT_EQ(found.cubes[0], found.cubes[1]);
-  EXPECT_EQ(found.cubes[1], found.cubes[2]);
-  EXPECT_EQ(first.read("stress-failure.ans"), "0\n");
-  EXPECT_TRUE(contains(run.out, "answer: 0\n")) << run.out;
-  EXPECT_TRUE(contains(run.out, "WA: expected 0, got \"1\"\n")) << run.out;
-  EXPECT_TRUE(contains(run.out, "output: \"1\\x0a\"\n")) << run.out;
+// The line of `text` that starts with `start`, or "".
+std::string line_starting(const std::string& text, const std::string& start) {
+  for (const std::string& line : lines_of(text)) {
+    if (line.rfind(start, 0) == 0) return line;
+  }
+  return "";
+}
 
-  // The same seed, through -C: the same tries, the same case.
-  const run_result again = run_cubecases(
-      programs.path(),
-      {{"-C", second.path(), "--stress", "--seed", "11", "--tries", "1000", program}, ""});
-  EXPECT_EQ(again.exit_code, 1);
-  EXPECT_EQ(again.out, run.out);
-  EXPECT_EQ(second.read("stress-failure.in"), first.read("stress-failure.in"));
+TEST(Stress, ShrinksAFailureToTheSmallestCaseAndShowsTheRunOnIt) {
+  struct row {
+    const char* mode;
+    const char* seed;
+    int n;
+    int m;
+    const char* output;  // the program's output on the smallest case
+  };
+  // Wrong on three cubes or more with m of 1 or more: three cubes alike, m
+  // at the edge n + 2 = 5 (answer 0), and the program prints 1.  Wrong
+  // (0) where m = n on cubes alike: two cubes alike at m = 2 (answer 6),
+  // though three alike at m = 3 pass (answer 0).
+  const row rows[] = {
+      {"wrong-from-three", "11", 3, 5, "1\n"},
+      {"zero-on-alike-m-n", "1", 2, 2, "0\n"},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.mode);
+    scratch_dir programs;
+    const std::string program = make_judged_program(programs, "wrong", each.mode);
+    scratch_dir first;
+    scratch_dir second;
+    const std::vector<std::string> args = {"--stress", "--seed", each.seed, "--tries", "3000",
+                                           program};
+    const run_result run = run_cubecases(first.path(), {args, ""});
+    ASSERT_EQ(run.exit_code, 1) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    const written_case found = read_written_case(first);
+    EXPECT_EQ(found.n, each.n) << run.out;
+    EXPECT_EQ(found.m, each.m) << run.out;
+    ASSERT_EQ(found.cubes.size(), static_cast<std::size_t>(each.n)) << run.out;
+    for (const std::string& cube : found.cubes) EXPECT_EQ(cube, found.cubes[0]);
+    // The answer written, printed and in the verdict is that of the case
+    // written, as --solve counts it; the output shown is the program's on it.
+    const run_result solved = run_cubecases(first.path(), {{"--solve", "stress-failure.in"}, ""});
+    ASSERT_EQ(solved.exit_code, 0) << solved.err;
+    const std::string answer = lines_of(solved.out).at(0);
+    EXPECT_EQ(first.read("stress-failure.ans"), answer + "\n");
+    EXPECT_TRUE(contains(run.out, "\nanswer: " + answer + "\n")) << run.out;
+    const std::string printed = std::string(each.output).substr(0, 1);
+    EXPECT_TRUE(contains(run.out, "\nWA: expected " + answer + ", got \"" + printed + "\"\n"))
+        << run.out;
+    EXPECT_TRUE(contains(run.out, "\noutput: \"" + printed + "\\x0a\"\n")) << run.out;
+
+    // The same seed, through -C: the same tries, the same case.
+    std::vector<std::string> again_args = {"-C", second.path()};
+    again_args.insert(again_args.end(), args.begin(), args.end());
+    const run_result again = run_cubecases(programs.path(), {again_args, ""});
+    EXPECT_EQ(again.exit_code, 1);
+    EXPECT_EQ(again.out, run.out);
+    EXPECT_EQ(second.read("stress-failure.in"), first.read("stress-failure.in"));
+  }
+}
+
+TEST(Stress, EachSeedDrawsItsOwnCasesAndOneTryRunsOne) {
+  // Wrong on every case: the first try fails, whatever the seed, and
+  // says what its case's answer was.  Seeds draw different cases.
+  scratch_dir programs;
+  const std::string program = make_judged_program(programs, "wrong", "wrong");
+  std::set<std::string> first_tries;
+  for (const char* seed : {"1", "2", "3", "4", "5"}) {
+    scratch_dir dir;
+    const run_result run =
+        run_cubecases(dir.path(), {{"--stress", "--tries", "1", "--seed", seed, program}, ""});
+    EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+    const std::string tried = line_starting(run.out, "try 1 of 1 (seed " + std::string(seed) + "): WA: expected ");
+    EXPECT_NE(tried, "") << run.out;
+    first_tries.insert(tried.substr(tried.find(':')));
+  }
+  EXPECT_GE(first_tries.size(), 3u);
 }
 
 TEST(Stress, ShrinksToTheSmallestCaseOnAnyFailure) {
@@ -80,11 +129,11 @@ TEST(Stress, ShrinksToTheSmallestCaseOnAnyFailure) {
   EXPECT_EQ(found.n, 4) << run.out;
   ASSERT_EQ(found.cubes.size(), 4u);
   for (const std::string& cube : found.cubes) EXPECT_EQ(cube, found.cubes[0]);
-  // m at an edge, -1 or n + 1 = 5, and its answer: on four equal cubes a
+  // m at an edge, -2 or n + 2 = 6, and its answer: on four equal cubes a
   // flip set closes all six walks when it flips an even number of them,
-  // 6 x (1 + 6 + 1) = 48 for m = -1; none has 5 flips.
-  EXPECT_TRUE(found.m == -1 || found.m == 5) << run.out;
-  EXPECT_EQ(dir.read("stress-failure.ans"), found.m == -1 ? "48\n" : "0\n");
+  // 6 x (1 + 6 + 1) = 48 for m = -2; none has 6 flips.
+  EXPECT_TRUE(found.m == -2 || found.m == 6) << run.out;
+  EXPECT_EQ(dir.read("stress-failure.ans"), found.m == -2 ? "48\n" : "0\n");
   EXPECT_TRUE(contains(run.out, "TLE: ")) << run.out;
 }
 
@@ -97,6 +146,11 @@ TEST(Stress, PassesARightProgram) {
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_TRUE(contains(run.out, "50 tries (n 1 to 8, seed 5): all AC")) << run.out;
   EXPECT_FALSE(dir.exists("stress-failure.in"));
+  // Cases of up to 1009 cubes, as many as a case may have.
+  const run_result large = run_cubecases(
+      dir.path(), {{"--stress", "--seed", "5", "--tries", "3", "--max-n", "1009", program}, ""});
+  EXPECT_EQ(large.exit_code, 0) << large.out << large.err;
+  EXPECT_TRUE(contains(large.out, "3 tries (n 1 to 1009, seed 5): all AC")) << large.out;
 }
 
 }  // namespace

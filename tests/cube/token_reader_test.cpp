@@ -10,6 +10,7 @@
 
 #include "failure.h"
 #include "scratch_dir.h"
+#include "test_platform.h"
 
 namespace cubecases {
 namespace {
@@ -125,6 +126,10 @@ TEST(TokenReader, AVeryLongTokenIsReadByAllOfItsBytes) {
 // A stream that cannot be read (here one opened only for writing) fails
 // its reads: an error of standard input, not its end.
 TEST(TokenReader, AReadErrorIsAFailureNotTheEndOfInput) {
+  if (testing::kWindows) {
+    GTEST_SKIP() << "the Windows C run-time reads a stream opened for writing as empty, with no "
+                    "error; a failed read is tested on Linux with EIO injected into read";
+  }
   const testing::scratch_dir dir;
   std::FILE* stream = std::fopen(dir.file("written").c_str(), "wb");
   ASSERT_NE(stream, nullptr);

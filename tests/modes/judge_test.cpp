@@ -38,6 +38,11 @@ TEST(JudgeOutcome, ComparesOneTokenWithAnyWhiteSpaceAround) {
       {"13\n", verdict::wrong_answer, "expected 12, got \"13\""},
       {"+12\n", verdict::wrong_answer, "expected 12, got \"+12\""},
       {"012\n", verdict::wrong_answer, "expected 12, got \"012\""},
+      // The whole token is the answer, not a part of it.
+      {"120\n", verdict::wrong_answer, "expected 12, got \"120\""},
+      {"1\n", verdict::wrong_answer, "expected 12, got \"1\""},
+      {"1 2\n", verdict::wrong_answer, "expected 12, got \"1\""},
+      {"abc\n", verdict::wrong_answer, "expected 12, got \"abc\""},
       {"12 12\n", verdict::wrong_answer, "extra output after the answer: \"12\\x0a\""},
       {"12\n0\n", verdict::wrong_answer, "extra output after the answer: \"0\\x0a\""},
       {"", verdict::wrong_answer, "no output, expected 12"},
@@ -117,6 +122,8 @@ TEST(MeetsExpectation, NeedsTheVerdictOnACaseAndNothingElseButAC) {
   const verdict ac = verdict::accepted;
   const verdict wa = verdict::wrong_answer;
   const verdict tle = verdict::time_limit_exceeded;
+  const verdict mle = verdict::memory_limit_exceeded;
+  const verdict re = verdict::run_time_error;
   struct row {
     verdict expected;
     std::vector<verdict> cases;
@@ -130,6 +137,11 @@ TEST(MeetsExpectation, NeedsTheVerdictOnACaseAndNothingElseButAC) {
       {wa, {ac, ac}, "expected WA on a case, got AC on every case"},
       {wa, {tle, wa}, "expected WA on a case and AC elsewhere, got TLE on case 11"},
       {tle, {ac, tle}, ""},
+      // Kattis files memory hogs under run_time_error; MLE keeps its own.
+      {re, {ac, mle}, ""},
+      {re, {mle, re}, ""},
+      {mle, {ac, re}, "expected MLE on a case and AC elsewhere, got RE on case 12"},
+      {mle, {mle, ac}, ""},
   };
   for (const row& each : rows) {
     std::string why;
@@ -137,6 +149,19 @@ TEST(MeetsExpectation, NeedsTheVerdictOnACaseAndNothingElseButAC) {
     EXPECT_EQ(met, std::string(each.why).empty()) << each.why;
     EXPECT_EQ(why, each.why);
   }
+}
+
+TEST(ValidUtf8, ReplacesEachByteThatIsNotPartOfASequence) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"sub/sol", "sub/sol"},
+      {"caf\xc3\xa9/\xe2\x82\xac/\xf0\x9f\x98\x80", "caf\xc3\xa9/\xe2\x82\xac/\xf0\x9f\x98\x80"},
+      {"a\xff" "b", "a\xef\xbf\xbd" "b"},
+      {"\xc3", "\xef\xbf\xbd"},                          // cut short
+      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},          // overlong '/'
+      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
+      {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // past U+10FFFF
+  };
+  for (const auto& [given, expected] : rows) EXPECT_EQ(valid_utf8(given), expected) << given;
 }
 
 }  // namespace
