@@ -37,6 +37,7 @@
 #include "interruption.h"
 #include "process.h"
 #include "program_launcher.h"
+#include "temporary_directory_internal.h"
 
 namespace cubecases {
 namespace {
@@ -258,22 +259,6 @@ void remove_entries(int directory) {
   }
 }
 
-// Removes `path` with everything in it.  A file made in it meanwhile (by a
-// thread of this process, before the directory was closed to new files)
-// makes it list the directory again.
-void remove_directory_tree(const std::string& path) {
-  constexpr int kAttempts = 100;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    ::chmod(path.c_str(), S_IRWXU);
-    const int directory = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (directory >= 0) {
-      remove_entries(directory);
-      ::close(directory);
-    }
-    if (::rmdir(path.c_str()) == 0 || errno != ENOTEMPTY) return;
-  }
-}
-
 }  // namespace
 
 void prepare_to_run_programs() { program_launcher::start(); }
@@ -310,29 +295,33 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
   return outcome;
 }
 
-temporary_directory::temporary_directory() {
-  removal_.emplace(interrupt_step_kind::remove_directory, [this]() -> std::function<void()> {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp");
-    pattern += "/cubecases-run-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw failure("cannot create a temporary directory: " + errno_text(errno));
-    }
-    path_ = absolute(pattern);
-    guard_directory(path_);
-    return [path = path_] {
-      // No file is made in it from now on (interruption.h).
-      close_directory(path);
-      remove_directory_tree(path);
-    };
-  });
+// A fresh directory in TMPDIR (or /tmp), its absolute path.
+std::string make_temporary_directory() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp");
+  pattern += "/cubecases-run-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw failure("cannot create a temporary directory: " + errno_text(errno));
+  }
+  return absolute(pattern);
 }
 
-temporary_directory::~temporary_directory() {
-  removal_.reset();
-  forget_directory(path_);
-  remove_directory_tree(path_);
+// Removes `path` with everything in it.  A file made in it meanwhile (by a
+// thread of this process, before the directory was closed to new files)
+// makes it list the directory again.
+void remove_directory_tree(const std::string& path) {
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    ::chmod(path.c_str(), S_IRWXU);
+    const int directory = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (directory >= 0) {
+      remove_entries(directory);
+      ::close(directory);
+    }
+    if (::rmdir(path.c_str()) == 0 || errno != ENOTEMPTY) return;
+  }
 }
+
 
 // ---- This process ------------------------------------------------------------
 

@@ -30,6 +30,7 @@
 #include "interruption.h"
 #include "process.h"
 #include "process_windows_internal.h"
+#include "temporary_directory_internal.h"
 // Brings <windows.h>.
 #include "windows_text.h"
 
@@ -133,11 +134,6 @@ std::string exception_name(DWORD code) {
 
 [[noreturn]] void cannot_measure(const std::string& program, DWORD code) {
   throw failure("cannot run " + program + ": cannot measure its run: " + system_reason(code));
-}
-
-void remove_directory_tree(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::remove_all(std::filesystem::path(to_wide(path)), ignored);
 }
 
 // ---- Setting up a run --------------------------------------------------------
@@ -475,8 +471,6 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
 
 void prepare_to_run_programs() {}
 
-namespace {
-
 // Makes a fresh directory in the system's temporary directory; its path,
 // with '/' between names.
 std::string make_temporary_directory() {
@@ -505,23 +499,10 @@ std::string make_temporary_directory() {
   throw failure("cannot create a temporary directory: " + system_reason(code));
 }
 
-}  // namespace
 
-temporary_directory::temporary_directory() {
-  removal_.emplace(interrupt_step_kind::remove_directory, [this]() -> std::function<void()> {
-    path_ = make_temporary_directory();
-    guard_directory(path_);
-    return [path = path_] {
-      close_directory(path);
-      remove_directory_tree(path);
-    };
-  });
-}
-
-temporary_directory::~temporary_directory() {
-  removal_.reset();
-  forget_directory(path_);
-  remove_directory_tree(path_);
+void remove_directory_tree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(to_wide(path)), ignored);
 }
 
 // ---- This process ------------------------------------------------------------
