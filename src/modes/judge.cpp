@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "case_file_reader.h"
 #include "case_publisher.h"
 #include "case_set.h"
 #include "cube.h"
@@ -169,23 +170,12 @@ bool is_plain_decimal(std::string_view token) {
 // without leading zeros, or when it is longer than any answer line.
 std::string answer_in_file(file_system& files, int number, const std::string& name) {
   const std::string where = "case " + std::to_string(number) + ": " + name + ": ";
-  os_file file = 0;
-  const os_result opened = files.open_for_reading(name, /*regular_only=*/true, file);
-  if (!opened.ok()) throw failure(where + opened.reason());
-  std::string bytes(kAnswerFileBytes, '\0');
-  std::size_t held = 0;
-  os_result read;
-  while (held < bytes.size()) {
-    std::size_t got = 0;
-    read = files.read(file, &bytes[held], bytes.size() - held, got);
-    if (!read.ok() || got == 0) break;
-    held += got;
-  }
-  (void)files.close(file);
-  if (!read.ok()) throw failure(where + read.reason());
-  bytes.resize(held);
+  std::string reason;
+  const std::string bytes = read_file_start(files, name, kAnswerFileBytes, reason);
+  if (!reason.empty()) throw failure(where + reason);
   const first_token found = split_first_token(bytes);
-  if (!is_plain_decimal(found.token) || !found.rest.empty() || held == kAnswerFileBytes) {
+  if (!is_plain_decimal(found.token) || !found.rest.empty() ||
+      bytes.size() == kAnswerFileBytes) {
     throw failure(where + "holds no answer (one decimal number)");
   }
   return std::string(found.token);
@@ -201,15 +191,7 @@ failure listed_case_missing(const case_set& set, int number) {
 // order with the answers their answer files hold.  Throws `failure` as
 // judge_current_directory does.
 judged_set set_to_judge(file_system& files, std::optional<set_layout> layout) {
-  std::optional<manifest_listing> described;
-  if (files.kind_of(kManifestName) != file_kind::missing) {
-    described = read_manifest_listing(files, kManifestName);
-    if (layout && *layout != described->header.layout) {
-      throw failure(std::string("--layout ") + layout_name(*layout) + ": " + kManifestName +
-                    " describes a set in the " + layout_name(described->header.layout) +
-                    " layout");
-    }
-  }
+  const std::optional<manifest_listing> described = read_set_manifest(files, layout);
   const case_set set = find_case_set(files, layout.value_or(set_layout::dot),
                                      described ? &described->header : nullptr);
   // A manifest's set is the cases it lists, no other: a run that failed or

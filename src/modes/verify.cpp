@@ -20,39 +20,13 @@
 namespace cubecases {
 namespace {
 
-// Reads up to `capacity` bytes of a regular file; "" and a reason on failure.
-std::string read_start(file_system& files, const std::string& name, std::size_t capacity,
-                       std::string& reason) {
-  os_file file = 0;
-  const os_result opened = files.open_for_reading(name, /*regular_only=*/true, file);
-  if (!opened.ok()) {
-    reason = opened.reason();
-    return "";
-  }
-  std::string bytes(capacity, '\0');
-  std::size_t held = 0;
-  while (held < capacity) {
-    std::size_t got = 0;
-    const os_result read = files.read(file, &bytes[held], capacity - held, got);
-    if (!read.ok()) {
-      reason = read.reason();
-      break;
-    }
-    if (got == 0) break;
-    held += got;
-  }
-  (void)files.close(file);
-  bytes.resize(held);
-  return bytes;
-}
-
 // "" when the answer file `name` holds exactly the line of `answer`, else
 // what it holds.
 std::string check_answer_file(file_system& files, const std::string& name, int answer) {
   const std::string expected = answer_file_text(answer);
   std::string reason;
   // Enough to see any byte beyond the expected ones, and to quote them.
-  const std::string held = read_start(files, name, number_scanner::kKeptLength, reason);
+  const std::string held = read_file_start(files, name, number_scanner::kKeptLength, reason);
   if (!reason.empty()) return name + ": " + reason;
   if (held == expected) return "";
   return name + ": holds " + quote_for_message(held) + ", expected " + quote_for_message(expected);
@@ -80,7 +54,7 @@ std::string check_listed_case(file_system& files, const listed_case& entry,
   const std::string& input = names.input;
   std::string reason;
   // One byte more than the case's shows a longer file.
-  const std::string held = read_start(files, input, drawn.input_text.size() + 1, reason);
+  const std::string held = read_file_start(files, input, drawn.input_text.size() + 1, reason);
   if (!reason.empty()) return input + ": " + reason;
   if (held != drawn.input_text) {
     // A file out of the generated layout is named by its first departure;
@@ -104,20 +78,6 @@ std::string check_listed_case(file_system& files, const listed_case& entry,
            ", but the cubes give " + std::to_string(answer);
   }
   return check_answer_file(files, names.answer, entry.answer);
-}
-
-// The manifest of the set in the current directory, when it has one.
-// Throws failure when --layout gives another layout than the manifest's.
-std::optional<manifest_listing> read_manifest_for(file_system& files,
-                                                  std::optional<set_layout> layout) {
-  if (files.kind_of(kManifestName) == file_kind::missing) return std::nullopt;
-  manifest_listing described = read_manifest_listing(files, kManifestName);
-  const set_layout listed_layout = described.header.layout;
-  if (layout && *layout != listed_layout) {
-    throw failure(std::string("--layout ") + layout_name(*layout) + ": " + kManifestName +
-                  " describes a set in the " + layout_name(listed_layout) + " layout");
-  }
-  return described;
 }
 
 // Cases from..to, which have neither file; `why` ends their line.
@@ -352,7 +312,7 @@ bool print_summary(long long checked, long long faulty, const case_set& set, std
 bool verify_current_directory(const verify_settings& settings, file_system& files,
                               std::FILE* out) {
   hold_current_directory(files, lock_mode::shared);
-  const std::optional<manifest_listing> listing = read_manifest_for(files, settings.layout);
+  const std::optional<manifest_listing> listing = read_set_manifest(files, settings.layout);
   const manifest_listing* described = listing ? &*listing : nullptr;
   const case_set set = find_case_set(files, settings.layout.value_or(set_layout::dot),
                                      described ? &described->header : nullptr);

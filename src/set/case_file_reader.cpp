@@ -185,4 +185,29 @@ cube_case read_case_file(const std::string& path) {
   return read_case_file(system_file_system(), path, {});
 }
 
+std::string read_file_start(file_system& files, const std::string& name, std::size_t capacity,
+                            std::string& reason) {
+  os_file file = 0;
+  const os_result opened = files.open_for_reading(name, /*regular_only=*/true, file);
+  if (!opened.ok()) {
+    reason = opened.reason();
+    return "";
+  }
+  std::string bytes(capacity, '\0');
+  std::size_t held = 0;
+  while (held < capacity) {
+    std::size_t got = 0;
+    const os_result read = files.read(file, &bytes[held], capacity - held, got);
+    if (!read.ok()) {
+      reason = read.reason();
+      break;
+    }
+    if (got == 0) break;
+    held += got;
+  }
+  (void)files.close(file);
+  bytes.resize(held);
+  return bytes;
+}
+
 }  // namespace cubecases

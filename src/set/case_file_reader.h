@@ -54,4 +54,11 @@ cube_case read_case_file(file_system& files, const std::string& path, const case
 // from a file of any kind.
 cube_case read_case_file(const std::string& path);
 
+// Reads up to `capacity` bytes from the start of the regular file `name`
+// (an answer file, the start of an input file) through `files`.  On a
+// failure `reason` is set to the system's reason, and what was read before
+// it is returned; otherwise `reason` is left empty.
+std::string read_file_start(file_system& files, const std::string& name, std::size_t capacity,
+                            std::string& reason);
+
 }  // namespace cubecases

@@ -199,4 +199,16 @@ case_set find_case_set(file_system& files, set_layout layout, const manifest* de
   return set;
 }
 
+std::optional<manifest_listing> read_set_manifest(file_system& files,
+                                                  std::optional<set_layout> layout) {
+  if (files.kind_of(kManifestName) == file_kind::missing) return std::nullopt;
+  manifest_listing described = read_manifest_listing(files, kManifestName);
+  const set_layout listed_layout = described.header.layout;
+  if (layout && *layout != listed_layout) {
+    throw failure(std::string("--layout ") + layout_name(*layout) + ": " + kManifestName +
+                  " describes a set in the " + layout_name(listed_layout) + " layout");
+  }
+  return described;
+}
+
 }  // namespace cubecases

@@ -3,6 +3,7 @@
 // --verify checks what it finds; --judge runs programs on it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,12 @@ struct case_set {
 // Throws `failure` when a directory of the set cannot be listed.
 // Complexity: O(names in the set's directories); memory O(cases found).
 case_set find_case_set(file_system& files, set_layout layout, const manifest* described);
+
+// The manifest of the set in the current directory, read as a stream, when
+// it has one.  Throws `failure` when it cannot be read or is not valid, and
+// when `layout` is given and the manifest describes a set in another
+// ("--layout dot: cubecases.json describes a set in the kattis layout").
+std::optional<manifest_listing> read_set_manifest(file_system& files,
+                                                  std::optional<set_layout> layout);
 
 }  // namespace cubecases
