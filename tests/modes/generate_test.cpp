@@ -52,22 +52,19 @@ std::string generate_in(const scratch_dir& dir, const std::string& parameters,
   return message;
 }
 
-generate_settings with_manifest(std::uint32_t seed, set_layout kind = set_layout::dot) {
+// Without a manifest, on two threads.
+generate_settings without_manifest(std::uint32_t seed, set_layout layout = set_layout::dot) {
   generate_settings settings;
   settings.seed = seed;
   settings.jobs = 2;
-  settings.layout = kind;
-  settings.write_manifest = true;
-  settings.version = "0.0-test";
+  settings.layout = layout;
   return settings;
 }
 
-// Without a manifest, on two threads.
-generate_settings without_manifest(std::uint32_t seed, set_layout kind = set_layout::dot) {
-  generate_settings settings;
-  settings.seed = seed;
-  settings.jobs = 2;
-  settings.layout = kind;
+generate_settings with_manifest(std::uint32_t seed, set_layout layout = set_layout::dot) {
+  generate_settings settings = without_manifest(seed, layout);
+  settings.write_manifest = true;
+  settings.version = "0.0-test";
   return settings;
 }
 
@@ -96,14 +93,14 @@ constexpr int kCases = 4;
 // current directory, and cms's inputs and answers in directories of their
 // own, numbered from 0.
 struct layout_names {
-  set_layout kind = set_layout::dot;
+  set_layout layout = set_layout::dot;
 
   std::string input(int case_number) const {
-    return kind == set_layout::cms ? "input/input" + std::to_string(case_number - 1) + ".txt"
+    return layout == set_layout::cms ? "input/input" + std::to_string(case_number - 1) + ".txt"
                                    : input_file_name(case_number);
   }
   std::string answer(int case_number) const {
-    return kind == set_layout::cms ? "output/output" + std::to_string(case_number - 1) + ".txt"
+    return layout == set_layout::cms ? "output/output" + std::to_string(case_number - 1) + ".txt"
                                    : answer_file_name(case_number);
   }
   // The case whose file `name` is, among the cases 1 to kCases, or 0.
@@ -230,7 +227,7 @@ const layout_names kLayouts[] = {{set_layout::dot}, {set_layout::cms}};
 // What a failure test runs in: the layout, one flush for all files or a
 // flush per file, and an older set (its answers to be removed) or none.
 std::string described(const layout_names& names, bool flush_all, bool over_older_set) {
-  return std::string(layout_name(names.kind)) +
+  return std::string(layout_name(names.layout)) +
          (flush_all ? ", one flush for all files" : ", a flush per file") +
          (over_older_set ? ", over an older set" : ", in an empty directory");
 }
@@ -244,14 +241,14 @@ TEST(GenerateFailures, WhicheverStepFailsOnlySoundCasesAreLeft) {
         // The older set, and the files the run writes when nothing fails.
         scratch_dir older;
         fake_file_system no_fault_older(how);
-        ASSERT_EQ(generate_in(older, kParameters, without_manifest(1, names.kind), no_fault_older,
+        ASSERT_EQ(generate_in(older, kParameters, without_manifest(1, names.layout), no_fault_older,
                               kBatch),
                   kInputError);
         const set_files old_files = files_of(older);
         ASSERT_EQ(old_files.size(), 2u * kCases);
         const auto run = [&](fake_file_system& files) {
           return generate_over(over_older_set ? old_files : set_files{},
-                               without_manifest(2, names.kind), files);
+                               without_manifest(2, names.layout), files);
         };
         const auto no_fault = testing::count_steps(how, run);
         ASSERT_EQ(no_fault.result.message, kInputError);
@@ -386,16 +383,16 @@ TEST(GenerateSteps, ARunInAnEmptyDirectoryFlushesOnceAndRemovesNothing) {
 TEST(GenerateSteps, EveryRenameIsFollowedByAFlushOfItsDirectoryInEveryLayout) {
   // The manifest last of all, in the current directory: in cms no case
   // file lies there.
-  for (const set_layout kind : {set_layout::dot, set_layout::kattis, set_layout::polygon, set_layout::cms}) {
-    SCOPED_TRACE(layout_name(kind));
+  for (const set_layout layout : {set_layout::dot, set_layout::kattis, set_layout::polygon, set_layout::cms}) {
+    SCOPED_TRACE(layout_name(layout));
     for (const bool over_older_set : {false, true}) {
       scratch_dir dir;
       fake_file_system older(fake_options::on_disk(true));
       fake_file_system files(fake_options::on_disk(true));
       if (over_older_set) {
-        ASSERT_EQ(generate_in(dir, small_cases(5, 5), with_manifest(1, kind), older, 2), "");
+        ASSERT_EQ(generate_in(dir, small_cases(5, 5), with_manifest(1, layout), older, 2), "");
       }
-      ASSERT_EQ(generate_in(dir, small_cases(5, 5), with_manifest(2, kind), files, 2), "");
+      ASSERT_EQ(generate_in(dir, small_cases(5, 5), with_manifest(2, layout), files, 2), "");
       const std::vector<fake_step>& steps = files.steps();
       int manifest_renames = 0;
       for (std::size_t at = 0; at < steps.size(); ++at) {

@@ -20,12 +20,12 @@ using testing::add_cases;
 using testing::fake_file_system;
 using testing::scratch_dir;
 
-// What --verify prints for the set in `files` checked in layout `kind`.
-std::string verify_report(fake_file_system& files, std::optional<set_layout> kind, bool& sound) {
+// What --verify prints for the set in `files` checked in `layout`.
+std::string verify_report(fake_file_system& files, std::optional<set_layout> layout, bool& sound) {
   scratch_dir dir;
   std::FILE* out = std::fopen(dir.file("report").c_str(), "w+b");
   if (out == nullptr) return "cannot open the report file";
-  sound = verify_current_directory(verify_settings{1, kind}, files, out);
+  sound = verify_current_directory(verify_settings{1, layout}, files, out);
   std::fclose(out);
   return dir.read("report");
 }
@@ -33,7 +33,7 @@ std::string verify_report(fake_file_system& files, std::optional<set_layout> kin
 TEST(VerifyLayouts, ReadsThePaddingFromTheSetItself) {
   struct row {
     const char* what;
-    set_layout kind;
+    set_layout layout;
     void (*fill)(fake_file_system&);
     const char* report;
   };
@@ -98,7 +98,7 @@ TEST(VerifyLayouts, ReadsThePaddingFromTheSetItself) {
     fake_file_system files;
     r.fill(files);
     bool sound = false;
-    EXPECT_EQ(verify_report(files, r.kind, sound), r.report) << r.what;
+    EXPECT_EQ(verify_report(files, r.layout, sound), r.report) << r.what;
     EXPECT_EQ(sound, std::string(r.report).find("all sound") != std::string::npos) << r.what;
     EXPECT_EQ(files.open_files(), 0u) << r.what;
   }

@@ -9,7 +9,7 @@ namespace {
 
 TEST(CaseNaming, NamesEveryLayoutPaddedToTheCaseCount) {
   struct row {
-    set_layout kind;
+    set_layout layout;
     int case_count;
     int case_number;
     const char* input;
@@ -36,10 +36,10 @@ TEST(CaseNaming, NamesEveryLayoutPaddedToTheCaseCount) {
        "output/output2147483646.txt"},
   };
   for (const row& r : rows) {
-    const case_naming naming(r.kind, r.case_count);
+    const case_naming naming(r.layout, r.case_count);
     const case_file_names names = naming.names_of(r.case_number);
-    EXPECT_EQ(names.input, r.input) << layout_name(r.kind) << " " << r.case_count;
-    EXPECT_EQ(names.answer, r.answer) << layout_name(r.kind) << " " << r.case_count;
+    EXPECT_EQ(names.input, r.input) << layout_name(r.layout) << " " << r.case_count;
+    EXPECT_EQ(names.answer, r.answer) << layout_name(r.layout) << " " << r.case_count;
     // Each name is recognised as what it is, and only as that.
     const auto input = naming.recognise(r.input);
     const auto answer = naming.recognise(r.answer);
@@ -55,7 +55,7 @@ TEST(CaseNaming, NamesEveryLayoutPaddedToTheCaseCount) {
 
 TEST(CaseNaming, DoesNotTakeLookAlikesForCaseFiles) {
   struct row {
-    set_layout kind;
+    set_layout layout;
     const char* name;
   };
   const row rows[] = {
@@ -67,7 +67,7 @@ TEST(CaseNaming, DoesNotTakeLookAlikesForCaseFiles) {
       {set_layout::cms, "input0.txt"},
   };
   for (const row& r : rows) {
-    EXPECT_FALSE(case_naming(r.kind, 12).recognise(r.name)) << layout_name(r.kind) << " " << r.name;
+    EXPECT_FALSE(case_naming(r.layout, 12).recognise(r.name)) << layout_name(r.layout) << " " << r.name;
   }
   // Numbers beyond int name no case, whatever their length.
   const row beyond[] = {
@@ -77,16 +77,16 @@ TEST(CaseNaming, DoesNotTakeLookAlikesForCaseFiles) {
       {set_layout::cms, "output/output4294967295.txt"},
   };
   for (const row& r : beyond) {
-    EXPECT_FALSE(case_naming(r.kind, 2147483647).recognise(r.name))
-        << layout_name(r.kind) << " " << r.name;
+    EXPECT_FALSE(case_naming(r.layout, 2147483647).recognise(r.name))
+        << layout_name(r.layout) << " " << r.name;
   }
 }
 
 TEST(LayoutNamed, KnowsTheFourLayoutsByName) {
   for (const char* name : {"dot", "kattis", "polygon", "cms"}) {
-    const auto kind = layout_named(name);
-    ASSERT_TRUE(kind) << name;
-    EXPECT_STREQ(layout_name(*kind), name);
+    const auto layout = layout_named(name);
+    ASSERT_TRUE(layout) << name;
+    EXPECT_STREQ(layout_name(*layout), name);
   }
   for (const char* name : {"", "Kattis", "dots", "icpc"}) EXPECT_FALSE(layout_named(name)) << name;
 }
