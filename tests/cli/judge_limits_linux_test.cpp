@@ -370,6 +370,18 @@ LINUX_TEST(JudgeLimits, AnInterruptionAtAnyPointLeavesNoDirectory,
             0);
 }
 
+// Whether every directory on the way to `path` lets other users through,
+// so that a run as another user can start the program there.
+bool reachable_by_others(const std::string& path) {
+  std::filesystem::path at = std::filesystem::absolute(path).parent_path();
+  for (;;) {
+    struct stat status {};
+    if (::stat(at.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) return false;
+    if (at == at.root_path()) return true;
+    at = at.parent_path();
+  }
+}
+
 LINUX_TEST(JudgeLimits, RemovesAWorkingDirectoryThatItsOwnerWasLockedOutOf,
            "runs the judge as `nobody` with setpriv when the tests run as root, as the rights "
            "matter only to a user who is not") {
@@ -382,6 +394,10 @@ LINUX_TEST(JudgeLimits, RemovesAWorkingDirectoryThatItsOwnerWasLockedOutOf,
   request.environment = {{"TMPDIR", temporary.path()}};
   if (::geteuid() == 0) {
     if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as nobody";
+    if (!reachable_by_others(CUBECASES_TEST_PROGRAM)) {
+      GTEST_SKIP() << "the build tree lies in a directory closed to other users (as /root), "
+                      "so nobody cannot start the judged program";
+    }
     request.prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     for (const scratch_dir* dir : {&set, &programs, &temporary}) {
       std::filesystem::permissions(dir->path(), std::filesystem::perms::all);
