@@ -116,9 +116,18 @@ started_run::started_run(const std::string& work_dir, const run_request& request
   startup.hStdOutput = streams[1];
   startup.hStdError = streams[2];
   PROCESS_INFORMATION started{};
-  const BOOL created = ::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, wide(work_dir).c_str(), &startup, &started);
-  const DWORD code = ::GetLastError();
+  // Wine, where these tests run, now and then refuses a start with
+  // ERROR_INTERNAL_ERROR when the machine is loaded; the same start a moment
+  // later succeeds. Only that error is tried again: any other fails the test.
+  BOOL created = FALSE;
+  DWORD code = 0;
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    created = ::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               wide(work_dir).c_str(), &startup, &started);
+    code = ::GetLastError();
+    if (created || code != ERROR_INTERNAL_ERROR) break;
+    ::Sleep(100 * attempt);
+  }
   for (const HANDLE stream : streams) ::CloseHandle(stream);
   if (!created) {
     throw std::runtime_error("cannot start " + program + ": error " + std::to_string(code));
