@@ -36,6 +36,10 @@ endif()
 # target's packages.
 set(cubecases_staged_headers ${CMAKE_BINARY_DIR}/host-header-only)
 list(APPEND CMAKE_FIND_ROOT_PATH ${cubecases_staged_headers})
+# toml++ is found by its header alone (see src/CMakeLists.txt).
+if(EXISTS /usr/include/toml++/toml.h AND NOT EXISTS ${cubecases_staged_headers}/include/toml++)
+  file(COPY /usr/include/toml++ DESTINATION ${cubecases_staged_headers}/include)
+endif()
 foreach(package_and_header IN ITEMS "nlohmann_json|nlohmann")
   string(REPLACE "|" ";" package_and_header ${package_and_header})
   list(GET package_and_header 0 package)

@@ -32,6 +32,9 @@ struct case_set {
   // and names like a case's with the number written another way, each as
   // the full message ("05.in: not a case name (...)").
   std::vector<std::string> name_faults;
+  // A problem's groups, from its manifest (empty for a plain set): each
+  // holds case_count cases after those of the groups before it.
+  std::vector<case_group> groups;
 };
 
 // Lists the set in the current directory through `files`.  `described` is

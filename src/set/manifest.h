@@ -25,12 +25,35 @@ struct manifest_case {
   int answer = 0;
 };
 
+// A group of a problem's cases: the samples, or a group of secret cases
+// that scores its points when every case in it is accepted.  Its cases
+// follow those of the groups before it, in the manifest's case order.
+struct case_group {
+  std::string name;       // lower-case letters, digits, '_' and '-'; "sample": the samples
+  int points = 0;         // 0 for the samples and in a problem without points
+  int case_count = 0;     // at least 1
+  std::string directory;  // the folder of its files in the set ("data/secret/small")
+  // Its constraints, inclusive, as its validator flags give them.
+  int n_min = 1;
+  int n_max = 1009;
+  int m_min = -1;
+  int m_max = 1010;
+};
+
 struct manifest {
   std::string version;  // the version of cubecases that wrote it
   std::uint32_t seed = 0;
   set_layout layout = set_layout::dot;
   int case_count = 0;  // the number of cases the run was asked for
   std::vector<manifest_case> cases;  // the cases published, in order
+  // A problem written from a plan: its short name, title and limits, and
+  // its groups, which hold the case_count cases between them.  Empty for a
+  // set generated from parameters.
+  std::string problem;
+  std::string title;
+  int memory_limit_mb = 0;
+  double time_limit_seconds = 0;  // 0: not set by the plan
+  std::vector<case_group> groups;
 };
 
 // The manifest as written to disk: JSON, two-space indented, keys in a

@@ -1,0 +1,1 @@
+#include "problem_plan.h"

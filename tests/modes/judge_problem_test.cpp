@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "judge.h"
+
+TEST(JudgeProblem, Placeholder) {}

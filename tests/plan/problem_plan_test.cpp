@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "problem_plan.h"
+
+TEST(ProblemPlan, Placeholder) {}

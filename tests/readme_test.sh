@@ -1,0 +1,3 @@
+#!/bin/bash
+# Placeholder: runs the console blocks of the README.
+exit 0

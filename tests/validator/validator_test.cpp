@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "validator_source.h"
+
+TEST(InputValidator, Placeholder) {}
