@@ -70,14 +70,41 @@ int padded_width(int case_count) {
 case_naming::case_naming(set_layout layout, int case_count)
     : layout_(layout), width_(padded_width(case_count)) {}
 
+case_naming::case_naming(set_layout layout, std::vector<case_folder> folders)
+    : layout_(layout), width_(2), folders_(std::move(folders)) {
+  int total = 0;
+  for (const case_folder& folder : folders_) total += folder.case_count;
+  width_ = padded_width(total);
+  if (layout_ == set_layout::cms) folders_.clear();
+}
+
+std::pair<std::size_t, int> case_naming::folder_of(int case_number) const {
+  int before = 0;
+  for (std::size_t at = 0; at + 1 < folders_.size(); ++at) {
+    if (case_number <= before + folders_[at].case_count) return {at, before};
+    before += folders_[at].case_count;
+  }
+  return {folders_.size() - 1, before};
+}
+
 case_file_names case_naming::names_of(int case_number) const {
+  if (folders_.empty()) return flat_names_of(case_number, width_);
+  const auto [at, before] = folder_of(case_number);
+  const case_folder& folder = folders_[at];
+  case_file_names names = flat_names_of(case_number - before, padded_width(folder.case_count));
+  names.input.insert(0, folder.directory + "/");
+  names.answer.insert(0, folder.directory + "/");
+  return names;
+}
+
+case_file_names case_naming::flat_names_of(int case_number, int width) const {
   switch (layout_) {
     case set_layout::kattis: {
-      const std::string number = padded(case_number, width_);
+      const std::string number = padded(case_number, width);
       return {number + ".in", number + ".ans"};
     }
     case set_layout::polygon: {
-      const std::string number = padded(case_number, width_);
+      const std::string number = padded(case_number, width);
       return {number, number + ".a"};
     }
     case set_layout::cms: {
@@ -93,10 +120,48 @@ case_file_names case_naming::names_of(int case_number) const {
 
 std::vector<std::string> case_naming::directories() const {
   if (layout_ == set_layout::cms) return {"input", "output"};
-  return {};
+  std::vector<std::string> made;
+  for (const case_folder& folder : folders_) {
+    std::size_t slash = 0;
+    do {
+      slash = folder.directory.find('/', slash + 1);
+      std::string parent = folder.directory.substr(0, slash);
+      if (std::find(made.begin(), made.end(), parent) == made.end()) made.push_back(parent);
+    } while (slash != std::string::npos);
+  }
+  return made;
+}
+
+std::vector<std::string> case_naming::case_directories() const {
+  if (layout_ == set_layout::cms) return {"input", "output"};
+  std::vector<std::string> listed;
+  for (const case_folder& folder : folders_) listed.push_back(folder.directory);
+  return listed;
 }
 
 std::optional<case_naming::recognised> case_naming::recognise(std::string_view name) const {
+  if (folders_.empty()) return recognise_flat(name, width_);
+  int before = 0;
+  for (const case_folder& folder : folders_) {
+    const std::string_view directory = folder.directory;
+    const std::string_view inside =
+        name.size() > directory.size() + 1 && starts_with(name, directory) &&
+                name[directory.size()] == '/'
+            ? name.substr(directory.size() + 1)
+            : std::string_view();
+    if (!inside.empty() && inside.find('/') == std::string_view::npos) {
+      std::optional<recognised> found = recognise_flat(inside, padded_width(folder.case_count));
+      if (!found || found->case_number > folder.case_count) return std::nullopt;
+      found->case_number += before;
+      return found;
+    }
+    before += folder.case_count;
+  }
+  return std::nullopt;
+}
+
+std::optional<case_naming::recognised> case_naming::recognise_flat(std::string_view name,
+                                                                   int width) const {
   // Splits `name` into prefix, number and suffix, and accepts it when the
   // number written back the way names_of writes it gives the name again.
   const auto match = [&](std::string_view prefix, std::string_view suffix, bool is_input,
@@ -110,7 +175,7 @@ std::optional<case_naming::recognised> case_naming::recognise(std::string_view n
     // The case number must be an int too (cms numbers from 0).
     if (number < first_number || number - first_number + 1 > INT_MAX) return std::nullopt;
     const int case_number = static_cast<int>(number - first_number + 1);
-    const case_file_names names = names_of(case_number);
+    const case_file_names names = flat_names_of(case_number, width);
     if ((is_input ? names.input : names.answer) != name) return std::nullopt;
     return recognised{case_number, is_input};
   };

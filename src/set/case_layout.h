@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cubecases {
@@ -28,11 +29,25 @@ struct case_file_names {
   std::string answer;
 };
 
+// A folder of a problem's set that holds a run of its cases, numbered
+// from 1 within it: "data/secret/small" with 22 cases.
+struct case_folder {
+  std::string directory;  // relative to the set, '/' between its parts, not empty
+  int case_count = 0;     // at least 1
+};
+
 // The file names of the cases of one test set.
 class case_naming {
  public:
   // Constraint: case_count >= 1 (it sets the width of padded numbers).
   case_naming(set_layout layout, int case_count);
+  // A problem's cases, the runs of `folders` one after another: case k of
+  // the set is named in the folder that holds it, by its number there,
+  // padded to the width of that folder's count.  The cms layout numbers
+  // its files across the whole set in input/ and output/ and has no
+  // folders of its own: there `folders` only count the cases.
+  // Constraint: folders not empty, each as case_folder says.
+  case_naming(set_layout layout, std::vector<case_folder> folders);
 
   set_layout layout() const { return layout_; }
 
@@ -40,9 +55,17 @@ class case_naming {
   // directory, with '/' between directory and file.
   case_file_names names_of(int case_number) const;
 
-  // The subdirectories the layout puts files in ("input", "output"), to be
-  // created before the first case.
+  // The subdirectories the layout puts files in ("input", "output"; a
+  // problem's folders and their parents, "data", "data/sample", ...),
+  // parents first, to be created before the first case.
   std::vector<std::string> directories() const;
+
+  // The folders that hold case files, each listed once: those of
+  // directories() without their parents.
+  std::vector<std::string> case_directories() const;
+
+  // The folders of a problem's cases (empty for a plain set).
+  const std::vector<case_folder>& folders() const { return folders_; }
 
   // What a name found in the set's directory (or in one of its
   // subdirectories, given as "input/input0.txt") is.
@@ -54,12 +77,19 @@ class case_naming {
   // writes case names; names that only look alike (a number with other
   // padding, a leading zero in the dot layout) are not case files, nor are
   // numbers beyond int, which are refused without being read whole.
-  // Complexity: O(length of name).
+  // Complexity: O(length of name + folders).
   std::optional<recognised> recognise(std::string_view name) const;
 
  private:
+  case_file_names flat_names_of(int case_number, int width) const;
+  std::optional<recognised> recognise_flat(std::string_view name, int width) const;
+  // The folder that holds case `case_number`, by index, and the number of
+  // cases before it.
+  std::pair<std::size_t, int> folder_of(int case_number) const;
+
   set_layout layout_;
   int width_;
+  std::vector<case_folder> folders_;
 };
 
 // The width of the padded numbers in a set of `case_count` cases:

@@ -28,6 +28,21 @@ std::string_view base_name_of(std::string_view name) {
 
 std::size_t name_hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
 
+// The directories that hold the inputs (or the answers) of a batch, each
+// once, in the order of the cases: one, but for a problem's batch that
+// spans its folders.
+template <typename Batch>
+std::vector<std::string> directories_of_batch(const Batch& batch, bool inputs) {
+  std::vector<std::string> directories;
+  for (const auto& staged : batch) {
+    std::string directory = directory_of(inputs ? staged.entry.files.input : staged.entry.files.answer);
+    if (std::find(directories.begin(), directories.end(), directory) == directories.end()) {
+      directories.push_back(std::move(directory));
+    }
+  }
+  return directories;
+}
+
 std::vector<std::string> directories_of(const case_naming& naming) {
   std::vector<std::string> directories = {kCurrentDirectory};
   for (const std::string& directory : naming.directories()) directories.push_back(directory);
@@ -105,9 +120,14 @@ void case_publisher::start() {
   std::vector<std::string> names;
   check(files_.list_directory(kCurrentDirectory, names), "list", describe_directory(kCurrentDirectory));
   old_manifest_ = std::find(names.begin(), names.end(), kManifestName) != names.end();
-  const std::string answer_directory = directory_of(naming_.names_of(1).answer);
-  if (answer_directory != kCurrentDirectory) {
-    check(files_.list_directory(answer_directory, names), "list", describe_directory(answer_directory));
+  std::vector<std::string> answer_directories = naming_.case_directories();
+  if (answer_directories.empty()) answer_directories.push_back(directory_of(naming_.names_of(1).answer));
+  for (const std::string& answer_directory : answer_directories) {
+    if (answer_directory == kCurrentDirectory) continue;
+    std::vector<std::string> inside;
+    check(files_.list_directory(answer_directory, inside), "list",
+          describe_directory(answer_directory));
+    names.insert(names.end(), inside.begin(), inside.end());
   }
   old_answer_hashes_.reserve(names.size());
   for (const std::string& name : names) old_answer_hashes_.push_back(name_hash(name));
@@ -142,7 +162,8 @@ void case_publisher::stage(int case_number, int n, int m, std::string_view input
   std::lock_guard<std::mutex> lock(mutex_);
   throw_if_failed_locked();
   staged_case staged;
-  staged.entry = {case_number, n, m, naming_.names_of(case_number), answer};
+  staged.entry = {case_number, n, m, naming_.names_of(case_number), answer,
+                  manifest_ ? group_of(*manifest_, case_number) : std::string()};
   try {
     staged.input_temporary = write_temporary(staged.entry.files.input, input_text);
     staged.answer_temporary = write_temporary(staged.entry.files.answer, answer_file_text(answer));
@@ -271,8 +292,8 @@ void case_publisher::publish_locked() {
   batch_.clear();
   const std::string added = std::move(batch_listed_);
   batch_listed_.clear();
-  const std::string input_directory = directory_of(batch.front().entry.files.input);
-  const std::string answer_directory = directory_of(batch.front().entry.files.answer);
+  const std::vector<std::string> input_directories = directories_of_batch(batch, true);
+  const std::vector<std::string> answer_directories = directories_of_batch(batch, false);
   std::vector<std::string> placed;  // the final names renamed into place so far
   std::string manifest_temporary;
   bool manifest_placed = false;
@@ -291,7 +312,7 @@ void case_publisher::publish_locked() {
       check(files_.remove(answer_name, removed), "remove", answer_name);
       removed_any = removed_any || removed;
     }
-    if (removed_any) flush_directories({answer_directory});
+    if (removed_any) flush_directories(answer_directories);
     auto place = [&](std::string& temporary, const std::string& final_name) {
       check(files_.replace(temporary, final_name), "create", final_name);
       temporary.clear();
@@ -302,9 +323,9 @@ void case_publisher::publish_locked() {
       // every input is durable before the first answer appears, and every
       // answer before the manifest lists it.
       for (staged_case& staged : batch) place(staged.input_temporary, staged.entry.files.input);
-      flush_directories({input_directory});
+      flush_directories(input_directories);
       for (staged_case& staged : batch) place(staged.answer_temporary, staged.entry.files.answer);
-      flush_directories({answer_directory});
+      flush_directories(answer_directories);
     } else {
       for (staged_case& staged : batch) {
         place(staged.input_temporary, staged.entry.files.input);
@@ -316,7 +337,16 @@ void case_publisher::publish_locked() {
       manifest_temporary.clear();
       manifest_placed = true;
     }
-    if (!split_ || manifest_) flush_directories({kCurrentDirectory});
+    if (!split_) {
+      // The folders the files went to, and the manifest's.
+      std::vector<std::string> flushed = input_directories;
+      if (manifest_ && std::find(flushed.begin(), flushed.end(), kCurrentDirectory) == flushed.end()) {
+        flushed.push_back(kCurrentDirectory);
+      }
+      flush_directories(flushed);
+    } else if (manifest_) {
+      flush_directories({kCurrentDirectory});
+    }
   } catch (const failure&) {
     // The manifest goes back to the earlier batches before their cases go,
     // so that it never lists a case that is not there.

@@ -62,11 +62,11 @@ int case_count_of_width(int width) {
 // Hands each name of the set in the current directory in `layout` to
 // `visit`, with those in the layout's subdirectories as "input/input0.txt",
 // as the directories are read.
-void visit_set(file_system& files, set_layout layout,
+void visit_set(file_system& files, const case_naming& naming,
                const std::function<void(const std::string&)>& visit) {
   const os_result listed = files.visit_directory(".", visit);
   if (!listed.ok()) throw failure("cannot list the current directory: " + listed.reason());
-  for (const std::string& directory : case_naming(layout, 1).directories()) {
+  for (const std::string& directory : naming.case_directories()) {
     if (files.kind_of(directory) == file_kind::missing) continue;
     std::string name = directory + "/";
     const std::size_t prefix = name.size();
@@ -95,7 +95,7 @@ case_naming naming_from_names(file_system& files, set_layout layout) {
   std::vector<bool> seen(kMaxPaddedWidth + 1, false);
   seen[2] = true;
   std::vector<long long> recognised(kMaxPaddedWidth + 1, 0);
-  visit_set(files, layout, [&](const std::string& name) {
+  visit_set(files, case_naming(layout, 1), [&](const std::string& name) {
     const std::size_t digits = case_name_digits(layout, name).size();
     if (digits > 2 && digits <= kMaxPaddedWidth) seen[digits] = true;
     if (digits == 0) return;  // a case name under no width
@@ -135,17 +135,26 @@ struct listed_name {
   int number = 0;
 };
 
-listed_name classify(const case_naming& naming, const std::string& name) {
+// The part of `name` that has a case name's shape: in a problem's folders,
+// the name within its folder.
+std::string_view shaped_part(const case_naming& naming, std::string_view name) {
+  if (naming.folders().empty()) return name;
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+listed_name classify(const case_naming& naming, const std::string& full_name) {
   listed_name result;
-  if (name == kManifestName) return result;
-  if (const auto recognised = naming.recognise(name)) {
+  if (full_name == kManifestName) return result;
+  const std::string_view name = shaped_part(naming, full_name);
+  if (const auto recognised = naming.recognise(full_name)) {
     result.found = recognised->is_input ? listed_name::kind::input : listed_name::kind::answer;
     result.number = recognised->case_number;
     return result;
   }
   const std::size_t temporary = name.find(".tmp.");
   if (temporary != std::string::npos) {
-    const std::string_view base = std::string_view(name).substr(0, temporary);
+    const std::string_view base = name.substr(0, temporary);
     if (base == kManifestName || !case_name_digits(naming.layout(), base).empty()) {
       result.found = listed_name::kind::temporary;
     }
@@ -161,12 +170,12 @@ case_set find_case_set(file_system& files, set_layout layout, const manifest* de
   const set_layout layout_in_use = described ? described->layout : layout;
   case_set set;
   set.has_manifest = described != nullptr;
-  set.naming = described ? case_naming(layout_in_use, described->case_count)
-                           : naming_from_names(files, layout_in_use);
+  set.naming = described ? naming_of(*described) : naming_from_names(files, layout_in_use);
+  if (described) set.groups = described->groups;
   // One entry per case file, merged by number once sorted: eight bytes a
   // file, and no name is kept but those of the faults.
   std::vector<std::pair<std::string, std::string>> faults;  // by name
-  visit_set(files, layout_in_use, [&](const std::string& name) {
+  visit_set(files, set.naming, [&](const std::string& name) {
     const listed_name what = classify(set.naming, name);
     switch (what.found) {
       case listed_name::kind::input: set.cases.push_back({what.number, true, false}); break;

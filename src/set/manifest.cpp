@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <tuple>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -69,15 +72,150 @@ const std::string& string_member(const member_value& value, const char* key,
 struct case_frame {
   set_layout layout = set_layout::dot;
   int case_count = 0;
+  case_naming naming{set_layout::dot, 1};
+  // A problem's groups: the number of its last case and its name, in order.
+  std::vector<std::pair<int, std::string>> group_ends;
 };
 
+case_frame frame_of(const manifest& header) {
+  case_frame frame;
+  frame.layout = header.layout;
+  frame.case_count = header.case_count;
+  frame.naming = naming_of(header);
+  int last = 0;
+  for (const case_group& group : header.groups) {
+    last += group.case_count;
+    frame.group_ends.emplace_back(last, group.name);
+  }
+  return frame;
+}
+
+// The name of the group of case `number` in `frame`, "" without groups.
+const std::string& group_of_case(const case_frame& frame, int number) {
+  static const std::string none;
+  const auto found = std::lower_bound(
+      frame.group_ends.begin(), frame.group_ends.end(), number,
+      [](const std::pair<int, std::string>& end, int wanted) { return end.first < wanted; });
+  return found == frame.group_ends.end() ? none : found->second;
+}
+
+// A group's folder: one or more parts of lower-case letters, digits, '_'
+// and '-' (not first) between '/', so that a manifest cannot send a run
+// outside its set.
+bool is_folder_name(const std::string& directory) {
+  std::size_t part = 0;
+  for (std::size_t at = 0; at <= directory.size(); ++at) {
+    const char c = at < directory.size() ? directory[at] : '/';
+    if (c == '/') {
+      if (at == part) return false;
+      part = at + 1;
+    } else if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 ((c == '_' || c == '-') && at > part))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// An integer member of a captured JSON object, in [low, high].
+std::int64_t captured_integer(const json& object, const char* key, std::int64_t low,
+                              std::int64_t high, const std::string& source,
+                              const std::string& where) {
+  const auto found = object.find(key);
+  if (found == object.end()) fail(source, where + "\"" + key + "\" is missing");
+  if (!found->is_number_integer()) fail(source, where + "\"" + key + "\" must be a whole number");
+  const bool fits = found->is_number_unsigned()
+                        ? found->get<std::uint64_t>() <= static_cast<std::uint64_t>(high)
+                        : found->get<std::int64_t>() >= low && found->get<std::int64_t>() <= high;
+  if (!fits || (found->is_number_unsigned() && low > 0 && found->get<std::uint64_t>() <
+                                                            static_cast<std::uint64_t>(low))) {
+    fail(source, where + "\"" + key + "\" must be between " + std::to_string(low) + " and " +
+                     std::to_string(high));
+  }
+  return found->get<std::int64_t>();
+}
+
+const std::string& captured_string(const json& object, const char* key, const std::string& source,
+                                   const std::string& where) {
+  const auto found = object.find(key);
+  if (found == object.end()) fail(source, where + "\"" + key + "\" is missing");
+  if (!found->is_string()) fail(source, where + "\"" + key + "\" must be a string");
+  return found->get_ref<const std::string&>();
+}
+
+// A group's inclusive bounds, [low, high].
+std::pair<int, int> captured_range(const json& object, const char* key, const std::string& source,
+                                   const std::string& where) {
+  const auto found = object.find(key);
+  if (found == object.end()) fail(source, where + "\"" + key + "\" is missing");
+  const bool pair = found->is_array() && found->size() == 2 && (*found)[0].is_number_integer() &&
+                    (*found)[1].is_number_integer();
+  const auto in_int = [](const json& value) {
+    return !value.is_number_unsigned() ? value.get<std::int64_t>() >= INT_MIN &&
+                                             value.get<std::int64_t>() <= INT_MAX
+                                       : value.get<std::uint64_t>() <= INT_MAX;
+  };
+  if (!pair || !in_int((*found)[0]) || !in_int((*found)[1]) ||
+      (*found)[0].get<std::int64_t>() > (*found)[1].get<std::int64_t>()) {
+    fail(source, where + "\"" + key + "\" must be [low, high], two whole numbers, low <= high");
+  }
+  return {(*found)[0].get<int>(), (*found)[1].get<int>()};
+}
+
+// The groups of a problem's manifest into `header`, checked.
+void read_problem(const json& problem, manifest& header, const std::string& source) {
+  const std::string where = "\"problem\": ";
+  if (!problem.is_object()) fail(source, "\"problem\" must be an object");
+  header.problem = captured_string(problem, "name", source, where);
+  header.title = captured_string(problem, "title", source, where);
+  header.memory_limit_mb = static_cast<int>(
+      captured_integer(problem, "memory_limit_mb", 1, INT_MAX, source, where));
+  const auto limit = problem.find("time_limit_seconds");
+  if (limit == problem.end() || !limit->is_number() || !(limit->get<double>() >= 0)) {
+    fail(source, where + "\"time_limit_seconds\" must be a number, 0 when not set");
+  }
+  header.time_limit_seconds = limit->get<double>();
+  const auto groups = problem.find("groups");
+  if (groups == problem.end() || !groups->is_array() || groups->empty()) {
+    fail(source, where + "\"groups\" must be an array of groups");
+  }
+  std::int64_t cases = 0;
+  for (std::size_t at = 0; at < groups->size(); ++at) {
+    const json& entry = (*groups)[at];
+    const std::string in_group = where + "group " + std::to_string(at + 1) + ": ";
+    if (!entry.is_object()) fail(source, in_group + "must be an object");
+    case_group group;
+    group.name = captured_string(entry, "name", source, in_group);
+    group.points = static_cast<int>(captured_integer(entry, "points", 0, INT_MAX, source, in_group));
+    group.case_count =
+        static_cast<int>(captured_integer(entry, "case_count", 1, INT_MAX, source, in_group));
+    group.directory = captured_string(entry, "directory", source, in_group);
+    const bool flat = header.layout == set_layout::cms;
+    if (flat ? !group.directory.empty() : !is_folder_name(group.directory)) {
+      fail(source, in_group + "\"directory\" must be " +
+                       (flat ? "\"\" in the cms layout"
+                             : "a relative folder of lower-case letters, digits, '_' and '-'"));
+    }
+    std::tie(group.n_min, group.n_max) = captured_range(entry, "n", source, in_group);
+    std::tie(group.m_min, group.m_max) = captured_range(entry, "m", source, in_group);
+    cases += group.case_count;
+    header.groups.push_back(std::move(group));
+  }
+  if (cases != header.case_count) {
+    fail(source, where + "the groups hold " + std::to_string(cases) + " cases, \"case_count\" says " +
+                     std::to_string(header.case_count));
+  }
+}
+
 // The members of the top-level object and of each case, by name.
-enum top_member { kTool, kVersion, kFormatMember, kSeed, kLayout, kCaseCount, kCases, kTopMembers };
+enum top_member {
+  kTool, kVersion, kFormatMember, kSeed, kLayout, kCaseCount, kCases, kProblem, kTopMembers
+};
 constexpr const char* kTopNames[kTopMembers] = {"tool",   "version",    "format", "seed",
-                                                "layout", "case_count", "cases"};
-enum case_member { kNumber, kN, kM, kInput, kAnswerFile, kAnswer, kCaseMembers };
-constexpr const char* kCaseNames[kCaseMembers] = {"number", "n",           "m",
-                                                  "input",  "answer_file", "answer"};
+                                                "layout", "case_count", "cases",  "problem"};
+enum case_member { kNumber, kN, kM, kInput, kAnswerFile, kAnswer, kGroup, kCaseMembers };
+constexpr const char* kCaseNames[kCaseMembers] = {"number", "n",           "m",     "input",
+                                                  "answer_file", "answer", "group"};
 
 template <std::size_t size>
 int member_index(const char* const (&names)[size], const std::string& key) {
@@ -101,9 +239,12 @@ class manifest_events {
   manifest_events(const std::string& source, std::optional<case_frame> frame)
       : source_(source), frame_(frame), second_reading_(frame.has_value()) {}
 
-  bool null() { return scalar(member_value::kind::other); }
-  bool boolean(bool) { return scalar(member_value::kind::other); }
+  bool null() { return capturing() ? capture(json()) : scalar(member_value::kind::other); }
+  bool boolean(bool value) {
+    return capturing() ? capture(json(value)) : scalar(member_value::kind::other);
+  }
   bool number_integer(json::number_integer_t value) {
+    if (capturing()) return capture(json(value));
     member_value* target = scalar_target();
     if (target != nullptr) {
       target->found = member_value::kind::signed_integer;
@@ -112,6 +253,7 @@ class manifest_events {
     return after_scalar();
   }
   bool number_unsigned(json::number_unsigned_t value) {
+    if (capturing()) return capture(json(value));
     member_value* target = scalar_target();
     if (target != nullptr) {
       target->found = member_value::kind::unsigned_integer;
@@ -119,10 +261,11 @@ class manifest_events {
     }
     return after_scalar();
   }
-  bool number_float(json::number_float_t, const std::string&) {
-    return scalar(member_value::kind::other);
+  bool number_float(json::number_float_t value, const std::string&) {
+    return capturing() ? capture(json(value)) : scalar(member_value::kind::other);
   }
   bool string(std::string& value) {
+    if (capturing()) return capture(json(value));
     member_value* target = scalar_target();
     if (target != nullptr) {
       target->found = member_value::kind::string;
@@ -133,6 +276,10 @@ class manifest_events {
   bool binary(json::binary_t&) { return scalar(member_value::kind::other); }
 
   bool key(std::string& name) {
+    if (capturing()) {
+      capture_key_ = name;
+      return true;
+    }
     if (skipping_ > 0) return true;
     if (depth_ == 1) top_key_ = member_index(kTopNames, name);
     if (depth_ == 3) case_key_ = member_index(kCaseNames, name);
@@ -163,10 +310,7 @@ class manifest_events {
   // Whether the cases came before the members that name their files, and
   // must be read again with frame_of_header().
   bool needs_second_reading() const { return !second_reading_ && cases_unchecked_; }
-  case_frame frame_of_header() {
-    const manifest header = checked_header();
-    return {header.layout, header.case_count};
-  }
+  case_frame frame_of_header() { return frame_of(checked_header()); }
 
  private:
   // The header's checks, in parse_manifest's order.
@@ -200,6 +344,10 @@ class manifest_events {
       fail(source_, "\"cases\" is missing");
     }
     if (!cases_are_array_) fail(source_, "\"cases\" must be an array");
+    if (top_[kProblem].found != member_value::kind::missing) {
+      if (!problem_) fail(source_, "\"problem\" must be an object");
+      read_problem(*problem_, header, source_);
+    }
     return header;
   }
 
@@ -211,7 +359,11 @@ class manifest_events {
       if (layout.found != member_value::kind::string || !layout_named(layout.text)) return std::nullopt;
       const std::int64_t case_count = integer_member(
           count, "case_count", 1, std::numeric_limits<int>::max(), source_, "");
-      return case_frame{*layout_named(layout.text), static_cast<int>(case_count)};
+      manifest header;
+      header.layout = *layout_named(layout.text);
+      header.case_count = static_cast<int>(case_count);
+      if (problem_) read_problem(*problem_, header, source_);
+      return frame_of(header);
     } catch (const failure&) {
       return std::nullopt;
     }
@@ -242,6 +394,17 @@ class manifest_events {
   }
 
   bool start_container(bool object) {
+    if (capturing()) {
+      capture(object ? json::object() : json::array());
+      capture_stack_.push_back(&last_captured());
+      ++depth_;
+      return true;
+    }
+    if (depth_ == 1 && skipping_ == 0 && top_key_ == kProblem && object && !second_reading_) {
+      begin_problem();
+      ++depth_;
+      return true;
+    }
     if (skipping_ > 0) {
       ++skipping_;
       ++depth_;
@@ -286,6 +449,10 @@ class manifest_events {
 
   bool end_container() {
     --depth_;
+    if (capturing()) {
+      capture_stack_.pop_back();
+      return true;
+    }
     if (skipping_ > 0) {
       --skipping_;
       return true;
@@ -295,7 +462,35 @@ class manifest_events {
     return true;
   }
 
+  // The "problem" member, an object small enough to hold whole.  Cases
+  // read before it were named without its folders: they are read again.
+  void begin_problem() {
+    top_[kProblem].found = member_value::kind::other;
+    problem_ = json::object();
+    capture_stack_.assign(1, &*problem_);
+    if (cases_seen_) {
+      cases_unchecked_ = true;
+      cases_.clear();
+      case_fault_.reset();
+    }
+  }
+  bool capturing() const { return !capture_stack_.empty(); }
+  json& last_captured() {
+    json& container = *capture_stack_.back();
+    return container.is_array() ? container.back() : container[capture_key_];
+  }
+  bool capture(json value) {
+    json& container = *capture_stack_.back();
+    if (container.is_array()) {
+      container.push_back(std::move(value));
+    } else {
+      container[capture_key_] = std::move(value);
+    }
+    return true;
+  }
+
   void begin_cases() {
+    cases_seen_ = true;
     if (!second_reading_) top_[kCases].found = member_value::kind::other;
     in_cases_ = true;
     cases_are_array_ = true;
@@ -354,13 +549,19 @@ class manifest_events {
     const std::string& answer = string_member(case_[kAnswerFile], "answer_file", source_, in_case());
     // The names follow from the layout; a manifest that names other files
     // would send a check or a regeneration elsewhere.
-    const case_file_names expected = case_naming(frame_->layout, frame_->case_count).names_of(number);
+    const case_file_names expected = frame_->naming.names_of(number);
     if (input != expected.input || answer != expected.answer) {
       fail(source_, in_case() + "the file names must be \"" + expected.input + "\" and \"" +
                         expected.answer + "\" in the " + layout_name(frame_->layout) + " layout");
     }
     read.answer = static_cast<std::int32_t>(
         integer_member(case_[kAnswer], "answer", 0, kModulus - 1, source_, in_case()));
+    if (!frame_->group_ends.empty()) {
+      const std::string& group = group_of_case(*frame_, number);
+      if (string_member(case_[kGroup], "group", source_, in_case()) != group) {
+        fail(source_, in_case() + "\"group\" must be \"" + group + "\"");
+      }
+    }
     return read;
   }
 
@@ -381,16 +582,39 @@ class manifest_events {
   int case_index_ = 0;  // the place of the case being read, from 0
   std::deque<listed_case> cases_;
   std::optional<std::string> case_fault_;  // the first faulty case's message
+  bool cases_seen_ = false;
+  std::optional<json> problem_;       // the "problem" member, once read
+  std::vector<json*> capture_stack_;  // the open containers of it being read
+  std::string capture_key_;
 };
 }  // namespace
 
+case_naming naming_of(const manifest& header) {
+  if (header.groups.empty()) return case_naming(header.layout, header.case_count);
+  std::vector<case_folder> folders;
+  for (const case_group& group : header.groups) {
+    folders.push_back({group.directory, group.case_count});
+  }
+  return case_naming(header.layout, std::move(folders));
+}
+
+std::string group_of(const manifest& header, int case_number) {
+  int last = 0;
+  for (const case_group& group : header.groups) {
+    last += group.case_count;
+    if (case_number <= last) return group.name;
+  }
+  return "";
+}
+
 std::string manifest_case_text(const manifest_case& entry) {
-  const json object = {{"number", entry.number},
-                       {"n", entry.n},
-                       {"m", entry.m},
-                       {"input", entry.files.input},
-                       {"answer_file", entry.files.answer},
-                       {"answer", entry.answer}};
+  json object = {{"number", entry.number},
+                 {"n", entry.n},
+                 {"m", entry.m},
+                 {"input", entry.files.input},
+                 {"answer_file", entry.files.answer},
+                 {"answer", entry.answer}};
+  if (!entry.group.empty()) object["group"] = entry.group;
   // Indented as an element of "cases", two levels down.
   const std::string dumped = object.dump(2);
   std::string text = "    ";
@@ -402,16 +626,39 @@ std::string manifest_case_text(const manifest_case& entry) {
   return text;
 }
 
+// A problem's "problem" member: its name, limits and groups.
+json problem_member(const manifest& header) {
+  json groups = json::array();
+  for (const case_group& group : header.groups) {
+    groups.push_back({{"name", group.name},
+                      {"points", group.points},
+                      {"case_count", group.case_count},
+                      {"directory", group.directory},
+                      {"n", {group.n_min, group.n_max}},
+                      {"m", {group.m_min, group.m_max}}});
+  }
+  json limit = header.time_limit_seconds;
+  if (header.time_limit_seconds == static_cast<double>(static_cast<int>(header.time_limit_seconds))) {
+    limit = static_cast<int>(header.time_limit_seconds);
+  }
+  return {{"name", header.problem},
+          {"title", header.title},
+          {"memory_limit_mb", header.memory_limit_mb},
+          {"time_limit_seconds", limit},
+          {"groups", std::move(groups)}};
+}
+
 manifest_frame manifest_frame_of(const manifest& header, bool lists_cases) {
-  const json document = {
+  json document = {
       {"tool", "cubecases"},
       {"version", header.version},
       {"format", kFormat},
       {"seed", header.seed},
       {"layout", layout_name(header.layout)},
       {"case_count", header.case_count},
-      {"cases", json::array()},
   };
+  if (!header.groups.empty()) document["problem"] = problem_member(header);
+  document["cases"] = json::array();
   // The document ends in "[]\n}" (the empty list of cases); the cases go
   // between the brackets, each on lines of its own.
   std::string text = document.dump(2);
@@ -561,12 +808,14 @@ namespace {
 // The full form of a listing, with each case's number and file names.
 manifest expanded(manifest_listing listing) {
   manifest result = std::move(listing.header);
-  const case_naming naming(result.layout, result.case_count);
+  const case_frame frame = frame_of(result);
+  const case_naming& naming = frame.naming;
   result.cases.reserve(listing.cases.size());
   int number = 0;
   for (const listed_case& entry : listing.cases) {
     manifest_case full;
     full.number = ++number;
+    full.group = group_of_case(frame, number);
     full.n = entry.n;
     full.m = entry.m;
     full.files = naming.names_of(number);

@@ -23,6 +23,7 @@ struct manifest_case {
   int m = 0;
   case_file_names files;
   int answer = 0;
+  std::string group;  // a problem's: the name of the case's group
 };
 
 // A group of a problem's cases: the samples, or a group of secret cases
@@ -55,6 +56,14 @@ struct manifest {
   double time_limit_seconds = 0;  // 0: not set by the plan
   std::vector<case_group> groups;
 };
+
+// The names of the files of the set `header` describes: by its layout and
+// case count, in its groups' folders for a problem.
+case_naming naming_of(const manifest& header);
+
+// The name of the group of case `case_number` (1-based) of the problem
+// `header` describes; "" for a plain set.  Complexity: O(groups).
+std::string group_of(const manifest& header, int case_number);
 
 // The manifest as written to disk: JSON, two-space indented, keys in a
 // fixed order, ending in a line feed.  It holds no time, path or user name,

@@ -23,7 +23,7 @@ manifest two_case_manifest() {
   contents.seed = 4294967295u;
   contents.layout = set_layout::kattis;
   contents.case_count = 3;
-  contents.cases = {{1, 3, 0, {"01.in", "01.ans"}, 10}, {2, 2, -5, {"02.in", "02.ans"}, 0}};
+  contents.cases = {{1, 3, 0, {"01.in", "01.ans"}, 10, ""}, {2, 2, -5, {"02.in", "02.ans"}, 0, ""}};
   return contents;
 }
 
