@@ -52,7 +52,7 @@ std::uint32_t seed_of(const options& parsed) {
 // The generating run, from a manifest or from standard input; it creates
 // the directory it works in itself.
 void run_generate(const options& parsed, int jobs, file_system& files) {
-  if (!parsed.from && standard_stream_was_closed(0)) {
+  if (!parsed.from && !parsed.plan && standard_stream_was_closed(0)) {
     // Opened on the null device since, it would read as no cases at all.
     throw failure(std::string("standard input: ") + std::strerror(EBADF));
   }
@@ -63,10 +63,12 @@ void run_generate(const options& parsed, int jobs, file_system& files) {
   generate_source source;
   source.directory = parsed.directory;
   source.manifest = parsed.from;
+  source.plan = parsed.plan;
   if (!parsed.from) {
     settings.seed = seed_of(parsed);
-    settings.layout = parsed.layout.value_or(set_layout::dot);
-    source.parameters = stdin;
+    settings.layout =
+        parsed.layout.value_or(parsed.plan ? set_layout::kattis : set_layout::dot);
+    if (!parsed.plan) source.parameters = stdin;
   }
   generate_set(source, settings, files);
 }

@@ -27,7 +27,8 @@ constexpr std::int64_t kMaxStressCubes = kMaxCubes;
 
 enum class option_id {
   seed, jobs, directory, layout, no_manifest, from, solve, verify, judge, stress,
-  time_limit, memory_limit, report, first_failure, tries, max_n, help, version
+  time_limit, memory_limit, report, first_failure, tries, max_n, help, version, plan,
+  write_time_limit
 };
 
 struct option_entry {
@@ -46,6 +47,7 @@ constexpr option_entry kOptionTable[] = {
     {option_id::layout, "layout", true, '\0'},
     {option_id::no_manifest, "no-manifest", false, '\0'},
     {option_id::from, "from", true, '\0'},
+    {option_id::plan, "plan", true, '\0'},
     {option_id::solve, "solve", false, '\0'},
     {option_id::verify, "verify", false, '\0'},
     {option_id::judge, "judge", false, '\0'},
@@ -54,6 +56,7 @@ constexpr option_entry kOptionTable[] = {
     {option_id::memory_limit, "memory-limit", true, '\0'},
     {option_id::report, "report", true, '\0'},
     {option_id::first_failure, "first-failure", false, '\0'},
+    {option_id::write_time_limit, "write-time-limit", false, '\0'},
     {option_id::tries, "tries", true, '\0'},
     {option_id::max_n, "max-n", true, '\0'},
     {option_id::help, "help", false, 'h'},
@@ -84,10 +87,11 @@ std::string spelled(option_id id) {
 bool is_program_run_option(option_id id) {
   return id == option_id::time_limit || id == option_id::memory_limit ||
          id == option_id::report || id == option_id::first_failure || id == option_id::tries ||
-         id == option_id::max_n;
+         id == option_id::max_n || id == option_id::write_time_limit;
 }
 bool is_judge_only(option_id id) {
-  return id == option_id::report || id == option_id::first_failure;
+  return id == option_id::report || id == option_id::first_failure ||
+         id == option_id::write_time_limit;
 }
 bool is_stress_only(option_id id) { return id == option_id::tries || id == option_id::max_n; }
 
@@ -172,6 +176,8 @@ void read_value(option_id id, const char* text, options& parsed) {
       break;
     case option_id::no_manifest: parsed.manifest = false; break;
     case option_id::from: parsed.from = parse_name(id, text, "a manifest file name"); break;
+    case option_id::plan: parsed.plan = parse_name(id, text, "a plan file name"); break;
+    case option_id::write_time_limit: parsed.write_time_limit = true; break;
     case option_id::time_limit: parsed.limits.time_limit_seconds = parse_time_limit(text); break;
     case option_id::memory_limit:
       parsed.limits.memory_limit_mb =
@@ -268,7 +274,8 @@ void refuse_generating_options(const command_line& line, std::initializer_list<o
 run_mode check_program_run(const command_line& line) {
   const bool judge = line.has(option_id::judge);
   const std::string mode = spelled(judge ? option_id::judge : option_id::stress);
-  refuse_generating_options(line, {option_id::from, option_id::no_manifest}, mode);
+  refuse_generating_options(line, {option_id::from, option_id::plan, option_id::no_manifest},
+                            mode);
   for (option_id given : line.given) {
     if (judge ? is_stress_only(given) : is_judge_only(given)) {
       throw usage_error{spelled(given) + " does not apply to " + mode};
@@ -298,8 +305,16 @@ run_mode check_set_run(const command_line& line) {
   const bool from = line.has(option_id::from);
   const bool layout = line.has(option_id::layout);
   if (solve || verify) {
-    refuse_generating_options(line, {option_id::seed, option_id::from, option_id::no_manifest},
+    refuse_generating_options(line,
+                              {option_id::seed, option_id::from, option_id::plan,
+                               option_id::no_manifest},
                               spelled(solve ? option_id::solve : option_id::verify));
+  }
+  if (line.has(option_id::plan)) {
+    if (from) throw usage_error{"--plan and --from cannot be combined"};
+    if (line.has(option_id::no_manifest)) {
+      throw usage_error{"--no-manifest does not apply to --plan: a problem keeps its manifest"};
+    }
   }
   if (solve && layout) throw usage_error{"--layout does not apply to --solve"};
   if (from && (seed || layout)) {

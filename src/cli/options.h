@@ -23,10 +23,12 @@ struct options {
   std::optional<set_layout> layout;
   bool manifest = true;
   std::optional<std::string> from;
+  std::optional<std::string> plan;  // a generating run from a problem's plan
   std::vector<std::string> operands;
   judge_limits limits;
   std::optional<std::string> report;
   bool first_failure = false;  // --judge: stop each program at its first case not AC
+  bool write_time_limit = false;  // --judge: record the limit found in the package
   int tries = 1000;
   int max_n = 8;
 };

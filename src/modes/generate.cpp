@@ -19,6 +19,7 @@
 #include "cube.h"
 #include "failure.h"
 #include "interruption.h"
+#include "problem_package.h"
 #include "token_reader.h"
 #include "work_pool.h"
 
@@ -76,6 +77,22 @@ class manifest_parameters final : public parameter_source {
 
  private:
   const manifest_listing& contents_;
+};
+
+// The cases of a problem's plan, in order.
+class listed_parameters final : public parameter_source {
+ public:
+  explicit listed_parameters(const std::vector<case_parameters>& cases) : cases_(cases) {}
+
+  int case_count() override { return static_cast<int>(cases_.size()); }
+
+  std::optional<case_parameters> next_case(int case_number) override {
+    if (case_number > static_cast<int>(cases_.size())) return std::nullopt;
+    return cases_[static_cast<std::size_t>(case_number) - 1];
+  }
+
+ private:
+  const std::vector<case_parameters>& cases_;
 };
 
 // ---- Interruptions -------------------------------------------------------
@@ -316,15 +333,41 @@ std::vector<std::string> enter_directory(file_system& files, const std::string& 
 // before it wrote in them: first the subdirectories of `layout`, made
 // before the first case.  A directory that holds anything stays.
 void remove_created_directories(file_system& files, const std::vector<std::string>& created,
-                                set_layout layout) {
+                                const case_naming& naming) {
   if (created.empty()) return;
-  for (const std::string& inner : case_naming(layout, 1).directories()) {
-    (void)files.remove_directory(inner);
+  const std::vector<std::string> inner = naming.directories();  // parents first
+  for (auto name = inner.rbegin(); name != inner.rend(); ++name) {
+    (void)files.remove_directory(*name);
   }
   // Each was created by this run, a real directory: ".." is its parent.
   for (auto name = created.rbegin(); name != created.rend(); ++name) {
     if (!files.change_directory("..").ok() || !files.remove_directory(*name).ok()) return;
   }
+}
+
+// The header of a problem just generated, with each case's n and m, for
+// its package files.
+manifest package_header(const generate_settings& settings,
+                        const std::optional<planned_problem>& planned, file_system& files,
+                        const generate_source& source) {
+  manifest header = *settings.problem;
+  header.seed = settings.seed;
+  header.layout = settings.layout;
+  const auto add = [&](int n, int m) {
+    manifest_case listed;
+    listed.number = static_cast<int>(header.cases.size()) + 1;
+    listed.n = n;
+    listed.m = m;
+    header.cases.push_back(listed);
+  };
+  if (planned) {
+    for (const case_parameters& listed : planned->cases) add(listed.n, listed.m);
+  } else if (source.manifest) {
+    for (const listed_case& listed : read_manifest_listing(files, kManifestName).cases) {
+      add(listed.n, listed.m);
+    }
+  }
+  return header;
 }
 
 }  // namespace
@@ -356,15 +399,16 @@ void generate_cases(parameter_source& parameters, const generate_settings& setti
   const long long useful_threads = static_cast<long long>(case_count) * kClosedFlipMaxParts;
   const int jobs = static_cast<int>(std::clamp<long long>(settings.jobs, 1, useful_threads));
   std::optional<manifest> manifest_header;
-  if (settings.write_manifest) {
-    manifest_header.emplace();
+  if (settings.write_manifest || settings.problem) {
+    manifest_header.emplace(settings.problem.value_or(manifest()));
     manifest_header->version = settings.version;
     manifest_header->seed = settings.seed;
     manifest_header->layout = settings.layout;
     manifest_header->case_count = case_count;
   }
-  case_publisher publisher(files, case_naming(settings.layout, case_count), batch,
-                           std::move(manifest_header));
+  const case_naming naming = settings.problem ? naming_of(*manifest_header)
+                                              : case_naming(settings.layout, case_count);
+  case_publisher publisher(files, naming, batch, std::move(manifest_header));
   interrupt_registration registration(publisher);
   // Declared after the publisher and before the stager: its destructor
   // finishes the counts still running before anything they refer to goes.
@@ -401,14 +445,24 @@ void generate_cases(parameter_source& parameters, const generate_settings& setti
 }
 
 void generate_set(const generate_source& source, generate_settings settings, file_system& files) {
+  std::optional<planned_problem> planned;
+  if (source.plan) {
+    planned = read_planned_problem(files, *source.plan, settings.layout, settings.seed);
+    settings.seed = planned->header.seed;
+    settings.problem = planned->header;
+  }
   std::vector<std::string> created;
   if (source.directory) created = enter_directory(files, *source.directory);
   try {
-    if (source.manifest) {
+    if (planned) {
+      listed_parameters parameters(planned->cases);
+      generate_cases(parameters, settings, files);
+    } else if (source.manifest) {
       // The seed, the layout and the parameters of the set it describes.
       const manifest_listing contents = read_manifest_listing(files, *source.manifest);
       settings.seed = contents.header.seed;
       settings.layout = contents.header.layout;
+      if (!contents.header.groups.empty()) settings.problem = contents.header;
       manifest_parameters parameters(contents);
       generate_cases(parameters, settings, files);
     } else {
@@ -416,9 +470,12 @@ void generate_set(const generate_source& source, generate_settings settings, fil
     }
   } catch (const failure&) {
     // A run that failed before it wrote leaves no directory of its own.
-    remove_created_directories(files, created, settings.layout);
+    remove_created_directories(files, created,
+                               settings.problem ? naming_of(*settings.problem)
+                                                : case_naming(settings.layout, 1));
     throw;
   }
+  if (settings.problem) write_package_files(files, package_header(settings, planned, files, source));
 }
 
 }  // namespace cubecases

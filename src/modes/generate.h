@@ -22,6 +22,10 @@ struct generate_settings {
   // older one is removed otherwise), and the version of cubecases it names.
   bool write_manifest = false;
   std::string version;
+  // A problem's header (its name, limits and groups; see manifest): the
+  // cases are named in its groups' folders and the manifest, always
+  // written, describes the problem.
+  std::optional<manifest> problem;
 };
 
 struct case_parameters {
@@ -93,6 +97,10 @@ struct generate_source {
   // A manifest (relative to the directory) whose set is made again: its
   // seed, layout and cases in place of settings' and of `parameters`.
   std::optional<std::string> manifest;
+  // A problem's plan (relative to the directory the program started in,
+  // read before the run enters source.directory): its cases in groups, in
+  // settings.layout, with the files a judge needs around them.
+  std::optional<std::string> plan;
   // Otherwise the parameters, in standard input's form.
   std::FILE* parameters = nullptr;
 };
@@ -103,8 +111,10 @@ struct generate_source {
 // or the parameters.  When the run fails, it removes the directories it
 // created as far as they are empty (the layout's subdirectories first), so
 // that a run that fails before it writes a case leaves no directory of its
-// own.  Throws `failure` ("cannot work in DIR: Permission denied", and
-// those of read_manifest_listing and generate_cases).
+// own.  A problem (from a plan, or a manifest that describes one) gets its
+// package files after its cases (see write_package_files).  Throws
+// `failure` ("cannot work in DIR: Permission denied", and those of
+// parse_problem_plan, read_manifest_listing and generate_cases).
 void generate_set(const generate_source& source, generate_settings settings, file_system& files);
 
 }  // namespace cubecases

@@ -1,0 +1,69 @@
+// A whole problem from its plan: the cases in groups, and the files a
+// judge reads around them (the problem's description, each group's points
+// and validator flags, the input validator, a statement to start from).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "case_layout.h"
+#include "file_system.h"
+#include "generate.h"
+#include "manifest.h"
+#include "problem_plan.h"
+
+namespace cubecases {
+
+// A plan read for a run: the problem's header (its manifest without the
+// cases: name, limits, groups in their folders) and its cases in order.
+struct planned_problem {
+  manifest header;
+  std::vector<case_parameters> cases;
+};
+
+// The folder of each group of `plan` in `layout`:
+//   kattis   data/sample, then data/secret/<group> (data/secret itself
+//            when the plan has no points and one group besides the samples)
+//   cms      none: the cases are numbered across input/ and output/
+//   dot, polygon  <group>
+planned_problem planned_problem_of(const problem_plan& plan, set_layout layout);
+
+// Reads the plan in the regular file `path` through `files` (at most
+// kMaxPlanBytes) and makes the problem of it; the seed is the plan's, else
+// `seed_if_absent`.  Throws `failure` ("problem.toml: No such file or
+// directory", and those of parse_problem_plan).
+planned_problem read_planned_problem(file_system& files, const std::string& path,
+                                     set_layout layout, std::uint32_t seed_if_absent);
+
+// The largest plan read: far more than 100,000 listed cases need.
+inline constexpr std::size_t kMaxPlanBytes = std::size_t{16} << 20;
+
+// A file of a package and its text.
+struct package_file {
+  std::string name;  // relative to the set, '/' between its parts
+  std::string text;
+  // Written only when the package has no such file yet (a statement to
+  // start from, which the setter then writes).
+  bool only_when_missing = false;
+};
+
+// The files around the cases of the problem `header` describes, in its
+// layout: kattis problem.yaml, each data folder's testdata.yaml, the
+// validator input_validators/cubecases/validator.cpp and the statement
+// problem_statement/problem.en.tex; cms task.yaml and gen/GEN; none for dot
+// and polygon.
+std::vector<package_file> package_files_of(const manifest& header);
+
+// Writes package_files_of(header) into the current directory, each by a
+// staged write (write_file_staged); a statement is left alone when the
+// package has one in any language.  Nothing else is touched: a setter's
+// submissions, statement or other validators stay as they are.
+void write_package_files(file_system& files, const manifest& header);
+
+// The arguments that give a group's bounds to the validator, as
+// input_validator_flags hold them: "n_min=1 n_max=10 m_min=-1 m_max=11"
+// (an m bound at the end of int is left out).
+std::string validator_flags_of(const case_group& group);
+
+}  // namespace cubecases
