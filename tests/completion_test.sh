@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The bash completion offers every long option --help lists, the layouts
-# after --layout, and directories after -C.
+# The bash completion offers every option --help lists (long and short) and
+# no other, the layouts after --layout (also as --layout=NAME, split at "="
+# as bash does by default or not), directories after -C, and file names
+# relative to -C DIR when the line gives one.
 # Usage: completion_test.sh CUBECASES COMPLETION_SCRIPT
 set -u
 program=$1
@@ -21,30 +23,59 @@ expect() {  # expect WHAT OFFERED WANTED
     failures=$((failures + 1))
   fi
 }
+refuse() {  # refuse WHAT OFFERED UNWANTED
+  if grep -qxF -- "$3" <<<"$2"; then
+    echo "offered for $1, and should not be: $3"
+    failures=$((failures + 1))
+  fi
+}
 
-options=$("$program" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u)
-[[ -n "$options" ]] || { echo "no option found in --help"; exit 1; }
-offered=$(complete_words --)
-for option in $options; do expect "--" "$offered" "$option"; done
-for option in $(complete_words -- | grep -v -xF -f <(printf '%s\n' $options)); do
+help=$("$program" --help)
+options=$( (grep -oE -- '--[a-z][a-z-]*' <<<"$help"; grep -oE -- '^  -[A-Za-z],' <<<"$help" |
+  tr -d ' ,') | sort -u)
+for short in -C -j -h; do
+  grep -qxF -- "$short" <<<"$options" || { echo "--help lists no $short"; exit 1; }
+done
+offered=$(complete_words -)
+for option in $options; do expect "-" "$offered" "$option"; done
+for option in $(grep -v -xF -f <(printf '%s\n' $options) <<<"$offered"); do
   echo "offered but not in --help: $option"
   failures=$((failures + 1))
 done
+refuse "--" "$(complete_words --)" -C
 
 expect "--lay" "$(complete_words --lay)" --layout
 offered=$(complete_words --layout '')
 for layout in dot kattis polygon cms; do expect "--layout" "$offered" "$layout"; done
+offered=$(complete_words --layout =)
+for layout in dot kattis polygon cms; do expect "--layout =" "$offered" "$layout"; done
 expect "--layout k" "$(complete_words --layout k)" kattis
+expect "--layout = k" "$(complete_words --layout = k)" kattis
+expect "--layout=k" "$(complete_words --layout=k)" --layout=kattis
+refuse "--layout=k" "$(complete_words --layout=k)" kattis
 
+# tests/ holds cases.in and a folder sub/; the current directory params.txt.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/tests"
-touch "$scratch/params.txt"
+mkdir -p "$scratch/tests/sub"
+touch "$scratch/params.txt" "$scratch/tests/cases.in"
 cd "$scratch" || exit 1
 offered=$(complete_words -C '')
 expect "-C" "$offered" tests
-grep -qxF params.txt <<<"$offered" && { echo "-C offers a file"; failures=$((failures + 1)); }
+refuse "-C" "$offered" params.txt
 expect "--solve" "$(complete_words --solve p)" params.txt
+for line in "-C tests --solve c" "--directory tests --judge c" "--directory = tests --from c" \
+  "--directory=tests --report c" "-C tests --plan=c"; do
+  # shellcheck disable=SC2086
+  offered=$(complete_words $line)
+  wanted=cases.in
+  [[ $line == *--plan=c ]] && wanted=--plan=cases.in
+  expect "$line" "$offered" "$wanted"
+done
+expect "-C tests --judge s" "$(complete_words -C tests --judge s)" sub/
+refuse "-C tests --solve p" "$(complete_words -C tests --solve p)" params.txt
+expect "-C tests --solve $scratch/p" "$(complete_words -C tests --solve "$scratch/p")" \
+  "$scratch/params.txt"
 
 ((failures == 0)) && echo "completion: every option, layout and name offered"
 exit $((failures > 0))

@@ -3,8 +3,8 @@
 # sudo, on a PATH that holds only them (and env), and a fake os-release:
 # it installs what is missing and nothing else, counts a package removed
 # with its configuration files left as missing, installs the extra
-# packages given as arguments, and without root or sudo names the command
-# and exits 1.
+# packages given as arguments, without root or sudo names the command
+# and exits 1, and for --help prints its usage and installs nothing.
 # Usage: install_dependencies_test.sh INSTALL_DEPENDENCIES_SCRIPT
 set -u
 script=$1
@@ -13,7 +13,8 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 
 # What the build needs, by Debian's names, as README.md lists them.
-needed="g++ cmake make libgtest-dev nlohmann-json3-dev libbenchmark-dev help2man"
+needed="g++ cmake make libgtest-dev nlohmann-json3-dev libtomlplusplus-dev libbenchmark-dev
+  help2man"
 
 # dpkg-query -W -f='${Status}' PACKAGE: the status in state/PACKAGE, or
 # "no packages found" and status 1, as for a package dpkg never knew.
@@ -138,6 +139,18 @@ expect_error "as root, run: apt-get install make libgtest-dev"
 run_case "not a Debian system" fedora 0 no cmake=- --
 expect 1
 expect_error "sudo dnf install"
+
+# --help, with a package missing and on any system: the usage on standard
+# output, no apt-get run, status 0.
+for os_id in debian fedora; do
+  for option in --help -h; do
+    run_case "$option on $os_id" "$os_id" 1000 yes cmake=- -- "$option"
+    [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status"), expected 0"
+    [ ! -s "$work/log" ] || fail "ran: [$(cat "$work/log")]"
+    grep -q '^Usage: scripts/install-dependencies \[PACKAGE\.\.\.\]$' "$work/out" ||
+      fail "no usage line on standard output: [$(cat "$work/out")]"
+  done
+done
 
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
 echo "all cases passed"
