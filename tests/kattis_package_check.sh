@@ -87,7 +87,8 @@ if ! "$verifyproblem" cubewalk >checker.log 2>&1; then
   echo "the checker found errors in the package"
   exit 1
 fi
-tail -n 12 checker.log
+grep -E "WARNING|ERROR" checker.log || true
+tail -n 8 checker.log
 grep -q "tested: 0 errors" checker.log || { echo "the checker reported errors"; exit 1; }
 
 echo "== --judge on the same package"
@@ -98,4 +99,6 @@ for source in cubewalk/submissions/*/*.cpp; do
   g++ -O2 -o "programs/$folder/$(basename "$source" .cpp)" "$source"
 done
 cd cubewalk
-"$cubecases" --judge ../programs/*/* | tee ../judge.log
+# Every program meets the expectation of its folder, as with the checker.
+"$cubecases" --judge ../programs/*/* >../judge.log || { cat ../judge.log; exit 1; }
+grep -v ": case " ../judge.log

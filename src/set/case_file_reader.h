@@ -4,19 +4,18 @@
 #include <cstddef>
 #include <string>
 
+#include "case_input_rules.h"
 #include "cube.h"
 #include "failure.h"
 #include "file_system.h"
 
 namespace cubecases {
 
-// The longest line a case file may hold, not counting its line end.  A
-// line of the generated layout has at most 16 bytes; the bound leaves room
-// for hand-written spacing and keeps the memory and the bytes read for any
-// file small: a reader stops at the first longer line, and reads no more
-// than kMaxCubes + 2 lines of this length (the last one to see that there
-// is an extra line) plus one chunk of read-ahead.
-inline constexpr std::size_t kMaxCaseLineLength = 256;
+// The longest line a case file may hold, not counting its line end (see
+// case_input_rules.h): a reader stops at the first longer line, and reads
+// no more than kMaxCubes + 2 lines of this length (the last one to see
+// that there is an extra line) plus one chunk of read-ahead.
+inline constexpr std::size_t kMaxCaseLineLength = case_input::kMaxLineLength;
 
 // What layouts of a case input file a reader accepts.
 enum class case_file_format {
@@ -26,7 +25,8 @@ enum class case_file_format {
   hand_written,
   // Only the bytes the generator writes for that n, m and those cubes:
   // single spaces, LF line ends, a final line feed, plain decimal numbers.
-  // Any other layout is a fault, named with its line.
+  // Any other layout is a fault, named with its line.  The input validator
+  // of a problem package reads by the same rules (case_input_rules.h).
   generated,
 };
 

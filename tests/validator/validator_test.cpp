@@ -1,5 +1,241 @@
+// The input validator a problem package carries, built as a judge builds
+// it from the one file cubecases writes, and run as a judge runs it: on
+// the inputs the built cubecases writes, on departures from their layout,
+// with a group's bounds as arguments; and against cubecases' own strict
+// reading of a case file, which must give the same verdict on any bytes.
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "case_file_reader.h"
+#include "failure.h"
+#include "file_system.h"
+#include "launcher.h"
+#include "scratch_dir.h"
+#include "test_platform.h"
 #include "validator_source.h"
 
-TEST(InputValidator, Placeholder) {}
+namespace cubecases {
+namespace {
+
+using testing::run_cubecases;
+using testing::run_result;
+using testing::scratch_dir;
+
+// What judges read off a validator's run: 42 valid, 43 invalid, with the
+// reason on standard error; anything else a fault of the validator.
+constexpr int kValid = 42;
+constexpr int kInvalid = 43;
+
+struct verdict {
+  int status = -1;
+  std::string reason;  // standard error without its line end
+};
+
+class InputValidator : public ::testing::Test {
+ protected:
+  // Runs the validator on `input` with `args`.
+  verdict validate(const std::string& input, const std::vector<std::string>& args = {}) {
+    const run_result run =
+        run_cubecases(dir_.path(), {args, input, {}, {}, CUBECASES_INPUT_VALIDATOR});
+    verdict result{run.exit_code, run.err};
+    // One line, ended as the platform ends lines of text.
+    if (!result.reason.empty() && result.reason.back() == '\n') result.reason.pop_back();
+    if (!result.reason.empty() && result.reason.back() == '\r') result.reason.pop_back();
+    EXPECT_EQ(result.reason.find('\n'), std::string::npos) << result.reason;
+    return result;
+  }
+
+  scratch_dir dir_;
+};
+
+TEST_F(InputValidator, TheTextCubecasesWritesIsTheFileJudgesCompile) {
+  std::ifstream file(scratch_dir::native(CUBECASES_VALIDATOR_SOURCE), std::ios::binary);
+  ASSERT_TRUE(file) << CUBECASES_VALIDATOR_SOURCE;
+  const std::string compiled(std::istreambuf_iterator<char>(file), {});
+  const std::string embedded = input_validator_source();
+  // Where they part, rather than both texts whole.
+  std::size_t same = 0;
+  while (same < embedded.size() && same < compiled.size() && embedded[same] == compiled[same]) {
+    ++same;
+  }
+  EXPECT_TRUE(embedded == compiled)
+      << "they part at byte " << same << " of " << embedded.size() << " and " << compiled.size()
+      << ": " << ::testing::PrintToString(embedded.substr(same, 60)) << " against "
+      << ::testing::PrintToString(compiled.substr(same, 60));
+}
+
+TEST_F(InputValidator, AcceptsEveryInputCubecasesWritesWithinItsOwnBounds) {
+  scratch_dir set;
+  const run_result made = run_cubecases(
+      set.path(), {{"--layout", "kattis", "--seed", "7"},
+                   "7\n1 0\n3 3\n1009 504\n50 -1\n2 5\n1009 1009\n4 -2147483648\n"});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  // The cases' n and m, as given above; the bounds hold them inclusively.
+  const char* bounds[][4] = {
+      {"n_min=1", "n_max=1", "m_min=0", "m_max=0"},
+      {"n_min=3", "n_max=3", "m_min=3", "m_max=3"},
+      {"n_min=1009", "n_max=1009", "m_min=504", "m_max=504"},
+      {"n_min=50", "n_max=50", "m_min=-1", "m_max=-1"},
+      {"n_min=2", "n_max=2", "m_min=5", "m_max=5"},
+      {"n_min=1009", "n_max=1009", "m_min=1009", "m_max=1009"},
+      {"n_min=4", "n_max=4", "m_min=-2147483648", "m_max=-2147483648"},
+  };
+  for (int i = 0; i < 7; ++i) {
+    const std::string name = "0" + std::to_string(i + 1) + ".in";
+    const std::string input = set.read(name);
+    ASSERT_FALSE(input.empty()) << name;
+    const verdict plain = validate(input);
+    EXPECT_EQ(plain.status, kValid) << name << ": " << plain.reason;
+    const verdict bounded =
+        validate(input, std::vector<std::string>(std::begin(bounds[i]), std::end(bounds[i])));
+    EXPECT_EQ(bounded.status, kValid) << name << ": " << bounded.reason;
+  }
+}
+
+TEST_F(InputValidator, RefusesEveryOtherLayoutWithItsReason) {
+  const std::string cube = "1 2 3 4 5 6\n";
+  std::string cubes_1010;
+  for (int i = 0; i < 1010; ++i) cubes_1010 += cube;
+  struct row {
+    std::string input;
+    const char* reason;  // "" for a valid input
+  };
+  const row rows[] = {
+      {"1 -2147483648\n" + cube, ""},
+      {"1 2147483647\n" + cube, ""},
+      {"1 0\r\n" + cube, "line 1: CR LF line end"},
+      {"1 0\n1 2 3 4 5 6\r\n", "line 2: CR LF line end"},
+      {"1  0\n" + cube, "line 1: more than one space between fields"},
+      {" 1 0\n" + cube, "line 1: space at the start of the line"},
+      {"1 0\n1 2 3 4 5 6 \n", "line 2: space at the end of the line"},
+      {"1 0\n1 2 3\t4 5 6\n", "line 2: tab"},
+      {"01 0\n" + cube, "line 1: leading zero in \"01\""},
+      {"1 +5\n" + cube, "line 1: '+' sign in \"+5\""},
+      {"1 -0\n" + cube, "line 1: minus sign on zero in \"-0\""},
+      {"1 2147483648\n" + cube,
+       "line 1: expected n and m, found \"2147483648\", beyond the range of int"},
+      {"1 -2147483649\n" + cube,
+       "line 1: expected n and m, found \"-2147483649\", beyond the range of int"},
+      {"1 0\n1 2 3 4 5 6", "line 2: no final line feed"},
+      {"1 0\n1 2 3 4 5 5\n", "line 2: the labels are not an arrangement of 1 to 6"},
+      {"1 0\n1 2 3 4 5 7\n", "line 2: the labels are not an arrangement of 1 to 6"},
+      {"1 0\n1 2 3 4 5\n", "line 2: expected six labels, found 5 fields"},
+      {"1 0\n1 2 3 4 5 x\n", "line 2: expected six labels, found \"x\""},
+      {"3 0\n" + cube + cube, "line 4: expected cube 3 of 3, found end of file"},
+      {"1 0\n" + cube + cube, "line 3: extra line after the last cube"},
+      {"1 0\n" + cube + "\n", "line 3: extra line after the last cube"},
+      {"1 0\n" + cube + "x", "line 3: extra line after the last cube"},
+      // Where a text-mode read would see the end of the file.
+      {"1 0\n" + cube + "\x1a", "line 3: extra line after the last cube"},
+      {"0 0\n", "line 1: n must be between 1 and 1009, got 0"},
+      {"1010 0\n" + cubes_1010, "line 1: n must be between 1 and 1009, got 1010"},
+      {"", "line 1: expected n and m, found end of file"},
+      {"1 0\n" + std::string(300, '1') + "\n", "line 2: line too long"},
+  };
+  for (const row& r : rows) {
+    const verdict got = validate(r.input);
+    EXPECT_EQ(got.status, *r.reason ? kInvalid : kValid) << r.input.substr(0, 40);
+    EXPECT_EQ(got.reason, r.reason) << r.input.substr(0, 40);
+  }
+}
+
+TEST_F(InputValidator, HoldsTheCaseToTheBoundsItIsGivenAndRefusesBadOnes) {
+  const std::string input = "2 -1\n1 2 3 4 5 6\n6 5 4 3 2 1\n";
+  struct row {
+    std::vector<std::string> args;
+    int status;
+    const char* reason;
+  };
+  const row rows[] = {
+      {{"m_max=-1", "n_min=2", "m_min=-1", "n_max=2"}, kValid, ""},
+      {{"n_max=1009"}, kValid, ""},
+      {{"n_max=1"}, kInvalid, "line 1: n = 2 is above n_max = 1"},
+      {{"n_min=3"}, kInvalid, "line 1: n = 2 is below n_min = 3"},
+      {{"m_min=0", "n_max=5"}, kInvalid, "line 1: m = -1 is below m_min = 0"},
+      {{"m_max=-2"}, kInvalid, "line 1: m = -1 is above m_max = -2"},
+      // Faults of the package, not of the input: status 1.
+      {{"n_max"}, 1,
+       "input validator: unknown argument \"n_max\"; the known ones are n_min=, n_max=, m_min= "
+       "and m_max="},
+      {{"k_max=3"}, 1,
+       "input validator: unknown argument \"k_max=3\"; the known ones are n_min=, n_max=, m_min= "
+       "and m_max="},
+      {{"n_min=1 n_max=5"}, 1, "input validator: the value of \"n_min=1 n_max=5\" is not an int"},
+      {{"m_max=2147483648"}, 1, "input validator: the value of \"m_max=2147483648\" is not an int"},
+      {{"n_max="}, 1, "input validator: the value of \"n_max=\" is not an int"},
+      {{"n_max=5", "n_max=6"}, 1, "input validator: n_max given twice"},
+      {{"n_min=5", "n_max=4"}, 1, "input validator: n_min is above n_max"},
+  };
+  for (const row& r : rows) {
+    const verdict got = validate(input, r.args);
+    EXPECT_EQ(got.status, r.status) << r.args[0];
+    EXPECT_EQ(got.reason, r.reason) << r.args[0];
+  }
+}
+
+// A valid input of a few cubes drawn from `engine`.
+std::string small_valid_input(std::mt19937& engine) {
+  static const char* const kMs[] = {"0", "1", "-1", "7", "2147483647", "-2147483648"};
+  const int n = 1 + static_cast<int>(engine() % 3);
+  std::string text = std::to_string(n) + " " + kMs[engine() % 6] + "\n";
+  for (int cube = 0; cube < n; ++cube) {
+    char labels[] = {'1', '2', '3', '4', '5', '6'};
+    for (int left = 6; left > 1; --left) std::swap(labels[left - 1], labels[engine() % left]);
+    for (int at = 0; at < 6; ++at) {
+      text += labels[at];
+      text += at < 5 ? ' ' : '\n';
+    }
+  }
+  return text;
+}
+
+TEST_F(InputValidator, GivesTheVerdictAndReasonOfCubecasesStrictReadingOnAnyBytes) {
+  // Bytes that make or break the layout, and some that no number holds.
+  static const char kBytes[] = {' ', '\t', '\r', '\n', '0', '1', '6', '7', '9', '+', '-', 'x',
+                                '\0', '\x1a', '\xff'};
+  std::mt19937 engine(20261220);
+  // A run of the validator costs far more under Wine and the sanitizers.
+  const int inputs = testing::kWindows || testing::kAddressSanitizer ? 200 : 2000;
+  int valid = 0;
+  for (int i = 0; i < inputs; ++i) {
+    std::string input = small_valid_input(engine);
+    // One input in eight as drawn; the others flipped, grown or cut a
+    // byte at a time, once to three times.
+    const int edits = i % 8 == 0 ? 0 : 1 + static_cast<int>(engine() % 3);
+    for (int edit = 0; edit < edits; ++edit) {
+      const char byte = kBytes[engine() % sizeof kBytes];
+      const std::size_t at = engine() % (input.size() + 1);
+      const unsigned how = engine() % 3;
+      if (how == 0 && at < input.size()) input[at] = byte;
+      if (how == 1) input.insert(at, 1, byte);
+      if (how == 2 && at < input.size()) input.erase(at, 1);
+    }
+    dir_.write("case.in", input);
+    std::string expected;  // "" when cubecases reads it as generated
+    try {
+      read_case_file(system_file_system(), dir_.file("case.in"),
+                     {case_file_format::generated, /*regular_only=*/true});
+    } catch (const failure& error) {
+      // "<path>:<line>: <why>", which the validator writes "line <line>: <why>".
+      expected = "line " + std::string(error.what()).substr(dir_.file("case.in").size() + 1);
+    }
+    const verdict got = validate(input);
+    ASSERT_EQ(got.status, expected.empty() ? kValid : kInvalid) << ::testing::PrintToString(input);
+    ASSERT_EQ(got.reason, expected) << ::testing::PrintToString(input);
+    valid += expected.empty() ? 1 : 0;
+  }
+  // Both verdicts were met often.
+  EXPECT_GT(valid, inputs / 10);
+  EXPECT_LT(valid, inputs / 2);
+}
+
+}  // namespace
+}  // namespace cubecases
