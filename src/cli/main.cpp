@@ -81,6 +81,9 @@ bool run_judge(const options& parsed, file_system& files) {
   settings.layout = parsed.layout;
   settings.report = parsed.report;
   settings.first_failure = parsed.first_failure;
+  settings.time_limit_given = parsed.time_limit_given;
+  settings.memory_limit_given = parsed.memory_limit_given;
+  settings.write_time_limit = parsed.write_time_limit;
   settings.show_progress = standard_error_is_terminal();
   return judge_current_directory(parsed.operands, settings, files, stdout, stderr);
 }

@@ -178,10 +178,14 @@ void read_value(option_id id, const char* text, options& parsed) {
     case option_id::from: parsed.from = parse_name(id, text, "a manifest file name"); break;
     case option_id::plan: parsed.plan = parse_name(id, text, "a plan file name"); break;
     case option_id::write_time_limit: parsed.write_time_limit = true; break;
-    case option_id::time_limit: parsed.limits.time_limit_seconds = parse_time_limit(text); break;
+    case option_id::time_limit:
+      parsed.limits.time_limit_seconds = parse_time_limit(text);
+      parsed.time_limit_given = true;
+      break;
     case option_id::memory_limit:
       parsed.limits.memory_limit_mb =
           static_cast<int>(parse_option_number(id, text, 1, kMaxMemoryLimit));
+      parsed.memory_limit_given = true;
       break;
     case option_id::report: parsed.report = parse_name(id, text, "a file name"); break;
     case option_id::first_failure: parsed.first_failure = true; break;

@@ -26,6 +26,8 @@ struct options {
   std::optional<std::string> plan;  // a generating run from a problem's plan
   std::vector<std::string> operands;
   judge_limits limits;
+  bool time_limit_given = false;    // --time-limit, else a problem's own or the default
+  bool memory_limit_given = false;  // --memory-limit, likewise
   std::optional<std::string> report;
   bool first_failure = false;  // --judge: stop each program at its first case not AC
   bool write_time_limit = false;  // --judge: record the limit found in the package

@@ -17,7 +17,9 @@
 #include "cube.h"
 #include "failure.h"
 #include "manifest.h"
+#include "problem_score.h"
 #include "report_line.h"
+#include "time_limit_rule.h"
 #include "token_reader.h"
 #include "work_pool.h"
 
@@ -40,7 +42,19 @@ struct judge_case {
 struct judged_set {
   case_naming naming{set_layout::dot, 1};
   std::vector<judge_case> cases;
+  // A problem's groups, in case order (empty for a plain set), and the
+  // time limit its plan gives (0 for none).
+  std::vector<case_group> groups;
+  double plan_time_limit = 0;
+  int plan_memory_limit = 0;  // MB, 0 for none
 };
+
+// How the case at `at` is named in messages: by its number in a plain set
+// ("case 3"), by its input file in a problem's ("data/secret/full/03.in").
+std::string case_label(const judged_set& set, std::size_t at) {
+  if (set.groups.empty()) return "case " + std::to_string(set.cases[at].number);
+  return set.cases[at].input;
+}
 
 // The process limits of one run under `limits`: output bounded to 64 MB.
 process_limits process_limits_of(const judge_limits& limits) {
@@ -97,6 +111,7 @@ std::string megabytes_text(std::int64_t bytes) {
 struct program_result {
   std::string program;
   verdict expected = verdict::accepted;
+  program_expectation expectation;  // a problem's: its folders and its expected score
   std::vector<judged_run> runs;  // in case order, as far as they were run
   verdict overall = verdict::accepted;
   std::size_t first_failed = 0;  // the index of the first case not AC
@@ -121,32 +136,114 @@ nlohmann::json seconds_value(double seconds) {
   return std::round(seconds * 1000) / 1000;
 }
 
+// The verdicts of a program's cases, in case order, as far as it ran.
+std::vector<verdict> verdicts_of(const program_result& result) {
+  std::vector<verdict> verdicts;
+  for (const judged_run& run : result.runs) verdicts.push_back(run.result);
+  return verdicts;
+}
+
+problem_score score_of(const program_result& result, const judged_set& set) {
+  return score_on_groups(set.groups, verdicts_of(result));
+}
+
+// Where a problem's time limit comes from.
+enum class limit_source { option, plan, found };
+
+// A problem's time limit: where it comes from, the rule of its package,
+// and, when found from the accepted programs, the case it was found from.
+struct problem_timing {
+  limit_source source = limit_source::option;
+  time_limit_rule rule;
+  double limit = 0;  // 0 while it is being found, and when none was found
+  double slowest_accepted = 0;
+  std::string slowest_where;  // "submissions/accepted/sol, data/secret/full/04.in"
+};
+
+double rounded_value(double value) { return std::round(value * 1000) / 1000; }
+
+// The report's "time_limit" of a problem: how its limit was set.
+nlohmann::json timing_entry(const problem_timing& timing) {
+  static const char* const kSources[] = {"option", "plan", "found"};
+  nlohmann::json entry = {{"source", kSources[static_cast<int>(timing.source)]},
+                          {"rule", timing.rule.version},
+                          {"ac_to_time_limit", timing.rule.ac_to_time_limit},
+                          {"time_resolution", timing.rule.time_resolution},
+                          {"time_limit_to_tle", timing.rule.time_limit_to_tle}};
+  if (timing.source == limit_source::found) {
+    entry["calibration_seconds"] = seconds_value(kCalibrationSeconds);
+    entry["slowest_ac_seconds"] = nullptr;
+    entry["tle_margin_seconds"] = nullptr;
+    if (timing.limit > 0) {
+      entry["slowest_ac_seconds"] = rounded_value(timing.slowest_accepted);
+      entry["tle_margin_seconds"] = seconds_value(timing.limit * timing.rule.time_limit_to_tle);
+    }
+  }
+  return entry;
+}
+
+// The fields a problem adds to a program's entry: its expected score, its
+// score and each group's verdict and points.
+void add_problem_fields(nlohmann::json& entry, const program_result& result,
+                        const judged_set& set) {
+  const problem_score scored = score_of(result, set);
+  nlohmann::json groups = nlohmann::json::array();
+  for (std::size_t at = 0; at < set.groups.size(); ++at) {
+    const group_result& group = scored.groups[at];
+    const bool run = group.complete || group.first_failed;
+    groups.push_back(
+        {{"name", set.groups[at].name},
+         {"verdict", run ? nlohmann::json(verdict_name(group.result)) : nlohmann::json(nullptr)},
+         {"points", group.points},
+         {"max_points", set.groups[at].points},
+         {"first_failure", group.first_failed
+                               ? nlohmann::json(valid_utf8(set.cases[*group.first_failed].input))
+                               : nlohmann::json(nullptr)}});
+  }
+  if (result.expectation.partial) entry["expected"] = "PAC";
+  entry["expected_score"] = result.expectation.score ? nlohmann::json(*result.expectation.score)
+                                                     : nlohmann::json(nullptr);
+  entry["score"] = scored.score;
+  entry["groups"] = std::move(groups);
+}
+
 // The report, for scripts: every program judged so far, with the cases it
-// ran.  `interrupted` when the run was cut short.
-std::string report_text(const judge_limits& limits, const std::vector<judge_case>& cases,
-                        const std::vector<program_result>& results, bool interrupted) {
+// ran.  `interrupted` when the run was cut short.  A problem's (`timing`
+// given) adds how its time limit was set, its points and the programs'
+// scores and groups.
+std::string report_text(const judge_limits& limits, const judged_set& set,
+                        const std::vector<program_result>& results, const problem_timing* timing,
+                        bool interrupted) {
+  const std::vector<judge_case>& cases = set.cases;
   nlohmann::json programs = nlohmann::json::array();
-  auto rounded = [](double value) { return std::round(value * 1000) / 1000; };
   for (const program_result& result : results) {
     nlohmann::json runs = nlohmann::json::array();
     for (std::size_t at = 0; at < result.runs.size(); ++at) {
       const judged_run& run = result.runs[at];
       runs.push_back({{"case", cases[at].number},
                       {"verdict", verdict_name(run.result)},
-                      {"cpu_seconds", rounded(run.cpu_seconds)},
-                      {"wall_seconds", rounded(run.wall_seconds)},
-                      {"peak_memory_mb", rounded(megabytes(run.peak_memory_bytes))}});
+                      {"cpu_seconds", rounded_value(run.cpu_seconds)},
+                      {"wall_seconds", rounded_value(run.wall_seconds)},
+                      {"peak_memory_mb", rounded_value(megabytes(run.peak_memory_bytes))}});
+      if (timing) runs.back()["input"] = valid_utf8(cases[at].input);
     }
     programs.push_back({{"program", valid_utf8(result.program)},
                         {"expected", verdict_name(result.expected)},
                         {"verdict", verdict_name(overall_verdict(result.runs))},
                         {"cases_not_run", cases.size() - result.runs.size()},
                         {"cases", std::move(runs)}});
+    if (timing) add_problem_fields(programs.back(), result, set);
   }
-  const nlohmann::json report = {{"time_limit_seconds", seconds_value(limits.time_limit_seconds)},
-                                 {"memory_limit_mb", limits.memory_limit_mb},
-                                 {"interrupted", interrupted},
-                                 {"programs", std::move(programs)}};
+  nlohmann::json report = {{"time_limit_seconds", seconds_value(limits.time_limit_seconds)},
+                           {"memory_limit_mb", limits.memory_limit_mb},
+                           {"interrupted", interrupted},
+                           {"programs", std::move(programs)}};
+  if (timing) {
+    report["time_limit_seconds"] =
+        timing->limit > 0 ? seconds_value(timing->limit) : nlohmann::json(nullptr);
+    report["time_limit"] = timing_entry(*timing);
+    report["max_score"] = score_on_groups(set.groups, {}).max_score;
+  }
   return report.dump(2) + "\n";
 }
 
@@ -198,7 +295,9 @@ judged_set set_to_judge(file_system& files, std::optional<set_layout> layout) {
   // was interrupted lists fewer than it was asked for, and files an earlier
   // run left at the numbers after them are not of this set.
   const int listed = described ? static_cast<int>(described->cases.size()) : 0;
-  judged_set judged{set.naming, {}};
+  judged_set judged{set.naming, {}, set.groups,
+                    described ? described->header.time_limit_seconds : 0,
+                    described ? described->header.memory_limit_mb : 0};
   int next = 1;
   for (const case_presence& found : set.cases) {
     if (described && found.number > listed) break;
@@ -311,9 +410,13 @@ void check_report_can_be_written(file_system& files, const std::string& name) {
 // Everything that would fail the run later, checked before the first
 // program runs: every program, and where the report goes.
 void check_before_running(file_system& files, const std::vector<std::string>& programs,
-                          const judge_settings& settings, const case_naming& naming) {
+                          const judge_settings& settings, const judged_set& set) {
+  if (settings.write_time_limit && set.groups.empty()) {
+    throw failure("--write-time-limit: the set has no groups; only a problem's time limit is "
+                  "found from its accepted programs");
+  }
   if (settings.report) {
-    const std::string clash = clash_with_set(*settings.report, naming);
+    const std::string clash = clash_with_set(*settings.report, set.naming);
     if (!clash.empty()) {
       throw failure("--report " + *settings.report + ": " + clash +
                     "; write the report outside the test set");
@@ -321,6 +424,71 @@ void check_before_running(file_system& files, const std::vector<std::string>& pr
   }
   for (const std::string& program : programs) check_program(files, program);
   if (settings.report) check_report_can_be_written(files, *settings.report);
+}
+
+// ---- A problem's expectations and time limit, before the first run ---------
+
+// Whether a program is expected to be accepted in full: one of those a
+// problem's time limit is found from.
+bool expected_accepted(const program_expectation& expected) {
+  return expected.expected == verdict::accepted && !expected.partial;
+}
+
+// Where the time limit of the problem `set` comes from: --time-limit, else
+// its plan, else it is to be found; and the rule of its package.
+problem_timing timing_of(file_system& files, const judge_settings& settings,
+                         const judged_set& set) {
+  problem_timing timing;
+  timing.rule = time_limit_rule_of(files, set.naming.layout());
+  if (settings.time_limit_given) {
+    timing.limit = settings.limits.time_limit_seconds;
+  } else if (set.plan_time_limit > 0) {
+    timing.source = limit_source::plan;
+    timing.limit = set.plan_time_limit;
+  } else {
+    timing.source = limit_source::found;
+  }
+  return timing;
+}
+
+// The expectation of each program on the problem `set`, its expected
+// score read; throws `failure` for what judge_current_directory checks of
+// a problem before the first run.
+std::vector<program_expectation> problem_expectations(file_system& files,
+                                                      const std::vector<std::string>& programs,
+                                                      const judge_settings& settings,
+                                                      const judged_set& set,
+                                                      const problem_timing& timing) {
+  check_groups(set.groups, set.cases.size());
+  const int max_score = score_on_groups(set.groups, {}).max_score;
+  std::vector<program_expectation> expectations;
+  for (const std::string& program : programs) {
+    program_expectation expected = expectation_of_folders(program);
+    expected.score = expected_score_of(files, program);
+    if (expected.score && max_score == 0) {
+      throw failure(program + ": it has an expected score, but the problem's groups score no "
+                              "points");
+    }
+    if (expected.score && *expected.score > max_score) {
+      throw failure(program + ": its expected score " + std::to_string(*expected.score) +
+                    " is above the problem's " + std::to_string(max_score) + " points");
+    }
+    expectations.push_back(expected);
+  }
+  const bool finding = timing.source == limit_source::found;
+  if (finding && std::none_of(expectations.begin(), expectations.end(), expected_accepted)) {
+    throw failure("no accepted program to find the time limit from: give one (from accepted/), "
+                  "or the limit with --time-limit");
+  }
+  if (settings.write_time_limit && !finding) {
+    throw failure(std::string("--write-time-limit records a time limit found from the accepted "
+                              "programs; this one is given by ") +
+                  (timing.source == limit_source::plan ? "the plan" : "--time-limit"));
+  }
+  if (settings.write_time_limit) {
+    check_time_limit_can_be_written(files, set.naming.layout(), timing.rule);
+  }
+  return expectations;
 }
 
 // ---- Running and printing ---------------------------------------------------
@@ -333,14 +501,28 @@ std::size_t window_of_runs(const work_pool& pool) {
   return pool.threads() == 1 ? 1 : static_cast<std::size_t>(2 * pool.threads());
 }
 
-// Runs `program` on the cases, in case order, on `pool`, and hands each
-// run to `judged` as its case ends, in case order, until `judged` returns
-// false (the runs still going on then are waited for and dropped).  With
-// settings.show_progress, a progress line on `progress` names the case
-// waited for, and is cleared at the end.
+// How the cases of a program are run: under `limits`, and with
+// `time_limit` above 0 judged at that lower limit, limits' being its TLE
+// margin (judge_outcome_at).
+struct case_runner {
+  judge_limits limits;
+  double time_limit = 0;
+
+  judged_run run(const std::string& program, const judge_case& one) const {
+    if (time_limit <= 0) return run_and_judge(program, one.input, one.expected, limits);
+    return judge_outcome_at(run_process(program, {}, one.input, process_limits_of(limits)),
+                            one.expected, limits, time_limit);
+  }
+};
+
+// Runs `program` on the cases, in case order, on `pool` by `runner`, and
+// hands each run to `judged` as its case ends, in case order, until
+// `judged` returns false (the runs still going on then are waited for and
+// dropped).  With settings.show_progress, a progress line on `progress`
+// names the case waited for, and is cleared at the end.
 void run_program(const std::string& program, const std::vector<judge_case>& cases,
-                 work_pool& pool, const judge_settings& settings, std::FILE* progress,
-                 const std::function<bool(const judged_run&)>& judged) {
+                 work_pool& pool, const judge_settings& settings, const case_runner& runner,
+                 std::FILE* progress, const std::function<bool(const judged_run&)>& judged) {
   const std::size_t window = window_of_runs(pool);
   std::deque<std::future<judged_run>> in_flight;
   std::size_t next = 0;
@@ -352,9 +534,8 @@ void run_program(const std::string& program, const std::vector<judge_case>& case
     }
     while (next < cases.size() && in_flight.size() < window) {
       const judge_case& one = cases[next++];
-      in_flight.push_back(pool.submit([&program, &one, &settings] {
-        return run_and_judge(program, one.input, one.expected, settings.limits);
-      }));
+      in_flight.push_back(
+          pool.submit([&program, &one, &runner] { return runner.run(program, one); }));
     }
     const judged_run run = in_flight.front().get();
     in_flight.pop_front();
@@ -367,9 +548,10 @@ void run_program(const std::string& program, const std::vector<judge_case>& case
   }
 }
 
-// The line of a case that is not AC.
-std::string case_line(const std::string& program, int number, const judged_run& run) {
-  return program + ": case " + std::to_string(number) + ": " + verdict_name(run.result) + ": " +
+// The line of a case that is not AC, named by `label` ("case 3").
+std::string case_line(const std::string& program, const std::string& label,
+                      const judged_run& run) {
+  return program + ": " + label + ": " + verdict_name(run.result) + ": " +
          run.detail + " (" + seconds_text(run.cpu_seconds) + " CPU, " +
          seconds_text(run.wall_seconds) + " wall, " + megabytes_text(run.peak_memory_bytes) + ")";
 }
@@ -377,7 +559,10 @@ std::string case_line(const std::string& program, int number, const judged_run& 
 // Fills in what the runs of `result` add up to: the verdict of its first
 // case that is not AC (AC when there is none) and that case, its slowest
 // case and its peak memory.
-void add_up_runs(program_result& result) {
+void add_up_runs(program_result& result, std::size_t case_count) {
+  result.first_failed = case_count;
+  result.slowest = 0;
+  result.peak = 0;
   result.overall = overall_verdict(result.runs);
   for (std::size_t at = 0; at < result.runs.size(); ++at) {
     const judged_run& run = result.runs[at];
@@ -387,8 +572,11 @@ void add_up_runs(program_result& result) {
   }
 }
 
-// The summary line of a program whose runs are added up.
-std::string summary_line(const program_result& result, const std::vector<judge_case>& cases) {
+// The summary line of a program whose runs are added up; `score` comes
+// after the count of cases accepted (", score 30/100", or empty).
+std::string summary_line(const program_result& result, const judged_set& set,
+                         const std::string& score) {
+  const std::vector<judge_case>& cases = set.cases;
   const auto accepted = std::count_if(result.runs.begin(), result.runs.end(),
                                       [](const judged_run& run) {
                                         return run.result == verdict::accepted;
@@ -397,41 +585,40 @@ std::string summary_line(const program_result& result, const std::vector<judge_c
   if (result.overall == verdict::accepted) {
     summary += " " + std::to_string(accepted) + "/" + std::to_string(cases.size());
   } else {
-    summary += " (first on case " + std::to_string(cases[result.first_failed].number) +
-               "), AC " + std::to_string(accepted) + "/" + std::to_string(cases.size());
+    summary += " (first on " + case_label(set, result.first_failed) + "), AC " +
+               std::to_string(accepted) + "/" + std::to_string(cases.size());
   }
+  summary += score;
   const std::size_t not_run = cases.size() - result.runs.size();
   if (not_run > 0) summary += ", " + plural(static_cast<long long>(not_run), "case", "cases") +
                               " not run (--first-failure)";
-  summary += ", slowest " + seconds_text(result.runs[result.slowest].cpu_seconds) + " (case " +
-             std::to_string(cases[result.slowest].number) + "), peak " +
-             megabytes_text(result.peak);
+  summary += ", slowest " + seconds_text(result.runs[result.slowest].cpu_seconds) + " (" +
+             case_label(set, result.slowest) + "), peak " + megabytes_text(result.peak);
   return summary;
 }
 
 // Prints the summary of `result`, whose runs are added up, and, when it
 // does not meet its expectation on the cases it ran, why.  Returns whether
 // it meets it.
-bool report_program(const program_result& result, const std::vector<judge_case>& cases,
-                    std::FILE* out) {
+bool report_program(const program_result& result, const judged_set& set, std::FILE* out) {
   std::vector<verdict> verdicts;
   std::vector<int> numbers;
   for (std::size_t at = 0; at < result.runs.size(); ++at) {
     verdicts.push_back(result.runs[at].result);
-    numbers.push_back(cases[at].number);
+    numbers.push_back(set.cases[at].number);
   }
-  print_line_flushed(out, summary_line(result, cases));
+  print_line_flushed(out, summary_line(result, set, ""));
   std::string why;
   const bool met = meets_expectation(result.expected, verdicts, numbers, why);
   if (!met) print_line_flushed(out, result.program + ": does not meet its expectation: " + why);
   return met;
 }
 
-// Prints the margin the time limit leaves over the slowest case of the
-// accepted programs, when a program is accepted.
-void print_time_limit_margin(const std::vector<program_result>& results,
-                             const std::vector<judge_case>& cases, const judge_limits& limits,
-                             std::FILE* out) {
+// Prints the margin the time limit `time_limit` leaves over the slowest
+// case of the accepted programs, when a program is accepted; `source`
+// says where the limit comes from (" (from the plan)", or empty).
+void print_time_limit_margin(const std::vector<program_result>& results, const judged_set& set,
+                             double time_limit, const std::string& source, std::FILE* out) {
   const program_result* slowest_accepted = nullptr;
   for (const program_result& result : results) {
     if (result.overall != verdict::accepted) continue;
@@ -441,15 +628,15 @@ void print_time_limit_margin(const std::vector<program_result>& results,
     }
   }
   if (!slowest_accepted) return;
-  const std::string limit = short_number(limits.time_limit_seconds) + " s";
+  const std::string limit = short_number(time_limit) + " s" + source;
   const double slowest = slowest_accepted->runs[slowest_accepted->slowest].cpu_seconds;
-  const std::string which = slowest_accepted->program + " case " +
-                            std::to_string(cases[slowest_accepted->slowest].number);
+  const std::string which =
+      slowest_accepted->program + " " + case_label(set, slowest_accepted->slowest);
   if (slowest < 0.005) {
     print_line(out, "time limit " + limit + ": the slowest AC takes under 0.01 s (" + which + ")");
   } else {
     char ratio[32];
-    std::snprintf(ratio, sizeof ratio, "%.1fx", limits.time_limit_seconds / slowest);
+    std::snprintf(ratio, sizeof ratio, "%.1fx", time_limit / slowest);
     print_line(out, "time limit " + limit + " is " + ratio + " the slowest AC (" +
                         seconds_text(slowest) + ", " + which + ")");
   }
@@ -478,52 +665,357 @@ void print_verdict_table(const std::vector<program_result>& results, std::FILE* 
 
 // What the judging has found so far, shared between the run and the
 // clean-up of an interruption, which writes the report from it.  The run
-// changes `results` only under `mutex`.
+// changes `results` and `timing` only under `mutex`.
 struct judging_state {
   std::mutex mutex;
   std::vector<program_result> results;  // the programs judged, then the one being judged
-  bool report_written = false;          // the report is on disk, or being written
+  const judged_set* set = nullptr;
+  problem_timing* timing = nullptr;  // a problem's
+  bool report_written = false;       // the report is on disk, or being written
 };
 
 // Writes the report of `state` to settings.report, once, under its mutex.
-void write_report(judging_state& state, const judge_settings& settings,
-                  const std::vector<judge_case>& cases, file_system& files, bool interrupted) {
+void write_report(judging_state& state, const judge_settings& settings, file_system& files,
+                  bool interrupted) {
   const std::lock_guard<std::mutex> lock(state.mutex);
   if (!settings.report || state.report_written) return;
   state.report_written = true;
   write_file_staged(files, *settings.report,
-                    report_text(settings.limits, cases, state.results, interrupted));
+                    report_text(settings.limits, *state.set, state.results, state.timing,
+                                interrupted));
 }
 
-// Judges `program` on the cases, printing each case that is not AC as it
-// ends, and its summary.  Returns whether it met its expectation.
-bool judge_program(const std::string& program, const std::vector<judge_case>& cases,
-                   work_pool& pool, const judge_settings& settings, judging_state& state,
-                   std::FILE* out, std::FILE* progress) {
+// What every program of a judging run is judged with.
+struct judging_run {
+  work_pool& pool;
+  const judge_settings& settings;
+  judging_state& state;
+  std::FILE* out;
+  std::FILE* progress;
+};
+
+// Runs `program` by `runner` on the set's cases and records its runs in a
+// new result in the run's state, added up at the end.  `judged` is handed
+// each run and the index of its case as it ends, and returns whether to
+// go on.
+program_result& record_program(const std::string& program, const program_expectation& expected,
+                               const case_runner& runner, judging_run& judging,
+                               const std::function<bool(std::size_t, const judged_run&)>& judged) {
+  judging_state& state = judging.state;
+  const std::vector<judge_case>& cases = state.set->cases;
   {
     const std::lock_guard<std::mutex> lock(state.mutex);
     program_result started;
     started.program = program;
-    started.expected = expected_verdict_of(program);
+    started.expected = expected.expected;
+    started.expectation = expected;
     started.first_failed = cases.size();
     state.results.push_back(std::move(started));
   }
   program_result& result = state.results.back();
-  run_program(program, cases, pool, settings, progress, [&](const judged_run& run) {
-    const int number = cases[result.runs.size()].number;
+  const auto record = [&](const judged_run& run) {
+    const std::size_t at = result.runs.size();
     {
       const std::lock_guard<std::mutex> lock(state.mutex);
       result.runs.push_back(run);
     }
-    if (run.result == verdict::accepted) return true;
-    print_line_flushed(out, case_line(program, number, run));
-    return !settings.first_failure;
-  });
+    return judged(at, run);
+  };
+  run_program(program, cases, judging.pool, judging.settings, runner, judging.progress, record);
   {
     const std::lock_guard<std::mutex> lock(state.mutex);
-    add_up_runs(result);
+    add_up_runs(result, cases.size());
   }
-  return report_program(result, cases, out);
+  return result;
+}
+
+// Judges `program` on the cases, printing each case that is not AC as it
+// ends, and its summary.  Returns whether it met its expectation.
+bool judge_program(const std::string& program, judging_run& judging) {
+  program_expectation expected;
+  expected.expected = expected_verdict_of(program);
+  const judged_set& set = *judging.state.set;
+  const program_result& result = record_program(
+      program, expected, {judging.settings.limits, 0}, judging,
+      [&](std::size_t at, const judged_run& run) {
+        if (run.result == verdict::accepted) return true;
+        print_line_flushed(judging.out, case_line(program, case_label(set, at), run));
+        return !judging.settings.first_failure;
+      });
+  return report_program(result, set, judging.out);
+}
+
+// ---- Judging a problem -------------------------------------------------------
+
+// The index of the group of each case of the problem `set`.
+std::vector<std::size_t> group_of_cases(const judged_set& set) {
+  std::vector<std::size_t> group_of;
+  for (std::size_t group = 0; group < set.groups.size(); ++group) {
+    group_of.insert(group_of.end(), static_cast<std::size_t>(set.groups[group].case_count),
+                    group);
+  }
+  return group_of;
+}
+
+// The index of the slowest AC case of `result`, when one is AC.
+std::optional<std::size_t> slowest_accepted_case(const program_result& result) {
+  std::optional<std::size_t> slowest;
+  for (std::size_t at = 0; at < result.runs.size(); ++at) {
+    const judged_run& run = result.runs[at];
+    if (run.result != verdict::accepted) continue;
+    if (!slowest || run.cpu_seconds > result.runs[*slowest].cpu_seconds) slowest = at;
+  }
+  return slowest;
+}
+
+// The line of a problem's groups: each one's verdict (or "not run"), and
+// in a group that has points, the points it got of them.
+std::string groups_line(const judged_set& set, const problem_score& scored) {
+  std::string line = "  groups:";
+  for (std::size_t at = 0; at < set.groups.size(); ++at) {
+    const group_result& group = scored.groups[at];
+    const bool run = group.complete || group.first_failed;
+    line += std::string(at == 0 ? " " : ", ") + set.groups[at].name + " " +
+            (run ? verdict_name(group.result) : "not run");
+    if (set.groups[at].points > 0) {
+      line += " " + std::to_string(group.points) + "/" + std::to_string(set.groups[at].points);
+    }
+  }
+  return line;
+}
+
+// Whether a time_limit_exceeded/ program went past the TLE margin of a
+// found limit on some case, as it must; else `why` says it did not.
+bool meets_tle_margin(const program_result& result, const problem_timing& timing,
+                      std::string& why) {
+  if (timing.source != limit_source::found || timing.limit <= 0 ||
+      result.expected != verdict::time_limit_exceeded) {
+    return true;
+  }
+  for (const judged_run& run : result.runs) {
+    if (run.result == verdict::time_limit_exceeded && run.past_margin) return true;
+  }
+  why = "expected TLE past the TLE margin " +
+        short_number(timing.limit * timing.rule.time_limit_to_tle) +
+        " s on a case, got TLE only within it";
+  return false;
+}
+
+// The warning for a program expected to be accepted, in full or partly,
+// whose slowest AC case leaves the time limit less margin than the rule
+// asks; empty when there is none.
+std::string margin_warning(const program_result& result, const judged_set& set,
+                           const problem_timing& timing) {
+  const std::optional<std::size_t> slowest = slowest_accepted_case(result);
+  if (timing.limit <= 0 || result.expected != verdict::accepted || !slowest) return "";
+  const double seconds = result.runs[*slowest].cpu_seconds;
+  if (leaves_margin(seconds, timing.limit, timing.rule)) return "";
+  return result.program + ": warning: its slowest AC case, " + seconds_text(seconds) + " on " +
+         set.cases[*slowest].input + ", is within the margin: x " +
+         short_number(timing.rule.ac_to_time_limit) + " is over the time limit " +
+         short_number(timing.limit) + " s";
+}
+
+// Prints what a problem's program got, its runs added up: with
+// `print_failures` first the first case of each group that is not AC;
+// then its summary with its score, the line of its groups, why it does
+// not meet its expectation, and the margin warning.  Returns whether it
+// meets its expectation.
+bool report_problem_program(const program_result& result, const judged_set& set,
+                            const problem_timing& timing, bool print_failures, std::FILE* out) {
+  const problem_score scored = score_of(result, set);
+  for (const group_result& group : scored.groups) {
+    if (!print_failures || !group.first_failed) continue;
+    print_line_flushed(out, case_line(result.program, set.cases[*group.first_failed].input,
+                                      result.runs[*group.first_failed]));
+  }
+  const std::string score = scored.max_score == 0 ? std::string()
+                                                  : ", score " + std::to_string(scored.score) +
+                                                        "/" + std::to_string(scored.max_score);
+  print_line_flushed(out, summary_line(result, set, score));
+  print_line_flushed(out, groups_line(set, scored));
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < result.runs.size(); ++at) names.push_back(set.cases[at].input);
+  std::string why;
+  const bool met =
+      meets_problem_expectation(result.expectation, scored, verdicts_of(result), names, why) &&
+      meets_tle_margin(result, timing, why);
+  if (!met) print_line_flushed(out, result.program + ": does not meet its expectation: " + why);
+  const std::string warning = margin_warning(result, set, timing);
+  if (!warning.empty()) print_line_flushed(out, warning);
+  return met;
+}
+
+// Judges a problem's `program` by `runner`.  With `live`, prints the first
+// case of each group that is not AC as it ends, and then what it got
+// (report_problem_program), and returns whether it met its expectation;
+// without, prints nothing and returns true, to be reported later.
+bool judge_problem_program(const std::string& program, const program_expectation& expected,
+                           const case_runner& runner, bool live, judging_run& judging) {
+  const judged_set& set = *judging.state.set;
+  const std::vector<std::size_t> group_of = group_of_cases(set);
+  std::vector<bool> failed(set.groups.size(), false);
+  const program_result& result = record_program(
+      program, expected, runner, judging, [&](std::size_t at, const judged_run& run) {
+        if (run.result == verdict::accepted) return true;
+        if (live && !failed[group_of[at]]) {
+          print_line_flushed(judging.out, case_line(program, set.cases[at].input, run));
+        }
+        failed[group_of[at]] = true;
+        return !judging.settings.first_failure;
+      });
+  return !live || report_problem_program(result, set, *judging.state.timing, false, judging.out);
+}
+
+// Makes TLE each run of `result` that used more CPU time than `limit`, as
+// a judge with that limit would have stopped it, and adds the runs up again.
+void judge_at_limit(program_result& result, std::size_t case_count, double limit) {
+  for (judged_run& run : result.runs) {
+    if (run.result == verdict::time_limit_exceeded || run.cpu_seconds <= limit) continue;
+    run.result = verdict::time_limit_exceeded;
+    run.detail = "CPU time " + seconds_text(run.cpu_seconds) + ", over the limit " +
+                 short_number(limit) + " s";
+  }
+  add_up_runs(result, case_count);
+}
+
+// Finds the time limit from `results`, the accepted programs': that of
+// their slowest AC case by the rule; none (0) when no case is AC.
+void find_time_limit(const std::vector<program_result>& results, const judged_set& set,
+                     problem_timing& timing) {
+  bool any = false;
+  for (const program_result& result : results) {
+    const std::optional<std::size_t> slowest = slowest_accepted_case(result);
+    if (!slowest) continue;
+    const double seconds = result.runs[*slowest].cpu_seconds;
+    if (any && seconds <= timing.slowest_accepted) continue;
+    any = true;
+    timing.slowest_accepted = seconds;
+    timing.slowest_where = result.program + ", " + set.cases[*slowest].input;
+  }
+  if (any) timing.limit = time_limit_for(timing.slowest_accepted, timing.rule);
+}
+
+// Prints the time limit found, how, and its TLE margin.
+void print_found_limit(const problem_timing& timing, std::FILE* out) {
+  if (timing.limit <= 0) {
+    print_line_flushed(out, "time limit not found: no accepted program is AC on a case; the "
+                            "programs are judged under the calibration limit " +
+                                short_number(kCalibrationSeconds) + " s");
+    return;
+  }
+  const time_limit_rule& rule = timing.rule;
+  print_line_flushed(
+      out, "time limit " + short_number(timing.limit) + " s, found by the " + rule.version +
+               " rule: the slowest AC case, " + seconds_text(timing.slowest_accepted) + " (" +
+               timing.slowest_where + "), x " + short_number(rule.ac_to_time_limit) + " = " +
+               seconds_text(timing.slowest_accepted * rule.ac_to_time_limit) +
+               ", rounded up to a whole multiple of " + short_number(rule.time_resolution) + " s");
+  print_line_flushed(out, "TLE margin " + short_number(timing.limit * rule.time_limit_to_tle) +
+                              " s (x " + short_number(rule.time_limit_to_tle) +
+                              "): each time_limit_exceeded program must exceed it on some "
+                              "case; the programs not accepted run under it");
+}
+
+// How the programs that are not run to find the limit are run: under the
+// limit given; under the TLE margin of the limit found, judged at it; under
+// the calibration limit when none was found.
+case_runner runner_after_finding(const judge_limits& given, const problem_timing& timing) {
+  case_runner runner{given, 0};
+  if (timing.source != limit_source::found) {
+    runner.limits.time_limit_seconds = timing.limit;
+  } else if (timing.limit > 0) {
+    runner.limits.time_limit_seconds = timing.limit * timing.rule.time_limit_to_tle;
+    runner.time_limit = timing.limit;
+  } else {
+    runner.limits.time_limit_seconds = kCalibrationSeconds;
+  }
+  return runner;
+}
+
+// Runs the programs expected to be accepted (those of `expectations` that
+// are) under the calibration limit, finds the time limit from them, judges
+// them at it and prints them.  Returns the indices of the other programs,
+// and in `accepted_met` whether these met their expectations.
+std::vector<std::size_t> judge_to_find_limit(const std::vector<std::string>& programs,
+                                             const std::vector<program_expectation>& expectations,
+                                             judging_run& judging, bool& accepted_met) {
+  judging_state& state = judging.state;
+  problem_timing& timing = *state.timing;
+  print_line_flushed(judging.out,
+                     "time limit: to be found from the accepted programs, which run first, "
+                     "under " + short_number(kCalibrationSeconds) + " s");
+  case_runner calibration{judging.settings.limits, 0};
+  calibration.limits.time_limit_seconds = kCalibrationSeconds;
+  std::vector<std::size_t> others;
+  for (std::size_t at = 0; at < programs.size(); ++at) {
+    if (!expected_accepted(expectations[at])) {
+      others.push_back(at);
+      continue;
+    }
+    judge_problem_program(programs[at], expectations[at], calibration, false, judging);
+  }
+  {
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    find_time_limit(state.results, *state.set, timing);
+    for (program_result& result : state.results) {
+      if (timing.limit > 0) judge_at_limit(result, state.set->cases.size(), timing.limit);
+    }
+  }
+  print_found_limit(timing, judging.out);
+  for (const program_result& result : state.results) {
+    if (!report_problem_program(result, *state.set, timing, true, judging.out)) {
+      accepted_met = false;
+    }
+  }
+  return others;
+}
+
+// Judges the programs of a problem, as judge_current_directory says.
+// Returns whether every program met its expectation, and in
+// `accepted_met` whether those expected to be accepted did.
+bool judge_problem(const std::vector<std::string>& programs,
+                   const std::vector<program_expectation>& expectations, judging_run& judging,
+                   bool& accepted_met) {
+  const problem_timing& timing = *judging.state.timing;
+  const bool finding = timing.source == limit_source::found;
+  accepted_met = true;
+  std::vector<std::size_t> order;
+  if (finding) {
+    order = judge_to_find_limit(programs, expectations, judging, accepted_met);
+  } else {
+    for (std::size_t at = 0; at < programs.size(); ++at) order.push_back(at);
+  }
+  const case_runner runner = runner_after_finding(judging.settings.limits, timing);
+  bool all_met = accepted_met;
+  for (const std::size_t at : order) {
+    if (judge_problem_program(programs[at], expectations[at], runner, true, judging)) continue;
+    all_met = false;
+    if (expected_accepted(expectations[at])) accepted_met = false;
+  }
+  if (!finding) {
+    const char* source =
+        timing.source == limit_source::plan ? " (from the plan)" : " (from --time-limit)";
+    print_time_limit_margin(judging.state.results, *judging.state.set, timing.limit, source,
+                            judging.out);
+  }
+  return all_met;
+}
+
+// Records the time limit found in the package, when one was found and
+// every program expected to be accepted met its expectation, and says so.
+void record_found_limit(file_system& files, const judged_set& set, const problem_timing& timing,
+                        bool accepted_met, std::FILE* out) {
+  const std::string file = time_limit_file(set.naming.layout(), timing.rule);
+  if (timing.limit <= 0) {
+    print_line(out, "time limit not written to " + file + ": none was found");
+  } else if (!accepted_met) {
+    print_line(out, "time limit not written to " + file +
+                        ": an accepted program does not meet its expectation");
+  } else {
+    write_time_limit(files, set.naming.layout(), timing.rule, timing.limit);
+    print_line(out, "time limit " + short_number(timing.limit) + " s written to " + file);
+  }
 }
 
 }  // namespace
@@ -602,29 +1094,22 @@ judged_run run_and_judge(const std::string& program, const std::string& input_fi
 }
 
 verdict expected_verdict_of(const std::string& program) {
-  static const std::pair<std::string_view, verdict> kFolders[] = {
-      {"accepted", verdict::accepted},
-      {"wrong_answer", verdict::wrong_answer},
-      {"time_limit_exceeded", verdict::time_limit_exceeded},
-      {"memory_limit_exceeded", verdict::memory_limit_exceeded},
-      {"run_time_error", verdict::run_time_error},
-  };
   verdict expected = verdict::accepted;
-  const std::string_view path = program;
-  std::size_t begin = 0;
-  for (std::size_t at = 0; at < path.size(); ++at) {
-    if (path[at] != '/' && path[at] != '\\') continue;
-    const std::string_view folder = path.substr(begin, at - begin);
-    for (const auto& [name, folder_verdict] : kFolders) {
-      if (folder == name) expected = folder_verdict;
-    }
-    begin = at + 1;
+  for (const std::string_view folder : folders_of(program)) {
+    if (const std::optional<verdict> named = verdict_of_folder(folder)) expected = *named;
   }
   return expected;
 }
 
 bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
                        const std::vector<int>& numbers, std::string& why) {
+  std::vector<std::string> names;
+  for (const int number : numbers) names.push_back("case " + std::to_string(number));
+  return meets_expectation(expected, cases, names, why);
+}
+
+bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
+                       const std::vector<std::string>& names, std::string& why) {
   why.clear();
   const char* name = verdict_name(expected);
   bool seen = false;
@@ -641,7 +1126,7 @@ bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
     why = expected == verdict::accepted
               ? std::string("expected AC on every case, got ")
               : std::string("expected ") + name + " on a case and AC elsewhere, got ";
-    why += std::string(verdict_name(got)) + " on case " + std::to_string(numbers[at]);
+    why += std::string(verdict_name(got)) + " on " + names[at];
     return false;
   }
   if (expected != verdict::accepted && !seen) {
@@ -689,40 +1174,83 @@ std::string valid_utf8(const std::string& text) {
   return result;
 }
 
+judged_run judge_outcome_at(const process_outcome& outcome, const std::string& expected,
+                            const judge_limits& limits, double time_limit) {
+  judged_run run = judge_outcome(outcome, expected, limits);
+  if (outcome.wall_limit_hit) {
+    run.past_margin = true;
+    return run;
+  }
+  // Under a lower hard limit given to cubecases, that one stopped it, and
+  // judge_outcome says so.
+  const bool lower_hard_limit = outcome.cpu_limit_seconds > 0 &&
+                                outcome.cpu_limit_seconds < limits.time_limit_seconds;
+  run.past_margin = outcome.cpu_limit_hit && !lower_hard_limit;
+  if (outcome.cpu_seconds <= time_limit && !outcome.cpu_limit_hit) return run;
+  if (outcome.cpu_limit_hit && lower_hard_limit) return run;
+  run.result = verdict::time_limit_exceeded;
+  const std::string margin = short_number(limits.time_limit_seconds) + " s";
+  run.detail = "CPU time " + seconds_text(outcome.cpu_seconds) + ", over the limit " +
+               short_number(time_limit) + " s" +
+               (run.past_margin ? " and its TLE margin " + margin
+                                : " (within its TLE margin " + margin + ")");
+  return run;
+}
+
 bool judge_current_directory(const std::vector<std::string>& programs,
-                             const judge_settings& settings, file_system& files, std::FILE* out,
+                             const judge_settings& given, file_system& files, std::FILE* out,
                              std::FILE* progress) {
   prepare_to_run_programs();
   hold_current_directory(files, lock_mode::shared);
   // Interrupted, no program is left running and no directory behind.
   end_on_interrupt();
-  const judged_set set = set_to_judge(files, settings.layout);
-  const std::vector<judge_case>& cases = set.cases;
-  check_before_running(files, programs, settings, set.naming);
+  const judged_set set = set_to_judge(files, given.layout);
+  // A problem's plan gives its memory limit unless --memory-limit does.
+  judge_settings settings = given;
+  if (!given.memory_limit_given && set.plan_memory_limit > 0) {
+    settings.limits.memory_limit_mb = set.plan_memory_limit;
+  }
+  check_before_running(files, programs, settings, set);
+  const bool problem = !set.groups.empty();
+  problem_timing timing;
+  std::vector<program_expectation> expectations;
+  if (problem) {
+    timing = timing_of(files, settings, set);
+    expectations = problem_expectations(files, programs, settings, set, timing);
+  }
 
-  const int threads = threads_for(settings.jobs, cases.size());
+  const int threads = threads_for(settings.jobs, set.cases.size());
   work_pool pool(threads);
   judging_state state;
+  state.set = &set;
+  if (problem) state.timing = &timing;
   // Interrupted, the report holds what was judged, before the program
   // running is ended.
   const interrupt_step report_on_interrupt(interrupt_step_kind::clean_up_run, [&] {
     return std::function<void()>([&] {
       std::fflush(out);
-      write_report(state, settings, cases, files, /*interrupted=*/true);
+      write_report(state, settings, files, /*interrupted=*/true);
     });
   });
+  judging_run judging{pool, settings, state, out, progress};
   bool all_met = true;
-  for (const std::string& program : programs) {
-    if (!judge_program(program, cases, pool, settings, state, out, progress)) all_met = false;
+  bool accepted_met = true;
+  if (problem) {
+    all_met = judge_problem(programs, expectations, judging, accepted_met);
+  } else {
+    for (const std::string& program : programs) {
+      if (!judge_program(program, judging)) all_met = false;
+    }
+    print_time_limit_margin(state.results, set, settings.limits.time_limit_seconds, "", out);
   }
-  print_time_limit_margin(state.results, cases, settings.limits, out);
   if (threads > 1) {
     print_line(out, "times measured with " + std::to_string(threads) +
                         " cases at once (-j): under parallel load they are less exact");
   }
   if (state.results.size() > 1) print_verdict_table(state.results, out);
   std::fflush(out);
-  write_report(state, settings, cases, files, /*interrupted=*/false);
+  write_report(state, settings, files, /*interrupted=*/false);
+  if (settings.write_time_limit) record_found_limit(files, set, timing, accepted_met, out);
   return all_met;
 }
 

@@ -37,6 +37,10 @@ struct judged_run {
   double wall_seconds = 0;
   std::int64_t peak_memory_bytes = 0;
   std::string output;  // the start of what the program wrote (4 KB at most)
+  // Judged at a time limit below the one it ran under (its TLE margin, as
+  // when a problem's limit was found from its accepted programs): whether
+  // it went past that margin too.
+  bool past_margin = false;
 };
 
 // Runs `program` on the case input file `input_file` and judges it
@@ -56,7 +60,22 @@ struct judge_settings {
   // Stop each program at its first case that is not AC, as Kattis' checker
   // does; its expectation is judged on the cases it ran.
   bool first_failure = false;
+  // Whether limits.time_limit_seconds was given (--time-limit).  When it
+  // was not, a problem's time limit is its plan's, or else the one its
+  // accepted programs give (see judge_current_directory); a set without
+  // groups is judged at limits.time_limit_seconds all the same.
+  bool time_limit_given = false;
+  // Whether limits.memory_limit_mb was given (--memory-limit): otherwise a
+  // problem's plan gives it.
+  bool memory_limit_given = false;
+  // Record the time limit found from the accepted programs in the
+  // package: problem.yaml (kattis) or task.yaml (cms).
+  bool write_time_limit = false;
 };
+
+// The CPU time the accepted programs of a problem run under while its time
+// limit is being found from them.
+inline constexpr double kCalibrationSeconds = 60;
 
 // --judge: runs each program on every case of the set in the current
 // directory, in case order (settings.jobs cases at once, each in an empty
@@ -64,9 +83,29 @@ struct judge_settings {
 // not AC, each flushed as its case ends, a summary per program, the margin
 // the time limit leaves over the accepted programs' slowest case, and with
 // several programs a table of verdict counts; a line for each program that
-// does not meet the expectation of its folder names.  With
-// settings.report, writes the JSON report there by write_file_staged; an
-// interruption writes it too, with the cases judged so far, marked
+// does not meet the expectation of its folder names.
+//
+// A problem's set (one with groups) is judged group by group, the samples
+// first: each program's cases are named by their files, only the first
+// case of a group that is not AC is printed, and its summary gives its
+// score (the points of the groups whose every case is AC) and a line of
+// the groups' verdicts and points.  Its expectation is that of
+// meets_problem_expectation, with partially_accepted/ and an expected
+// score (expected_score_of).  Its time limit is settings.limits' when
+// given, else its plan's, else found: the programs expected to be
+// accepted run first, under kCalibrationSeconds, and are printed once the
+// limit is found from them, time_limit_for their slowest AC case by the
+// package's rule (time_limit_rule_of); every case over it is TLE for every
+// program; the other programs then run, in their order, under the limit
+// times time_limit_to_tle, which a time_limit_exceeded/ program must pass
+// on some case.  A program expected to be accepted (or partially) whose
+// slowest AC case leaves the limit less than ac_to_time_limit is warned
+// of.  With settings.write_time_limit the limit found is recorded by
+// write_time_limit, once every program expected to be accepted has met its
+// expectation.
+//
+// With settings.report, writes the JSON report there by write_file_staged;
+// an interruption writes it too, with the cases judged so far, marked
 // "interrupted", before the run ends by the signal.  Returns whether every
 // program met its expectation.  Holds the directory's lock shared, as
 // --verify does.  Before the first run, throws `failure` when the set
@@ -74,9 +113,15 @@ struct judge_settings {
 // that holds no answer, a manifest in another layout than
 // settings.layout), when a program is not a regular file that can be run,
 // or when the report would replace a file of the set, lie in one of its
-// data folders or cannot be written; later, when a program cannot be
-// started.  Complexity: the programs' time; memory O(cases x programs +
-// output of the runs in flight).
+// data folders or cannot be written; for a problem also when its groups
+// do not hold its cases (check_groups), an expected score cannot be read
+// or is above the problem's points (or the problem has none), the limit
+// is to be found and no program is expected to be accepted, or
+// settings.write_time_limit is given for a set without groups, a limit
+// that is not to be found, or a package file that cannot be rewritten
+// (check_time_limit_can_be_written).  Later, when a program cannot be
+// started or the limit cannot be recorded.  Complexity: the programs'
+// time; memory O(cases x programs + output of the runs in flight).
 bool judge_current_directory(const std::vector<std::string>& programs,
                              const judge_settings& settings, file_system& files, std::FILE* out,
                              std::FILE* progress);
@@ -112,6 +157,18 @@ verdict expected_verdict_of(const std::string& program);
 // Complexity: O(cases).
 bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
                        const std::vector<int>& numbers, std::string& why);
+
+// The same with the cases named by `names` ("got WA on data/secret/03.in").
+bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
+                       const std::vector<std::string>& names, std::string& why);
+
+// The verdict of a run that ended as `outcome` under `limits` and is
+// judged at the lower time limit `time_limit`, limits' being its TLE
+// margin: as judge_outcome, but TLE for any run that used more CPU time
+// than `time_limit`; past_margin when it was stopped at the margin, by
+// the CPU or the wall clock.  Complexity: O(output size).
+judged_run judge_outcome_at(const process_outcome& outcome, const std::string& expected,
+                            const judge_limits& limits, double time_limit);
 
 // `text` with every byte that is not part of valid UTF-8 replaced by
 // U+FFFD, so that any program path can go into the JSON report.

@@ -1,5 +1,595 @@
+// Judging a problem: the scores of groups, the expectations of folders and
+// expected scores, the time limit from the accepted programs, and writing
+// it into the package.
+
 #include <gtest/gtest.h>
 
-#include "judge.h"
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
-TEST(JudgeProblem, Placeholder) {}
+#include "failure.h"
+#include "judge.h"
+#include "manifest.h"
+#include "problem_score.h"
+#include "scratch_dir.h"
+#include "test_platform.h"
+#include "time_limit_rule.h"
+
+namespace cubecases {
+namespace {
+
+using testing::inside;
+using testing::scratch_dir;
+
+const verdict ac = verdict::accepted;
+const verdict wa = verdict::wrong_answer;
+const verdict tle = verdict::time_limit_exceeded;
+
+case_group group_of(const char* name, int points, int cases) {
+  case_group group;
+  group.name = name;
+  group.points = points;
+  group.case_count = cases;
+  return group;
+}
+
+// Two samples, then "small" (2 cases, 30 points) and "full" (3 cases, 70).
+const std::vector<case_group> kGroups = {group_of("sample", 0, 2), group_of("small", 30, 2),
+                                         group_of("full", 70, 3)};
+
+TEST(ScoreOnGroups, GivesAGroupItsPointsOnlyWhenEveryCaseOfItIsAccepted) {
+  struct row {
+    const char* name;
+    std::vector<verdict> cases;
+    int score;
+    std::vector<verdict> groups;
+    std::vector<std::optional<std::size_t>> first_failed;
+  };
+  const std::optional<std::size_t> none;
+  const row rows[] = {
+      {"all AC", {ac, ac, ac, ac, ac, ac, ac}, 100, {ac, ac, ac}, {none, none, none}},
+      {"wrong only on full", {ac, ac, ac, ac, ac, wa, ac}, 30, {ac, ac, wa}, {none, none, 5}},
+      // The samples score nothing, so failing one costs no points.
+      {"wrong on a sample only", {ac, wa, ac, ac, ac, ac, ac}, 100, {wa, ac, ac}, {1, none, none}},
+      {"first failure per group", {ac, ac, tle, wa, wa, ac, tle}, 0, {ac, tle, wa},
+       {none, 2, 4}},
+      // Stopped in full: its cases not run score nothing.
+      {"stopped early", {ac, ac, ac, ac, ac}, 30, {ac, ac, ac}, {none, none, none}},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.name);
+    const problem_score scored = score_on_groups(kGroups, each.cases);
+    EXPECT_EQ(scored.score, each.score);
+    EXPECT_EQ(scored.max_score, 100);
+    ASSERT_EQ(scored.groups.size(), 3u);
+    for (std::size_t at = 0; at < 3; ++at) {
+      EXPECT_EQ(scored.groups[at].result, each.groups[at]) << at;
+      EXPECT_EQ(scored.groups[at].first_failed, each.first_failed[at]) << at;
+    }
+  }
+  EXPECT_FALSE(score_on_groups(kGroups, {ac, ac, ac, ac, ac}).groups[2].complete);
+}
+
+TEST(CheckGroups, RefusesAnEmptyGroupAndGroupsThatDoNotHoldTheSet) {
+  EXPECT_NO_THROW(check_groups(kGroups, 7));
+  // An empty group would score its points without a case to pass.
+  const std::vector<case_group> empty = {group_of("sample", 0, 1), group_of("small", 30, 0)};
+  EXPECT_THROW(check_groups(empty, 1), failure);
+  EXPECT_THROW(check_groups(kGroups, 6), failure);
+  EXPECT_THROW(check_groups(kGroups, 8), failure);
+}
+
+TEST(ExpectationOfFolders, AddsPartiallyAcceptedToTheVerdictFolders) {
+  struct row {
+    const char* path;
+    verdict expected;
+    bool partial;
+  };
+  const row rows[] = {
+      {"sol", ac, false},
+      {"submissions/accepted/sol.py", ac, false},
+      {"submissions/partially_accepted/sol", ac, true},
+      {"partially_accepted/wrong_answer/sol", wa, false},
+      {"wrong_answer/partially_accepted/sol", ac, true},
+      {"C:\\p\\partially_accepted\\sol.exe", ac, true},
+      {"time_limit_exceeded/sol", tle, false},
+      {"submissions/partially_accepted", ac, false},  // the program's own name
+  };
+  for (const row& each : rows) {
+    const program_expectation got = expectation_of_folders(each.path);
+    EXPECT_EQ(got.expected, each.expected) << each.path;
+    EXPECT_EQ(got.partial, each.partial) << each.path;
+  }
+}
+
+TEST(MeetsProblemExpectation, JudgesTheScoreOfPartialAndExpectedScores) {
+  const std::vector<verdict> all_ac = {ac, ac, ac, ac, ac, ac, ac};
+  const std::vector<verdict> wrong_on_full = {ac, ac, ac, ac, ac, wa, ac};
+  const std::vector<verdict> wrong_on_sample = {wa, ac, ac, ac, ac, ac, ac};
+  const std::vector<verdict> wrong_on_small = {ac, ac, wa, ac, ac, ac, ac};
+  const std::vector<verdict> all_wrong = {wa, wa, wa, wa, wa, wa, wa};
+  program_expectation accepted;
+  program_expectation partial;
+  partial.partial = true;
+  program_expectation wrong;
+  wrong.expected = wa;
+  auto scoring = [](program_expectation expected, int score) {
+    expected.score = score;
+    return expected;
+  };
+  struct row {
+    const char* name;
+    program_expectation expected;
+    const std::vector<verdict>& cases;
+    const char* why;  // empty when met
+  };
+  const row rows[] = {
+      {"accepted, all AC", accepted, all_ac, ""},
+      {"accepted, wrong on full", accepted, wrong_on_full,
+       "expected AC on every case, got WA on data/secret/full/02.in"},
+      {"accepted, wrong on a sample", accepted, wrong_on_sample,
+       "expected AC on every case, got WA on data/sample/01.in"},
+      {"partial, 30", partial, wrong_on_full, ""},
+      {"partial, full score", partial, all_ac,
+       "expected a score above 0 and below 100, got 100/100"},
+      {"partial, full score but for a sample", partial, wrong_on_sample,
+       "expected a score above 0 and below 100, got 100/100"},
+      {"partial, 0", partial, all_wrong, "expected a score above 0 and below 100, got 0/100"},
+      {"partial expecting 70", scoring(partial, 70), wrong_on_small, ""},
+      {"partial expecting 70, got 30", scoring(partial, 70), wrong_on_full,
+       "expected score 70, got 30/100"},
+      // In accepted/ an expected score is all that is asked.
+      {"accepted expecting 30", scoring(accepted, 30), wrong_on_full, ""},
+      {"accepted expecting 100, wrong on a sample", scoring(accepted, 100), wrong_on_sample, ""},
+      // Elsewhere it comes on top of the folder's verdict.
+      {"wrong expecting 30", scoring(wrong, 30), wrong_on_full, ""},
+      {"wrong expecting 30, got 0", scoring(wrong, 30), all_wrong, "expected score 30, got 0/100"},
+      {"wrong expecting 100, all AC", scoring(wrong, 100), all_ac,
+       "expected WA on a case, got AC on every case"},
+  };
+  const std::vector<std::string> names = {"data/sample/01.in",      "data/sample/02.in",
+                                          "data/secret/small/01.in", "data/secret/small/02.in",
+                                          "data/secret/full/01.in",  "data/secret/full/02.in",
+                                          "data/secret/full/03.in"};
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.name);
+    std::string why;
+    const bool met = meets_problem_expectation(each.expected, score_on_groups(kGroups, each.cases),
+                                               each.cases, names, why);
+    EXPECT_EQ(met, std::string(each.why).empty());
+    EXPECT_EQ(why, each.why);
+  }
+  // Without points there is nothing to be partly right in.
+  const std::vector<case_group> pass_fail = {group_of("sample", 0, 1), group_of("secret", 0, 1)};
+  std::string why;
+  EXPECT_FALSE(meets_problem_expectation(partial, score_on_groups(pass_fail, {ac, wa}), {ac, wa},
+                                         {"a", "b"}, why));
+  EXPECT_EQ(why, "partially_accepted needs a problem whose groups score points");
+}
+
+TEST(ExpectedScore, IsTheNumberAfterTheMarkerOrTheWholeFileBesideABinary) {
+  struct row {
+    const char* text;
+    bool bare;
+    std::optional<int> expected;
+  };
+  const row rows[] = {
+      {"#!/bin/sh\n# @EXPECTED_SCORE: 30\nexec sol\n", false, 30},
+      {"// @EXPECTED_SCORE@: 45\n", false, 45},  // as Kattis' problem format writes it
+      {"/* @EXPECTED_SCORE:\t0 */", false, 0},
+      {"@EXPECTED_SCORE: 7\n@EXPECTED_SCORE: 9\n", false, 7},
+      {"int main() {}\n", false, std::nullopt},
+      {" 70\n", true, 70},
+      {" 70\n", false, std::nullopt},
+      {"@EXPECTED_SCORE: 20\n", true, 20},
+      {"seventy\n", true, std::nullopt},
+  };
+  for (const row& each : rows) {
+    EXPECT_EQ(expected_score_in(each.text, each.bare, "sol"), each.expected) << each.text;
+  }
+  for (const char* malformed : {"@EXPECTED_SCORE: thirty", "@EXPECTED_SCORE: 30.5",
+                                "@EXPECTED_SCORE 30", "@EXPECTED_SCORE: -5",
+                                "@EXPECTED_SCORE: 99999999999"}) {
+    EXPECT_THROW(expected_score_in(malformed, false, "sol"), failure) << malformed;
+  }
+}
+
+TEST(ExpectedScore, ReadsTheFileBesideTheProgramFirstAndOnlyTheProgramsStart) {
+  scratch_dir dir;
+  dir.write("script.sh", "#!/bin/sh\n# @EXPECTED_SCORE: 30\n");
+  dir.write("binary", std::string("\x7f" "ELF\0\0", 6) + "@EXPECTED_SCORE: 10\n");
+  dir.write("binary.expected", "70\n");
+  dir.write("late.sh", "#!/bin/sh\n" + std::string(64 << 10, '#') + "@EXPECTED_SCORE: 30\n");
+  dir.write("plain", "#!/bin/sh\n");
+  const inside here(dir.path());
+  file_system& files = system_file_system();
+  EXPECT_EQ(expected_score_of(files, "script.sh"), 30);
+  EXPECT_EQ(expected_score_of(files, "binary"), 70);
+  EXPECT_EQ(expected_score_of(files, "late.sh"), std::nullopt);
+  EXPECT_EQ(expected_score_of(files, "plain"), std::nullopt);
+}
+
+TEST(TimeLimitRule, FindsTheLimitFromTheSlowestAcceptedCaseByEachFormat) {
+  time_limit_rule tenth = dated_format_rule();
+  tenth.time_resolution = 0.1;
+  time_limit_rule half = dated_format_rule();
+  half.time_resolution = 0.5;
+  struct row {
+    const char* name;
+    time_limit_rule rule;
+    double slowest;
+    double limit;
+    double margin;  // the limit a TLE program must pass
+  };
+  const row rows[] = {
+      {"2023-07", dated_format_rule(), 0.31, 1, 1.5},      // 0.62 up to 1
+      {"legacy", legacy_format_rule(), 0.31, 2, 4},        // 1.55 up to 2
+      {"2023-07, 1.2 s", dated_format_rule(), 1.2, 3, 4.5},  // 2.4 up to 3
+      {"legacy, 0.4 s", legacy_format_rule(), 0.4, 2, 4},  // exactly 2 stays
+      {"resolution 0.5", half, 0.31, 1, 1.5},              // 0.62 up to 1.0
+      {"resolution 0.5, 0.8 s", half, 0.8, 2, 3},          // 1.6 up to 2.0
+      {"resolution 0.1", tenth, 0.31, 0.7, 1.05},          // 0.62 up to 0.7
+      // At least one step of the resolution, however fast.
+      {"instant", dated_format_rule(), 0, 1, 1.5},
+      {"instant, resolution 0.1", tenth, 0, 0.1, 0.15},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.name);
+    const double limit = time_limit_for(each.slowest, each.rule);
+    EXPECT_NEAR(limit, each.limit, 1e-9);
+    EXPECT_NEAR(limit * each.rule.time_limit_to_tle, each.margin, 1e-9);
+  }
+}
+
+TEST(TimeLimitRule, WarnsOfAnAcceptedProgramWithinTheMarginOfAGivenLimit) {
+  struct row {
+    time_limit_rule rule;
+    double slowest;
+    double limit;
+    bool leaves;
+  };
+  const row rows[] = {
+      {dated_format_rule(), 0.4, 1, true},
+      {dated_format_rule(), 0.5, 1, true},  // exactly x 2
+      {dated_format_rule(), 0.6, 1, false},
+      {legacy_format_rule(), 0.3, 2, true},
+      {legacy_format_rule(), 0.45, 2, false},
+  };
+  for (const row& each : rows) {
+    EXPECT_EQ(leaves_margin(each.slowest, each.limit, each.rule), each.leaves)
+        << each.rule.version << " " << each.slowest;
+  }
+}
+
+TEST(TimeLimitRule, ReadsTheFormatVersionAndMultipliersOfProblemYaml) {
+  struct row {
+    const char* name;
+    const char* text;
+    const char* version;
+    double ac;
+    double resolution;
+    double tle;
+  };
+  const row rows[] = {
+      {"no version", "name: x\nlimits:\n  memory: 1024\n", "legacy", 5, 1, 2},
+      {"empty file", "", "legacy", 5, 1, 2},
+      {"legacy multipliers", "problem_format_version: legacy\nlimits:\n  time_multiplier: 3\n"
+                             "  time_safety_margin: 1.5  # ours\n",
+       "legacy", 3, 1, 1.5},
+      {"2023-07", "problem_format_version: 2023-07\n", "2023-07", 2, 1, 1.5},
+      {"draft, quoted", "problem_format_version: '2023-07-draft'\n", "2023-07-draft", 2, 1, 1.5},
+      {"2023-07 multipliers",
+       "problem_format_version: \"2023-07\"\nlimits:\n  time_multipliers:\n"
+       "    ac_to_time_limit: 3\n    time_limit_to_tle: 2\n  time_resolution: 0.5\n",
+       "2023-07", 3, 0.5, 2},
+      // Only the keys at their place count, and only those of the version.
+      {"misplaced keys",
+       "problem_format_version: 2023-07\ntime_resolution: 9\nlimits:\n  time_multiplier: 9\n"
+       "  other:\n    time_resolution: 9\n",
+       "2023-07", 2, 1, 1.5},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.name);
+    const time_limit_rule rule = time_limit_rule_in(each.text, "problem.yaml");
+    EXPECT_EQ(rule.version, each.version);
+    EXPECT_EQ(rule.ac_to_time_limit, each.ac);
+    EXPECT_EQ(rule.time_resolution, each.resolution);
+    EXPECT_EQ(rule.time_limit_to_tle, each.tle);
+  }
+  try {
+    time_limit_rule_in("problem_format_version: 2023-07\nlimits:\n  time_resolution: 0\n",
+                       "problem.yaml");
+    ADD_FAILURE() << "a resolution of 0 was taken";
+  } catch (const failure& error) {
+    EXPECT_STREQ(error.what(),
+                 "problem.yaml: limits.time_resolution: \"0\" is not a number above 0");
+  }
+}
+
+TEST(ProblemYamlTimeLimit, IsSetInTheLimitsBlockAndEveryOtherLineIsKept) {
+  struct row {
+    const char* name;
+    const char* before;
+    const char* after;
+  };
+  const row rows[] = {
+      {"no limits block", "type: scoring\nname: \"x\"\n",
+       "type: scoring\nname: \"x\"\nlimits:\n  time_limit: 3\n"},
+      {"no final line feed", "name: x", "name: x\nlimits:\n  time_limit: 3\n"},
+      {"empty file", "", "limits:\n  time_limit: 3\n"},
+      {"memory only", "# by hand\nlimits:\n    memory: 2048\ngrading:\n  x: 1\n",
+       "# by hand\nlimits:\n    time_limit: 3\n    memory: 2048\ngrading:\n  x: 1\n"},
+      {"old time limit, with a comment",
+       "limits:\n  memory: 1024\n  time_limit: 1.5   # was too low\n# end\n",
+       "limits:\n  memory: 1024\n  time_limit: 3   # was too low\n# end\n"},
+      {"an empty time limit", "limits:\n  time_limit:\n", "limits:\n  time_limit: 3\n"},
+      {"an empty limits block", "limits:  # later\nname: x\n",
+       "limits:  # later\n  time_limit: 3\nname: x\n"},
+      // A time_limit deeper down, or outside limits:, is another key.
+      {"other time limits",
+       "time_limit: 9\nlimits:\n  time_multipliers:\n    time_limit: 9\n  memory: 1\n",
+       "time_limit: 9\nlimits:\n  time_limit: 3\n  time_multipliers:\n    time_limit: 9\n"
+       "  memory: 1\n"},
+      {"CR LF", "name: x\r\nlimits:\r\n  memory: 1\r\n",
+       "name: x\r\nlimits:\r\n  time_limit: 3\r\n  memory: 1\r\n"},
+  };
+  for (const row& each : rows) {
+    EXPECT_EQ(with_problem_yaml_time_limit(each.before, "3", "problem.yaml"), each.after)
+        << each.name;
+  }
+  EXPECT_THROW(with_problem_yaml_time_limit("limits: {memory: 1}\n", "3", "problem.yaml"),
+               failure);
+}
+
+TEST(TaskYamlTimeLimit, ReplacesTheTopLevelLineOrAddsIt) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"name: x\ntime_limit: 1.0  # s\nmemory_limit: 256\n",
+       "name: x\ntime_limit: 2  # s\nmemory_limit: 256\n"},
+      {"name: x\nmemory_limit: 256\n", "name: x\nmemory_limit: 256\ntime_limit: 2\n"},
+      {"subtasks:\n  time_limit: 5\n", "subtasks:\n  time_limit: 5\ntime_limit: 2\n"},
+  };
+  for (const auto& [before, after] : rows) {
+    EXPECT_EQ(with_task_yaml_time_limit(before, "2"), after) << before;
+  }
+}
+
+TEST(WriteTimeLimit, RewritesTheFileOfTheLayoutAndFormatAndRefusesTheOthers) {
+  scratch_dir dir;
+  const std::string dated = "problem_format_version: 2023-07\nlimits:\n  memory: 512\n";
+  dir.write("problem.yaml", dated);
+  dir.write("task.yaml", "name: x\n");
+  const inside here(dir.path());
+  file_system& files = system_file_system();
+  const time_limit_rule legacy = legacy_format_rule();
+  EXPECT_NO_THROW(check_time_limit_can_be_written(files, set_layout::kattis, dated_format_rule()));
+  write_time_limit(files, set_layout::kattis, dated_format_rule(), 1.5);
+  EXPECT_EQ(dir.read("problem.yaml"),
+            "problem_format_version: 2023-07\nlimits:\n  time_limit: 1.5\n  memory: 512\n");
+  // The legacy format has no key for it: its problem.yaml stays as it is.
+  dir.write("problem.yaml", "name: x\n");
+  EXPECT_NO_THROW(check_time_limit_can_be_written(files, set_layout::kattis, legacy));
+  write_time_limit(files, set_layout::kattis, legacy, 3);
+  EXPECT_EQ(dir.read(".timelimit"), "3\n");
+  write_time_limit(files, set_layout::kattis, legacy, 2);
+  EXPECT_EQ(dir.read(".timelimit"), "2\n");
+  EXPECT_EQ(dir.read("problem.yaml"), "name: x\n");
+  write_time_limit(files, set_layout::cms, dated_format_rule(), 2);
+  EXPECT_EQ(dir.read("task.yaml"), "name: x\ntime_limit: 2\n");
+
+  EXPECT_THROW(check_time_limit_can_be_written(files, set_layout::dot, legacy), failure);
+  EXPECT_THROW(check_time_limit_can_be_written(files, set_layout::polygon, legacy), failure);
+  dir.write("problem.yaml", "problem_format_version: 2023-07\nlimits: 3\n");
+  EXPECT_THROW(check_time_limit_can_be_written(files, set_layout::kattis, dated_format_rule()),
+               failure);
+  EXPECT_EQ(dir.read("problem.yaml"), "problem_format_version: 2023-07\nlimits: 3\n");
+  // Without problem.yaml this is no problem's root, nor is .timelimit written.
+  std::filesystem::remove(scratch_dir::native(dir.file("problem.yaml")));
+  std::filesystem::remove(scratch_dir::native(dir.file(".timelimit")));
+  EXPECT_THROW(check_time_limit_can_be_written(files, set_layout::kattis, legacy), failure);
+  std::filesystem::remove(scratch_dir::native(dir.file("task.yaml")));
+  EXPECT_THROW(check_time_limit_can_be_written(files, set_layout::cms, dated_format_rule()),
+               failure);
+  EXPECT_TRUE(testing::entries(dir).empty());
+}
+
+// ---- A problem judged whole ---------------------------------------------------
+
+// A kattis problem written by hand: one sample, "small" (40 points) and
+// "full" (60), one case each, full's of 4 cubes.  Every answer file holds
+// 12, which the judge takes as it is.  `time_limit` is the plan's.
+void make_problem(const scratch_dir& set, const std::string& problem_yaml,
+                  double time_limit = 0) {
+  manifest header;
+  header.version = "test";
+  header.layout = set_layout::kattis;
+  header.case_count = 3;
+  header.problem = "cubes";
+  header.memory_limit_mb = 1024;
+  header.time_limit_seconds = time_limit;
+  const char* const folders[] = {"data/sample", "data/secret/small", "data/secret/full"};
+  const int points[] = {0, 40, 60};
+  const int cubes[] = {2, 2, 4};
+  for (int at = 0; at < 3; ++at) {
+    case_group group = group_of(at == 0 ? "sample" : at == 1 ? "small" : "full", points[at], 1);
+    group.directory = folders[at];
+    header.groups.push_back(group);
+  }
+  const case_naming naming = naming_of(header);
+  for (int at = 0; at < 3; ++at) {
+    const case_file_names names = naming.names_of(at + 1);
+    std::filesystem::create_directories(scratch_dir::native(set.file(folders[at])));
+    std::string input = std::to_string(cubes[at]) + " 0\n";
+    for (int cube = 0; cube < cubes[at]; ++cube) input += "1 2 3 4 5 6\n";
+    set.write(names.input, input);
+    set.write(names.answer, "12\n");
+    header.cases.push_back({at + 1, cubes[at], 0, names, 12, header.groups[at].name});
+  }
+  set.write(kManifestName, manifest_text(header));
+  set.write("problem.yaml", problem_yaml);
+}
+
+// Makes the shell script `path` in `dir` with `body` after its "#!" line.
+std::string make_script(const scratch_dir& dir, const std::string& path, const std::string& body) {
+  const std::filesystem::path file = scratch_dir::native(dir.file(path));
+  std::filesystem::create_directories(file.parent_path());
+  dir.write(path, "#!/bin/sh\n" + body);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  return dir.file(path);
+}
+
+// Right on every case but full's, where it runs for ever.
+const char kSlowOnFull[] = "read n m\nif [ \"$n\" -ge 4 ]; then while :; do :; done; fi\necho 12\n";
+
+// What judge_current_directory printed and returned.
+struct judged_problem {
+  bool met = false;
+  std::vector<std::string> lines;
+};
+
+judged_problem judge_in(const scratch_dir& set, const std::vector<std::string>& programs,
+                        const judge_settings& settings) {
+  scratch_dir streams;
+  std::FILE* out = std::fopen(streams.file("out").c_str(), "wb");
+  judged_problem judged;
+  {
+    const inside here(set.path());
+    judged.met = judge_current_directory(programs, settings, system_file_system(), out, out);
+  }
+  std::fclose(out);
+  const std::string text = streams.read("out");
+  for (std::size_t begin = 0; begin < text.size();) {
+    const std::size_t end = text.find('\n', begin);
+    judged.lines.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return judged;
+}
+
+bool starts_with(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
+
+TEST(JudgeProblem, FindsTheTimeLimitFromTheAcceptedProgramsScoresGroupsAndWritesTheLimit) {
+  if (testing::kWindows) GTEST_SKIP() << "the programs are shell scripts";
+  scratch_dir set;
+  scratch_dir programs;
+  make_problem(set, "problem_format_version: 2023-07\nname: cubes\nlimits:\n  memory: 256\n");
+  const std::string wrong = make_script(programs, "wrong_answer/wrong.sh", "echo 13\n");
+  const std::string partial = make_script(programs, "partially_accepted/slow.sh", kSlowOnFull);
+  const std::string right = make_script(programs, "accepted/right.sh", "read n m\necho 12\n");
+  const std::string slow = make_script(programs, "time_limit_exceeded/slow.sh", kSlowOnFull);
+  judge_settings settings;
+  settings.write_time_limit = true;
+  settings.report = programs.file("report.json");
+  const judged_problem judged = judge_in(set, {wrong, partial, right, slow}, settings);
+  EXPECT_TRUE(judged.met);
+  const std::vector<std::string>& lines = judged.lines;
+  ASSERT_EQ(lines.size(), 22u);
+  // The accepted program runs first, and is printed once the limit is found.
+  EXPECT_EQ(lines[0], "time limit: to be found from the accepted programs, which run first, "
+                      "under 60 s");
+  EXPECT_TRUE(starts_with(lines[1], "time limit 1 s, found by the 2023-07 rule: the slowest AC "
+                                    "case, 0.0")) << lines[1];
+  EXPECT_NE(lines[1].find("(" + right + ", data/"), std::string::npos) << lines[1];
+  EXPECT_TRUE(starts_with(lines[2], "TLE margin 1.5 s (x 1.5): ")) << lines[2];
+  EXPECT_TRUE(starts_with(lines[3], right + ": AC 3/3, score 100/100, slowest ")) << lines[3];
+  EXPECT_EQ(lines[4], "  groups: sample AC, small AC 40/40, full AC 60/60");
+  // The first failure of each group, then the summary.
+  EXPECT_TRUE(starts_with(lines[5], wrong + ": data/sample/01.in: WA: expected 12, got \"13\""));
+  EXPECT_TRUE(starts_with(lines[6], wrong + ": data/secret/small/01.in: WA: "));
+  EXPECT_TRUE(starts_with(lines[7], wrong + ": data/secret/full/01.in: WA: "));
+  EXPECT_TRUE(starts_with(lines[8], wrong + ": WA (first on data/sample/01.in), AC 0/3, score "
+                                            "0/100, slowest "))
+      << lines[8];
+  EXPECT_EQ(lines[9], "  groups: sample WA, small WA 0/40, full WA 0/60");
+  for (const std::size_t at : {10, 13}) {
+    const std::string program = at == 10 ? partial : slow;
+    EXPECT_TRUE(starts_with(lines[at], program + ": data/secret/full/01.in: TLE: CPU time "))
+        << lines[at];
+    EXPECT_NE(lines[at].find("over the limit 1 s and its TLE margin 1.5 s"), std::string::npos)
+        << lines[at];
+    EXPECT_TRUE(starts_with(lines[at + 1], program + ": TLE (first on data/secret/full/01.in), "
+                                                     "AC 2/3, score 40/100, slowest "))
+        << lines[at + 1];
+    EXPECT_EQ(lines[at + 2], "  groups: sample AC, small AC 40/40, full TLE 0/60");
+  }
+  // The table of verdicts (lines 16 to 20), then the limit recorded.
+  EXPECT_TRUE(starts_with(lines[16], "program ")) << lines[16];
+  EXPECT_EQ(lines[21], "time limit 1 s written to problem.yaml");
+  EXPECT_EQ(set.read("problem.yaml"),
+            "problem_format_version: 2023-07\nname: cubes\nlimits:\n  time_limit: 1\n"
+            "  memory: 256\n");
+
+  const nlohmann::json report = nlohmann::json::parse(programs.read("report.json"));
+  EXPECT_EQ(report["time_limit_seconds"], 1);
+  EXPECT_EQ(report["max_score"], 100);
+  EXPECT_EQ(report["time_limit"]["source"], "found");
+  EXPECT_EQ(report["time_limit"]["rule"], "2023-07");
+  EXPECT_EQ(report["time_limit"]["tle_margin_seconds"], 1.5);
+  ASSERT_EQ(report["programs"].size(), 4u);
+  const nlohmann::json& first = report["programs"][0];
+  EXPECT_EQ(first["program"], right);
+  EXPECT_EQ(first["score"], 100);
+  const nlohmann::json& second = report["programs"][2];
+  EXPECT_EQ(second["program"], partial);
+  EXPECT_EQ(second["expected"], "PAC");
+  EXPECT_EQ(second["score"], 40);
+  EXPECT_EQ(second["groups"][2],
+            (nlohmann::json{{"name", "full"}, {"verdict", "TLE"}, {"points", 0},
+                            {"max_points", 60}, {"first_failure", "data/secret/full/01.in"}}));
+  EXPECT_EQ(second["cases"][2]["input"], "data/secret/full/01.in");
+}
+
+TEST(JudgeProblem, RefusesBeforeTheFirstRunWhatCannotBeJudged) {
+  if (testing::kWindows) GTEST_SKIP() << "the programs are shell scripts";
+  scratch_dir programs;
+  const std::string right = make_script(programs, "accepted/right.sh", "echo 12\n");
+  const std::string wrong = make_script(programs, "wrong_answer/wrong.sh", "echo 13\n");
+  const std::string greedy = make_script(programs, "partially_accepted/greedy.sh",
+                                         "# @EXPECTED_SCORE: 120\necho 12\n");
+  judge_settings write;
+  write.write_time_limit = true;
+  judge_settings given = write;
+  given.time_limit_given = true;
+  struct row {
+    const char* name;
+    double plan_time_limit;
+    std::vector<std::string> programs;
+    judge_settings settings;
+    std::string message;
+  };
+  const row rows[] = {
+      {"no accepted program", 0, {wrong}, {},
+       "no accepted program to find the time limit from: give one (from accepted/), or the "
+       "limit with --time-limit"},
+      {"a score above the points", 0, {right, greedy}, {},
+       greedy + ": its expected score 120 is above the problem's 100 points"},
+      {"writing a given limit", 0, {right}, given,
+       "--write-time-limit records a time limit found from the accepted programs; this one is "
+       "given by --time-limit"},
+      {"writing the plan's limit", 2, {right}, write,
+       "--write-time-limit records a time limit found from the accepted programs; this one is "
+       "given by the plan"},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.name);
+    scratch_dir set;
+    make_problem(set, "name: cubes\n", each.plan_time_limit);
+    try {
+      judge_in(set, each.programs, each.settings);
+      ADD_FAILURE() << "judged";
+    } catch (const failure& error) {
+      EXPECT_EQ(error.what(), each.message);
+    }
+    EXPECT_EQ(set.read("problem.yaml"), "name: cubes\n");
+  }
+}
+
+}  // namespace
+}  // namespace cubecases

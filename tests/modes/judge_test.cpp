@@ -99,6 +99,55 @@ TEST(JudgeOutcome, PutsTheLimitsBeforeTheWayTheProgramEnded) {
   }
 }
 
+TEST(JudgeOutcomeAt, IsTleOverTheLowerLimitAndTellsWhetherItPassedTheMargin) {
+  // Run under the TLE margin 1.5 s of the time limit 1 s.
+  judge_limits margin;
+  margin.time_limit_seconds = 1.5;
+  auto answered = [](double cpu, std::string output) {
+    process_outcome outcome = exited(0, std::move(output));
+    outcome.cpu_seconds = cpu;
+    return outcome;
+  };
+  process_outcome stopped = killed("SIGXCPU");
+  stopped.cpu_limit_hit = true;
+  stopped.cpu_seconds = 1.5;
+  process_outcome wall = killed("SIGKILL");
+  wall.wall_limit_hit = true;
+  wall.cpu_seconds = 0.01;
+  process_outcome crashed = killed("SIGSEGV");
+  crashed.cpu_seconds = 1.2;
+  struct row {
+    const char* name;
+    process_outcome outcome;
+    verdict expected;
+    bool past_margin;
+    const char* detail;
+  };
+  const row rows[] = {
+      {"fast", answered(0.4, "12\n"), verdict::accepted, false, ""},
+      {"at the limit", answered(1, "12\n"), verdict::accepted, false, ""},
+      {"within the margin", answered(1.2, "12\n"), verdict::time_limit_exceeded, false,
+       "CPU time 1.20 s, over the limit 1 s (within its TLE margin 1.5 s)"},
+      {"wrong within the margin", answered(1.2, "13\n"), verdict::time_limit_exceeded, false,
+       nullptr},
+      {"crashed within the margin", crashed, verdict::time_limit_exceeded, false, nullptr},
+      {"wrong and fast", answered(0.2, "13\n"), verdict::wrong_answer, false, nullptr},
+      {"stopped at the margin", stopped, verdict::time_limit_exceeded, true,
+       "CPU time 1.50 s, over the limit 1 s and its TLE margin 1.5 s"},
+      {"stopped by the wall clock", wall, verdict::time_limit_exceeded, true,
+       "wall time over 4 s, killed"},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.name);
+    const judged_run run = judge_outcome_at(each.outcome, "12", margin, 1);
+    EXPECT_EQ(run.result, each.expected);
+    EXPECT_EQ(run.past_margin, each.past_margin);
+    if (each.detail != nullptr) {
+      EXPECT_EQ(run.detail, each.detail);
+    }
+  }
+}
+
 TEST(ExpectedVerdict, IsTheLastVerdictFolderOfThePath) {
   const std::pair<const char*, verdict> rows[] = {
       {"sol", verdict::accepted},

@@ -1,0 +1,196 @@
+#include "problem_score.h"
+
+#include <utility>
+
+#include "case_file_reader.h"
+#include "failure.h"
+
+namespace cubecases {
+namespace {
+
+// How much of a program is searched for its expected score.
+constexpr std::size_t kExpectedScoreSearchBytes = std::size_t{64} << 10;
+constexpr int kMaxExpectedScore = 1000000000;
+
+bool is_blank(char byte) { return byte == ' ' || byte == '\t'; }
+
+bool is_white_space(char byte) {
+  return is_blank(byte) || byte == '\n' || byte == '\r' || byte == '\v' || byte == '\f';
+}
+
+// The whole number at the start of `text` (decimal digits, at most
+// kMaxExpectedScore), and how many bytes it takes; nothing when there is
+// none or it is too large.
+std::optional<int> leading_number(std::string_view text, std::size_t& length) {
+  length = 0;
+  long long value = 0;
+  while (length < text.size() && text[length] >= '0' && text[length] <= '9') {
+    value = value * 10 + (text[length] - '0');
+    if (value > kMaxExpectedScore) return std::nullopt;
+    ++length;
+  }
+  if (length == 0) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+// The number `text` is, white space around it allowed, when it is one.
+std::optional<int> bare_number(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size() && is_white_space(text[begin])) ++begin;
+  std::size_t length = 0;
+  const std::optional<int> value = leading_number(text.substr(begin), length);
+  for (std::size_t at = begin + length; at < text.size(); ++at) {
+    if (!is_white_space(text[at])) return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+void check_groups(const std::vector<case_group>& groups, std::size_t case_count) {
+  std::size_t held = 0;
+  for (const case_group& group : groups) {
+    if (group.case_count < 1) {
+      throw failure(std::string(kManifestName) + ": group \"" + group.name + "\" holds no case");
+    }
+    held += static_cast<std::size_t>(group.case_count);
+  }
+  if (held != case_count) {
+    throw failure(std::string(kManifestName) + ": the groups hold " + std::to_string(held) +
+                  " cases, the set " + std::to_string(case_count));
+  }
+}
+
+problem_score score_on_groups(const std::vector<case_group>& groups,
+                              const std::vector<verdict>& verdicts) {
+  problem_score scored;
+  std::size_t begin = 0;
+  for (const case_group& group : groups) {
+    const std::size_t end = begin + static_cast<std::size_t>(group.case_count);
+    group_result result;
+    result.complete = verdicts.size() >= end;
+    for (std::size_t at = begin; at < end && at < verdicts.size(); ++at) {
+      if (verdicts[at] == verdict::accepted) {
+        ++result.accepted;
+      } else if (!result.first_failed) {
+        result.first_failed = at;
+        result.result = verdicts[at];
+      }
+    }
+    if (result.complete && !result.first_failed) result.points = group.points;
+    scored.score += result.points;
+    scored.max_score += group.points;
+    scored.groups.push_back(result);
+    begin = end;
+  }
+  return scored;
+}
+
+std::optional<verdict> verdict_of_folder(std::string_view folder) {
+  static const std::pair<std::string_view, verdict> kFolders[] = {
+      {"accepted", verdict::accepted},
+      {"wrong_answer", verdict::wrong_answer},
+      {"time_limit_exceeded", verdict::time_limit_exceeded},
+      {"memory_limit_exceeded", verdict::memory_limit_exceeded},
+      {"run_time_error", verdict::run_time_error},
+  };
+  for (const auto& [name, named] : kFolders) {
+    if (folder == name) return named;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string_view> folders_of(std::string_view path) {
+  std::vector<std::string_view> folders;
+  std::size_t begin = 0;
+  for (std::size_t at = 0; at < path.size(); ++at) {
+    if (path[at] != '/' && path[at] != '\\') continue;
+    folders.push_back(path.substr(begin, at - begin));
+    begin = at + 1;
+  }
+  return folders;
+}
+
+program_expectation expectation_of_folders(const std::string& program) {
+  program_expectation expected;
+  for (const std::string_view folder : folders_of(program)) {
+    if (folder == "partially_accepted") {
+      expected.expected = verdict::accepted;
+      expected.partial = true;
+      continue;
+    }
+    if (const std::optional<verdict> named = verdict_of_folder(folder)) {
+      expected.expected = *named;
+      expected.partial = false;
+    }
+  }
+  return expected;
+}
+
+std::optional<int> expected_score_in(std::string_view text, bool bare_number_allowed,
+                                     const std::string& where) {
+  static constexpr std::string_view kMarker = "@EXPECTED_SCORE";
+  const std::size_t found = text.find(kMarker);
+  if (found == std::string_view::npos) {
+    return bare_number_allowed ? bare_number(text) : std::nullopt;
+  }
+  std::size_t at = found + kMarker.size();
+  if (at < text.size() && text[at] == '@') ++at;
+  std::optional<int> value;
+  if (at < text.size() && text[at] == ':') {
+    ++at;
+    while (at < text.size() && is_blank(text[at])) ++at;
+    std::size_t length = 0;
+    value = leading_number(text.substr(at), length);
+    // A number is followed by the end of its line or of its word.
+    const std::size_t after = at + length;
+    if (value && after < text.size() && !is_white_space(text[after])) {
+      value.reset();
+    }
+  }
+  if (!value) {
+    throw failure(where + ": @EXPECTED_SCORE: not followed by a whole number (0 to " +
+                  std::to_string(kMaxExpectedScore) + ")");
+  }
+  return value;
+}
+
+std::optional<int> expected_score_of(file_system& files, const std::string& program) {
+  const std::string beside = program + ".expected";
+  const bool has_file = files.kind_of(beside) == file_kind::regular;
+  const std::string& source = has_file ? beside : program;
+  std::string reason;
+  const std::string start = read_file_start(files, source, kExpectedScoreSearchBytes, reason);
+  // A program that may be run but not read says nothing.
+  if (!reason.empty() && !has_file) return std::nullopt;
+  if (!reason.empty()) throw failure("cannot read " + source + ": " + reason);
+  return expected_score_in(start, has_file, source);
+}
+
+bool meets_problem_expectation(const program_expectation& expected, const problem_score& scored,
+                               const std::vector<verdict>& cases,
+                               const std::vector<std::string>& names, std::string& why) {
+  why.clear();
+  const std::string got = std::to_string(scored.score) + "/" + std::to_string(scored.max_score);
+  if (expected.score) {
+    if (scored.score != *expected.score) {
+      why = "expected score " + std::to_string(*expected.score) + ", got " + got;
+      return false;
+    }
+    if (expected.expected == verdict::accepted) return true;
+  } else if (expected.partial) {
+    if (scored.max_score == 0) {
+      why = "partially_accepted needs a problem whose groups score points";
+      return false;
+    }
+    if (scored.score <= 0 || scored.score >= scored.max_score) {
+      why = "expected a score above 0 and below " + std::to_string(scored.max_score) + ", got " +
+            got;
+      return false;
+    }
+    return true;
+  }
+  return meets_expectation(expected.expected, cases, names, why);
+}
+
+}  // namespace cubecases
