@@ -1,0 +1,1 @@
+#include "catching_cases.h"

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "catching_cases.h"
+
+TEST(CatchingCases, Placeholder) {}

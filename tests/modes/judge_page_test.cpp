@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "judge_page.h"
+
+TEST(JudgePage, Placeholder) {}
