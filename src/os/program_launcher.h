@@ -2,19 +2,22 @@
 // and every process it starts until its run ends (Linux).
 //
 // The launcher is forked once, early, while cubecases is still small and
-// has a single thread; it stays small and serves the requests of every
-// thread in turn.  For each run it forks a supervisor, which adopts every
-// orphan of the run (a child subreaper), forks the program, watches the
-// summed CPU time and resident memory of the program and of all its
-// descendants through /proc, kills the whole tree at a limit, on request or
-// when cubecases goes away, and reaps it to the last process before it
-// reports.  No cgroup is made or needed: everything here is open to an
-// unprivileged process.
+// has a single thread; it stays small.  On a thread's first launch it forks
+// a supervisor for that thread, which then serves the thread's runs one
+// after another, each without the launcher, until the thread ends.  For
+// each run the supervisor, which adopts every orphan of the run (a child
+// subreaper), forks the program, watches the summed CPU time and resident
+// memory of the program and of all its descendants through /proc, kills the
+// whole tree at a limit, on request or when cubecases goes away, and reaps
+// it to the last process before it reports.  No cgroup is made or needed:
+// everything here is open to an unprivileged process.
 //
 // This is not a sandbox: the program runs with the rights of the user.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,11 +95,17 @@ class running_program {
 
  private:
   friend class program_launcher;
-  running_program(int control, std::string name);
+  running_program(int control, std::string name, std::shared_ptr<std::atomic<bool>> busy);
+  // Frees the run's supervisor for the next run of the thread that launched
+  // it, once this side knows the run has ended.
+  void free_supervisor() noexcept;
 
-  int control_ = -1;  // a socket to the run's supervisor
+  int control_ = -1;  // a socket to the run's supervisor, for this run only
   std::string name_;
   bool waited_ = false;
+  // Set while the run's supervisor serves this run: a supervisor serves one
+  // run at a time, and a run launched meanwhile goes to another.
+  std::shared_ptr<std::atomic<bool>> supervisor_busy_;
 };
 
 class program_launcher {
@@ -114,9 +123,11 @@ class program_launcher {
   // only, the CPU limited by the system to the whole second after the limit
   // (within the hard limits cubecases was given) and no core dump.
   // Returns when the program has started (its exec succeeded).  Several
-  // threads may launch at once.  Throws `failure` ("cannot run NAME: why")
-  // when it cannot start; a script whose #! interpreter is missing is
-  // named so ("bad interpreter: /usr/bin/python9").
+  // threads may launch at once; a thread's runs go to its own supervisor,
+  // to another while they overlap, and to a new one when the last was
+  // killed from outside.  Throws `failure` ("cannot run NAME: why") when it
+  // cannot start; a script whose #! interpreter is missing is named so
+  // ("bad interpreter: /usr/bin/python9").
   static running_program launch(const launch_request& request);
 };
 

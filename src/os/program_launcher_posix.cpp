@@ -2,12 +2,18 @@
 //
 // Three kinds of process take part.  The launcher, forked once from
 // cubecases while it is small, takes requests on a socket: each brings the
-// program's input and output descriptors and a control socket (SCM_RIGHTS),
-// and the launcher forks a supervisor for it.  The supervisor, a child
-// subreaper, forks the program and watches the tree under it; on the
-// control socket it reports when the program has started and when the run
-// has ended, and takes the end of the caller's side (a shutdown, or
-// cubecases gone) as a request to stop.
+// end of a new socket, and the launcher forks a supervisor with it, one for
+// each thread of cubecases that runs programs.  The thread keeps the other
+// end and sends each of its runs there: the arguments and limits, with the
+// program's input and output descriptors and a control socket of the run
+// (SCM_RIGHTS).  The supervisor, a child subreaper, serves them one at a
+// time: it forks the program and watches the tree under it; on the control
+// socket it reports when the program has started and when the run has
+// ended, and takes the end of the caller's side (a shutdown, or cubecases
+// gone) as a request to stop.  Once the whole tree has been reaped it waits
+// for the next request, and ends when its thread's socket does (the thread
+// ended, or cubecases went).  So a run costs no hand-over to the launcher
+// and no fork of a supervisor, only that of the program.
 //
 // Why a launcher: a child forked from cubecases carries cubecases' resident
 // pages into its peak (at exec the kernel keeps the high-water mark of the
@@ -23,12 +29,14 @@
 #include "program_launcher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -103,9 +111,9 @@ class descriptor {
   descriptor& operator=(const descriptor&) = delete;
   int get() const { return fd_; }
   int release() { return std::exchange(fd_, -1); }
-  void reset() {
+  void reset(int fd = -1) {
     if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_ = fd;
   }
 
  private:
@@ -114,9 +122,14 @@ class descriptor {
 
 // ---- What passes between the processes ------------------------------------
 
-// The fixed part of a request; the working directory and then each argument
-// follow it, each ended by '\0'.  The descriptors come with it: the input,
-// the output and the supervisor's end of the control socket.
+// What a thread asks the launcher: a new supervisor, with the supervisor's
+// end of the socket it is to take the thread's requests on.
+constexpr char kNewSupervisor = 's';
+
+// The fixed part of a request for a run, which a thread sends its
+// supervisor; the working directory and then each argument follow it, each
+// ended by '\0'.  The descriptors come with it: the input, the output and
+// the supervisor's end of the run's control socket.
 struct request_header {
   double cpu_seconds;
   double wall_seconds;
@@ -153,6 +166,76 @@ bool receive_report(int control, report& into) {
 
 void send_report(int control, const report& sent) {
   (void)!::send(control, &sent, sizeof sent, MSG_NOSIGNAL);
+}
+
+// The most descriptors a message carries: a run's three.
+constexpr std::size_t kMostDescriptors = 3;
+
+// Sends one message with copies of `count` descriptors: 0, or an errno.
+int send_message(int socket, const void* data, std::size_t size, const int* descriptors,
+                 std::size_t count) {
+  iovec part = {const_cast<void*>(data), size};
+  alignas(cmsghdr) char control[CMSG_SPACE(kMostDescriptors * sizeof(int))];
+  std::memset(control, 0, sizeof control);
+  msghdr header;
+  std::memset(&header, 0, sizeof header);
+  header.msg_iov = &part;
+  header.msg_iovlen = 1;
+  header.msg_control = control;
+  header.msg_controllen = CMSG_SPACE(count * sizeof(int));
+  cmsghdr* rights = CMSG_FIRSTHDR(&header);
+  rights->cmsg_level = SOL_SOCKET;
+  rights->cmsg_type = SCM_RIGHTS;
+  rights->cmsg_len = CMSG_LEN(count * sizeof(int));
+  std::memcpy(CMSG_DATA(rights), descriptors, count * sizeof(int));
+  ssize_t done;
+  do {
+    done = ::sendmsg(socket, &header, MSG_NOSIGNAL);
+  } while (done < 0 && errno == EINTR);
+  return done < 0 ? errno : 0;
+}
+
+// What receive_message took.
+struct received_message {
+  ssize_t size = 0;             // 0 when the sender has gone, -1 on an error
+  std::size_t descriptors = 0;  // how many came
+  bool truncated = false;       // the message or its descriptors did not fit
+};
+
+// Receives one message into `buffer` and the descriptors it carries into
+// `into` (close-on-exec): at most `room` are kept, the others closed.
+received_message receive_message(int socket, char* buffer, std::size_t size, descriptor* into,
+                                 std::size_t room) {
+  iovec part = {buffer, size};
+  alignas(cmsghdr) char control[CMSG_SPACE(kMostDescriptors * sizeof(int))];
+  msghdr message;
+  std::memset(&message, 0, sizeof message);
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  received_message got;
+  do {
+    got.size = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+  } while (got.size < 0 && errno == EINTR);
+  if (got.size <= 0) return got;
+  for (cmsghdr* each = CMSG_FIRSTHDR(&message); each != nullptr;
+       each = CMSG_NXTHDR(&message, each)) {
+    if (each->cmsg_level != SOL_SOCKET || each->cmsg_type != SCM_RIGHTS) continue;
+    const std::size_t carried = (each->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (std::size_t at = 0; at < carried; ++at) {
+      int fd;
+      std::memcpy(&fd, CMSG_DATA(each) + at * sizeof(int), sizeof fd);
+      if (got.descriptors < room) {
+        into[got.descriptors].reset(fd);
+      } else {
+        ::close(fd);
+      }
+      ++got.descriptors;
+    }
+  }
+  got.truncated = (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0;
+  return got;
 }
 
 // ---- Small pieces shared by the launcher, the supervisor and the program --
@@ -425,6 +508,7 @@ struct program_setup {
   int report;   // a pipe closed on exec, for the step and errno of a failure
   struct rlimit cpu;
   struct rlimit stack;
+  pid_t supervisor;
 };
 
 [[noreturn]] void become_program(const program_setup& setup) {
@@ -436,8 +520,10 @@ struct program_setup {
     ::_exit(127);
   };
   ::setpgid(0, 0);
-  // Ended with its supervisor, should that be killed from outside.
+  // Ended with its supervisor, should that be killed from outside; never
+  // run unwatched, should that have happened already.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != setup.supervisor) ::_exit(127);
   reset_signals();
   // Standard input, output and error, the report's pipe as 3 (closed on
   // exec), and nothing else.  Every source is 3 or more: the supervisor's
@@ -466,27 +552,71 @@ struct program_setup {
 
 // ---- The supervisor ---------------------------------------------------------
 
+// A request for a run as the supervisor takes it.
+struct received_request {
+  request_header header;
+  const char* directory = nullptr;
+  std::vector<char*> argv;
+  descriptor descriptors[3];  // input, output, control
+};
+
+// Takes the next request into `buffer`: 0, or EINVAL when it is malformed;
+// -1 when its thread's socket has ended.
+int receive_request(int socket, std::vector<char>& buffer, received_request& request) {
+  const received_message got =
+      receive_message(socket, buffer.data(), buffer.size(), request.descriptors, 3);
+  if (got.size <= 0) return -1;
+  const auto size = static_cast<std::size_t>(got.size);
+  if (got.descriptors != 3 || got.truncated || size <= sizeof request.header ||
+      buffer[size - 1] != '\0') {
+    return EINVAL;
+  }
+  std::memcpy(&request.header, buffer.data(), sizeof request.header);
+  for (std::size_t at = sizeof request.header; at < size; at += std::strlen(&buffer[at]) + 1) {
+    if (request.directory == nullptr) {
+      request.directory = &buffer[at];
+    } else {
+      request.argv.push_back(&buffer[at]);
+    }
+  }
+  if (request.argv.empty() || request.argv.size() != request.header.argument_count) return EINVAL;
+  request.argv.push_back(nullptr);
+  return 0;
+}
+
+// Empties the signalfd; true when a signal asked this process to end.
+bool take_signals(int signals) {
+  bool end = false;
+  signalfd_siginfo info;
+  while (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    if (info.ssi_signo != SIGCHLD) end = true;
+  }
+  return end;
+}
+
 // One run: forks the program, watches the tree, ends it, reports.  It runs
-// in a process of its own, forked from the launcher, with one thread.
-class supervisor {
+// in the supervisor, a process of its own with one thread; what it
+// measures is this run's alone.
+class supervised_run {
  public:
-  supervisor(const request_header& header, const char* directory, char* const* argv, int input,
-             int output, int control)
-      : header_(header),
-        directory_(directory),
-        argv_(argv),
-        input_(input),
-        output_(output),
-        control_(control) {}
-  [[noreturn]] void run();
+  supervised_run(received_request& request, int signals, process_tree& tree)
+      : header_(request.header),
+        directory_(request.directory),
+        argv_(request.argv.data()),
+        input_(request.descriptors[0].release()),
+        output_(request.descriptors[1].release()),
+        control_(request.descriptors[2].release()),
+        signals_(signals),
+        tree_(tree) {}
+  // Serves the run to its end; false when processes of it were left, stuck
+  // in the kernel past kEndingTime, which a next run must not inherit.
+  bool run();
 
  private:
-  bool prepare();
   bool start_program();
   bool start_failed(int step, int error);
   void watch();
   bool over_a_limit();
-  bool take_signals();
   void reap();
   void end_tree();
   launch_result finish();
@@ -494,10 +624,11 @@ class supervisor {
   const request_header header_;
   const char* const directory_;
   char* const* const argv_;
-  const int input_;
-  const int output_;
-  const int control_;
-  int signals_ = -1;  // a signalfd: children that end, and requests to end
+  descriptor input_;
+  descriptor output_;
+  const descriptor control_;
+  const int signals_;  // a signalfd: children that end, and requests to end
+  process_tree& tree_;
   pid_t program_ = -1;
   bool program_reaped_ = false;
   int program_status_ = 0;
@@ -507,65 +638,54 @@ class supervisor {
   clock_type::time_point started_;
   double most_cpu_seconds_ = 0;
   std::int64_t most_held_bytes_ = 0;
+  // Of the processes reaped in this run (the supervisor's RUSAGE_CHILDREN
+  // counts every run before): their CPU, and the most one of them held.
+  double reaped_cpu_seconds_ = 0;
+  std::int64_t reaped_peak_bytes_ = 0;
   launch_result result_;
-  process_tree tree_;
 };
 
-void supervisor::run() {
-  if (!prepare() || !start_program()) ::_exit(0);
+bool supervised_run::run() {
+  if (!start_program()) return true;
   watch();
   result_.wall_seconds = seconds_since(started_);
   end_tree();
   report ended;
   ended.kind = report_kind::ended;
   ended.result = finish();
-  send_report(control_, ended);
-  ::_exit(0);
+  send_report(control_.get(), ended);
+  return !children_left_;
 }
 
-bool supervisor::prepare() {
-  // Every orphan of the run comes here, whatever its session or group.
-  if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return start_failed(step_fork, errno);
-  // The launcher lets the kernel reap its children; this one reaps its own.
-  set_signal(SIGCHLD, SIG_DFL);
-  set_signal(SIGPIPE, SIG_IGN);
-  sigset_t watched;
-  sigemptyset(&watched);
-  for (int number : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&watched, number);
-  ::sigprocmask(SIG_SETMASK, &watched, nullptr);
-  signals_ = ::signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (signals_ < 0) return start_failed(step_fork, errno);
-  return true;
-}
-
-bool supervisor::start_failed(int step, int error) {
+bool supervised_run::start_failed(int step, int error) {
   report failed;
   failed.kind = report_kind::start_failed;
   failed.step = step;
   failed.error = error;
-  send_report(control_, failed);
+  send_report(control_.get(), failed);
   return false;
 }
 
-bool supervisor::start_program() {
+bool supervised_run::start_program() {
   descriptor discard(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   int ends[2];
   if (discard.get() < 0 || ::pipe2(ends, O_CLOEXEC) != 0) return start_failed(step_fork, errno);
   descriptor report_read(ends[0]);
   descriptor report_write(ends[1]);
+  const pid_t self = ::getpid();
   started_ = clock_type::now();
   program_ = ::fork();
   if (program_ < 0) return start_failed(step_fork, errno);
   if (program_ == 0) {
-    become_program({argv_, directory_, input_, output_, discard.get(), report_write.get(),
-                    header_.cpu, header_.stack});
+    become_program({argv_, directory_, input_.get(), output_.get(), discard.get(),
+                    report_write.get(), header_.cpu, header_.stack, self});
   }
   // Both sides set the group, so that a kill after this finds it.
   ::setpgid(program_, program_);
   report_write.reset();
   // Only the program holds the output now: its end is the output's end.
-  ::close(input_);
-  ::close(output_);
+  input_.reset();
+  output_.reset();
   int failed[2] = {0, 0};
   ssize_t got;
   do {
@@ -574,7 +694,7 @@ bool supervisor::start_program() {
   if (got != static_cast<ssize_t>(sizeof failed)) {
     report started;
     started.kind = report_kind::started;
-    send_report(control_, started);
+    send_report(control_.get(), started);
     return true;
   }
   while (::waitpid(program_, nullptr, 0) < 0 && errno == EINTR) {
@@ -583,16 +703,16 @@ bool supervisor::start_program() {
 }
 
 // Until the program ends, a limit is met or the caller asks for the end.
-void supervisor::watch() {
+void supervised_run::watch() {
   clock_type::time_point next_sample = started_;
   for (;;) {
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
         next_sample - clock_type::now() + std::chrono::microseconds(999));
-    pollfd watched[2] = {{control_, POLLIN, 0}, {signals_, POLLIN, 0}};
+    pollfd watched[2] = {{control_.get(), POLLIN, 0}, {signals_, POLLIN, 0}};
     ::poll(watched, 2, static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, wait.count())));
     // The end of the control socket: a request to stop, or cubecases gone.
     bool stop = watched[0].revents != 0;
-    if (watched[1].revents != 0 && take_signals()) stop = true;
+    if (watched[1].revents != 0 && take_signals(signals_)) stop = true;
     reap();
     if (program_reaped_) return;
     if (stop) {
@@ -606,10 +726,8 @@ void supervisor::watch() {
 }
 
 // Measures the tree; true when it has met a limit, which is noted.
-bool supervisor::over_a_limit() {
-  struct rusage reaped;
-  ::getrusage(RUSAGE_CHILDREN, &reaped);
-  double cpu = cpu_seconds_of(reaped);
+bool supervised_run::over_a_limit() {
+  double cpu = reaped_cpu_seconds_;
   for (const process_tree::member& each : tree_.walk()) cpu += each.cpu_seconds;
   std::int64_t held = tree_.held_bytes(header_.memory_bytes);
   if (held >= header_.memory_bytes) {
@@ -632,24 +750,19 @@ bool supervisor::over_a_limit() {
   return true;
 }
 
-// Empties the signalfd; true when a signal asked this process to end.
-bool supervisor::take_signals() {
-  bool end = false;
-  signalfd_siginfo info;
-  while (::read(signals_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-    if (info.ssi_signo != SIGCHLD) end = true;
-  }
-  return end;
-}
-
 // Reaps every child that has ended: the program, and the orphans handed
-// here.
-void supervisor::reap() {
+// here.  Each one's usage, its own and that of the children it waited for,
+// is added to the run's.
+void supervised_run::reap() {
   for (;;) {
     int status = 0;
     struct rusage usage;
     const pid_t pid = ::wait4(-1, &status, WNOHANG | __WALL, &usage);
     if (pid > 0) {
+      reaped_cpu_seconds_ += cpu_seconds_of(usage);
+      // ru_maxrss: the most it (or a child it waited for) held, in kilobytes.
+      reaped_peak_bytes_ =
+          std::max(reaped_peak_bytes_, static_cast<std::int64_t>(usage.ru_maxrss) * 1024);
       if (pid == program_) {
         program_reaped_ = true;
         program_status_ = status;
@@ -667,7 +780,7 @@ void supervisor::reap() {
 // first takes most at once; a process that left the group, or was forked
 // while a walk went on, is found by the next walk, its parent being either
 // alive in the tree or ended, which hands it to this subreaper.
-void supervisor::end_tree() {
+void supervised_run::end_tree() {
   reap();
   program_killed_ = !program_reaped_;
   const clock_type::time_point give_up = clock_type::now() + kEndingTime;
@@ -680,19 +793,15 @@ void supervisor::end_tree() {
     if (!children_left_) break;
     pollfd watched = {signals_, POLLIN, 0};
     ::poll(&watched, 1, 1);
-    take_signals();
+    take_signals(signals_);
     reap();
   }
 }
 
-launch_result supervisor::finish() {
+launch_result supervised_run::finish() {
   launch_result& result = result_;
-  struct rusage reaped;
-  ::getrusage(RUSAGE_CHILDREN, &reaped);
-  result.cpu_seconds = std::max(most_cpu_seconds_, cpu_seconds_of(reaped));
-  // ru_maxrss: the most one reaped process held, in kilobytes.
-  result.peak_memory_bytes =
-      std::max(most_held_bytes_, static_cast<std::int64_t>(reaped.ru_maxrss) * 1024);
+  result.cpu_seconds = std::max(most_cpu_seconds_, reaped_cpu_seconds_);
+  result.peak_memory_bytes = std::max(most_held_bytes_, reaped_peak_bytes_);
   if (result.cpu_seconds > header_.cpu_seconds) result.cpu_limit_hit = true;
   if (result.peak_memory_bytes >= header_.memory_bytes) result.memory_limit_hit = true;
   if (program_reaped_ && WIFEXITED(program_status_)) {
@@ -715,65 +824,58 @@ launch_result supervisor::finish() {
   return result;
 }
 
-// ---- The launcher -------------------------------------------------------------
-
-// A request as the launcher takes it.
-struct received_request {
-  request_header header;
-  const char* directory = nullptr;
-  std::vector<char*> argv;
-  int descriptors[3] = {-1, -1, -1};  // input, output, control
-};
-
-// Takes the next request into `buffer`: 0, or EINVAL when it is malformed;
-// -1 when cubecases has gone.
-int receive_request(int socket, std::vector<char>& buffer, received_request& request) {
-  iovec part = {buffer.data(), buffer.size()};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof request.descriptors)];
-  msghdr message;
-  std::memset(&message, 0, sizeof message);
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  ssize_t got;
-  do {
-    got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
-  } while (got < 0 && errno == EINTR);
-  if (got <= 0) return -1;
-  std::size_t count = 0;
-  for (cmsghdr* each = CMSG_FIRSTHDR(&message); each != nullptr;
-       each = CMSG_NXTHDR(&message, each)) {
-    if (each->cmsg_level != SOL_SOCKET || each->cmsg_type != SCM_RIGHTS) continue;
-    const std::size_t carried = (each->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-    for (std::size_t at = 0; at < carried; ++at) {
-      int fd;
-      std::memcpy(&fd, CMSG_DATA(each) + at * sizeof(int), sizeof fd);
-      if (count < 3) {
-        request.descriptors[count] = fd;
-      } else {
-        ::close(fd);
-      }
-      ++count;
-    }
-  }
-  const auto size = static_cast<std::size_t>(got);
-  if (count != 3 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 ||
-      size <= sizeof request.header || buffer[size - 1] != '\0') {
-    return EINVAL;
-  }
-  std::memcpy(&request.header, buffer.data(), sizeof request.header);
-  for (std::size_t at = sizeof request.header; at < size; at += std::strlen(&buffer[at]) + 1) {
-    if (request.directory == nullptr) {
-      request.directory = &buffer[at];
-    } else {
-      request.argv.push_back(&buffer[at]);
-    }
-  }
-  if (request.argv.empty() || request.argv.size() != request.header.argument_count) return EINVAL;
-  request.argv.push_back(nullptr);
-  return 0;
+// The supervisor's own set-up, once for all its runs: every orphan of a
+// run comes to it, whatever its session or group; it reaps its own
+// children (the launcher lets the kernel reap its); the signals that ask
+// it to end come through `signals`, a signalfd.  0, or an errno.
+int become_supervisor(int& signals) {
+  if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return errno;
+  set_signal(SIGCHLD, SIG_DFL);
+  set_signal(SIGPIPE, SIG_IGN);
+  sigset_t watched;
+  sigemptyset(&watched);
+  for (int number : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&watched, number);
+  ::sigprocmask(SIG_SETMASK, &watched, nullptr);
+  signals = ::signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC);
+  return signals < 0 ? errno : 0;
 }
+
+// Waits between runs for the thread's next request; false when a signal
+// asked the supervisor to end.  The socket's end also wakes it.
+bool wait_for_request(int socket, int signals) {
+  for (;;) {
+    pollfd watched[2] = {{socket, POLLIN, 0}, {signals, POLLIN, 0}};
+    if (::poll(watched, 2, -1) < 0 && errno != EINTR) return false;
+    if (watched[1].revents != 0 && take_signals(signals)) return false;
+    if (watched[0].revents != 0) return true;
+  }
+}
+
+// Serves the runs a thread sends on `socket`, one at a time, until the
+// socket ends.  A run whose processes could not all be ended is the last.
+[[noreturn]] void supervise(int socket) {
+  int signals = -1;
+  const int broken = become_supervisor(signals);
+  process_tree tree;
+  std::vector<char> buffer(sizeof(request_header) + kMaxRequest);
+  for (;;) {
+    if (!wait_for_request(socket, signals)) ::_exit(0);
+    received_request request;
+    const int error = receive_request(socket, buffer, request);
+    if (error < 0) ::_exit(0);
+    if (error != 0 || broken != 0) {
+      report refused;
+      refused.kind = report_kind::start_failed;
+      refused.error = broken != 0 ? broken : error;
+      send_report(request.descriptors[2].get(), refused);
+      if (broken != 0) ::_exit(0);
+      continue;
+    }
+    if (!supervised_run(request, signals, tree).run()) ::_exit(0);
+  }
+}
+
+// ---- The launcher -------------------------------------------------------------
 
 // The launcher's own set-up: out of cubecases' process group (a Ctrl-C at
 // the terminal is cubecases' to handle, and must not end a supervisor
@@ -794,28 +896,26 @@ void become_launcher(int socket) {
   set_signal(SIGPIPE, SIG_IGN);
 }
 
+// Forks a supervisor for each request, with the socket the request brings,
+// and answers 0 or an errno; ends when cubecases has gone.
 [[noreturn]] void serve(int socket) {
   become_launcher(socket);
   constexpr int kSocket = 3;
-  std::vector<char> buffer(sizeof(request_header) + kMaxRequest);
   for (;;) {
-    received_request request;
-    const int error = receive_request(kSocket, buffer, request);
-    if (error < 0) ::_exit(0);
-    int answer = error;
-    if (answer == 0) {
+    char asked = 0;
+    descriptor supervisor_end[1];
+    const received_message got = receive_message(kSocket, &asked, 1, supervisor_end, 1);
+    if (got.size <= 0) ::_exit(0);
+    int answer = EINVAL;
+    if (asked == kNewSupervisor && got.descriptors == 1 && !got.truncated) {
       const pid_t pid = ::fork();
       if (pid == 0) {
         ::close(kSocket);
-        supervisor(request.header, request.directory, request.argv.data(), request.descriptors[0],
-                   request.descriptors[1], request.descriptors[2])
-            .run();
+        supervise(supervisor_end[0].get());
       }
-      if (pid < 0) answer = errno;
+      answer = pid < 0 ? errno : 0;
     }
-    for (int fd : request.descriptors) {
-      if (fd >= 0) ::close(fd);
-    }
+    supervisor_end[0].reset();
     (void)!::send(kSocket, &answer, sizeof answer, MSG_NOSIGNAL);
   }
 }
@@ -839,36 +939,115 @@ launcher_connection& the_launcher() {
 // The launcher's answer when it has gone.
 constexpr int kLauncherGone = -1;
 
-// Sends a request with its descriptors; the launcher's answer: 0 when a
-// supervisor took it, else an errno, or kLauncherGone.
-int send_request(const std::string& message, const int (&descriptors)[3]) {
-  iovec part = {const_cast<char*>(message.data()), message.size()};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof descriptors)];
-  std::memset(control, 0, sizeof control);
-  msghdr header;
-  std::memset(&header, 0, sizeof header);
-  header.msg_iov = &part;
-  header.msg_iovlen = 1;
-  header.msg_control = control;
-  header.msg_controllen = sizeof control;
-  cmsghdr* rights = CMSG_FIRSTHDR(&header);
-  rights->cmsg_level = SOL_SOCKET;
-  rights->cmsg_type = SCM_RIGHTS;
-  rights->cmsg_len = CMSG_LEN(sizeof descriptors);
-  std::memcpy(CMSG_DATA(rights), descriptors, sizeof descriptors);
-
+// Asks the launcher for a supervisor that takes requests on the socket
+// whose other end is `supervisor_end`: 0 when it forked one, else an
+// errno, or kLauncherGone.
+int ask_for_supervisor(int supervisor_end) {
   launcher_connection& launcher = the_launcher();
   const std::lock_guard<std::mutex> lock(launcher.mutex);
-  ssize_t done;
-  do {
-    done = ::sendmsg(launcher.socket, &header, MSG_NOSIGNAL);
-  } while (done < 0 && errno == EINTR);
-  if (done < 0) return errno == EPIPE || errno == ECONNRESET ? kLauncherGone : errno;
+  const int sent = send_message(launcher.socket, &kNewSupervisor, 1, &supervisor_end, 1);
+  if (sent != 0) return sent == EPIPE || sent == ECONNRESET ? kLauncherGone : sent;
   int answer = 0;
+  ssize_t done;
   do {
     done = ::recv(launcher.socket, &answer, sizeof answer, 0);
   } while (done < 0 && errno == EINTR);
   return done == static_cast<ssize_t>(sizeof answer) ? answer : kLauncherGone;
+}
+
+// A supervisor of a thread's runs, as the thread holds it.
+struct supervisor_link {
+  explicit supervisor_link(int fd) : socket(fd) {}
+  descriptor socket;  // the thread's end of the socket it takes requests on
+  // Set from the request for a run until that run's end is known here.
+  std::shared_ptr<std::atomic<bool>> busy = std::make_shared<std::atomic<bool>>(false);
+};
+
+// The supervisors of one thread: one, kept for its runs one after another;
+// more only while its runs overlap.  Their sockets close with the thread,
+// and each supervisor ends then, once its run has.
+class thread_supervisors {
+ public:
+  // One that serves no run now, or nullptr.
+  supervisor_link* idle() {
+    // A child forked from cubecases does not share its parent's: its
+    // copies of their sockets are let go.
+    if (owner_ != ::getpid()) {
+      links_.clear();
+      owner_ = ::getpid();
+    }
+    for (const std::unique_ptr<supervisor_link>& each : links_) {
+      if (!each->busy->load()) return each.get();
+    }
+    return nullptr;
+  }
+  supervisor_link& add(int socket) {
+    links_.push_back(std::make_unique<supervisor_link>(socket));
+    return *links_.back();
+  }
+  void drop(const supervisor_link& gone) {
+    links_.erase(std::find_if(links_.begin(), links_.end(),
+                              [&gone](const auto& each) { return each.get() == &gone; }));
+  }
+
+ private:
+  pid_t owner_ = 0;  // the process whose thread this is
+  std::vector<std::unique_ptr<supervisor_link>> links_;
+};
+
+thread_supervisors& this_threads_supervisors() {
+  thread_local thread_supervisors supervisors;
+  return supervisors;
+}
+
+// A new supervisor for this thread, forked by the launcher.
+supervisor_link& new_supervisor(thread_supervisors& supervisors, const std::string& name) {
+  auto cannot = [&name](const std::string& why) {
+    return failure("cannot run " + name + ": " + why);
+  };
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+    throw cannot(errno_text(errno));
+  }
+  descriptor ours(ends[0]);
+  const descriptor theirs(ends[1]);
+  const int answer = ask_for_supervisor(theirs.get());
+  if (answer == kLauncherGone) throw cannot("the program launcher has ended");
+  if (answer != 0) throw cannot(errno_text(answer));
+  return supervisors.add(ours.release());
+}
+
+// A run asked of a supervisor: our end of its control socket, and the
+// start report.
+struct start_attempt {
+  descriptor control;
+  report started;
+};
+
+// Sends the request for a run to `link`'s supervisor and takes its start
+// report; false when that supervisor has gone: killed from outside, it
+// took the request with it, or ended while it started the program.
+bool ask_to_start(supervisor_link& link, const std::string& message, const launch_request& request,
+                  start_attempt& attempt) {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+    attempt.started.error = errno;
+    return true;
+  }
+  attempt.control.reset(ends[0]);
+  descriptor theirs(ends[1]);
+  link.busy->store(true);
+  const int descriptors[3] = {request.input, request.output, theirs.get()};
+  const int sent = send_message(link.socket.get(), message.data(), message.size(), descriptors, 3);
+  theirs.reset();
+  if (sent == EPIPE || sent == ECONNRESET) return false;
+  if (sent != 0) {
+    attempt.started.error = sent;
+  } else if (!receive_report(attempt.control.get(), attempt.started)) {
+    return false;
+  }
+  if (attempt.started.kind != report_kind::started) link.busy->store(false);
+  return true;
 }
 
 // A limit as asked, within the hard limit cubecases was given (a shell's
@@ -985,29 +1164,33 @@ running_program program_launcher::launch(const launch_request& request) {
   if (the_launcher().socket < 0) {
     throw cannot("cannot start the program launcher: " + errno_text(the_launcher().error));
   }
-  int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
-    throw cannot(errno_text(errno));
+  thread_supervisors& supervisors = this_threads_supervisors();
+  // One kept from an earlier run may have been killed from outside since:
+  // then a new one takes the request.
+  for (supervisor_link* link = supervisors.idle();; link = nullptr) {
+    const bool fresh = link == nullptr;
+    if (fresh) link = &new_supervisor(supervisors, name);
+    start_attempt attempt;
+    if (ask_to_start(*link, message, request, attempt)) {
+      if (attempt.started.kind != report_kind::started) {
+        throw cannot(start_failure_text(attempt.started, request));
+      }
+      return running_program(attempt.control.release(), name, link->busy);
+    }
+    supervisors.drop(*link);
+    if (fresh) throw cannot("its supervising process ended at once");
   }
-  descriptor ours(ends[0]);
-  descriptor theirs(ends[1]);
-  const int answer = send_request(message, {request.input, request.output, theirs.get()});
-  if (answer == kLauncherGone) throw cannot("the program launcher has ended");
-  if (answer != 0) throw cannot(errno_text(answer));
-  theirs.reset();
-  report started;
-  if (!receive_report(ours.get(), started)) throw cannot("its supervising process ended at once");
-  if (started.kind != report_kind::started) throw cannot(start_failure_text(started, request));
-  return running_program(ours.release(), name);
 }
 
-running_program::running_program(int control, std::string name)
-    : control_(control), name_(std::move(name)) {}
+running_program::running_program(int control, std::string name,
+                                 std::shared_ptr<std::atomic<bool>> busy)
+    : control_(control), name_(std::move(name)), supervisor_busy_(std::move(busy)) {}
 
 running_program::running_program(running_program&& other) noexcept
     : control_(std::exchange(other.control_, -1)),
       name_(std::move(other.name_)),
-      waited_(other.waited_) {}
+      waited_(other.waited_),
+      supervisor_busy_(std::move(other.supervisor_busy_)) {}
 
 running_program::~running_program() {
   if (control_ < 0) return;
@@ -1015,6 +1198,7 @@ running_program::~running_program() {
     stop();
     report ignored;
     receive_report(control_, ignored);
+    free_supervisor();
   }
   ::close(control_);
 }
@@ -1026,10 +1210,19 @@ void running_program::stop() const noexcept {
   if (control_ >= 0) ::shutdown(control_, SHUT_WR);
 }
 
+void running_program::free_supervisor() noexcept {
+  // With the end report read, the supervisor has reaped the run's last
+  // process; without one it has gone, and the next launch finds that.
+  if (supervisor_busy_) supervisor_busy_->store(false);
+  supervisor_busy_.reset();
+}
+
 launch_result running_program::wait() {
   waited_ = true;
   report ended;
-  if (!receive_report(control_, ended) || ended.kind != report_kind::ended) {
+  const bool reported = receive_report(control_, ended) && ended.kind == report_kind::ended;
+  free_supervisor();
+  if (!reported) {
     throw failure("cannot run " + name_ + ": its supervising process ended without a report");
   }
   return ended.result;
@@ -1047,12 +1240,14 @@ running_program program_launcher::launch(const launch_request& request) {
   throw failure("cannot run " + name_of(request) + ": the program launcher needs Linux");
 }
 
-running_program::running_program(int control, std::string name)
-    : control_(control), name_(std::move(name)) {}
+running_program::running_program(int control, std::string name,
+                                 std::shared_ptr<std::atomic<bool>> busy)
+    : control_(control), name_(std::move(name)), supervisor_busy_(std::move(busy)) {}
 running_program::running_program(running_program&& other) noexcept
     : control_(std::exchange(other.control_, -1)), name_(std::move(other.name_)) {}
 running_program::~running_program() = default;
 void running_program::stop() const noexcept {}
+void running_program::free_supervisor() noexcept {}
 launch_result running_program::wait() {
   waited_ = true;
   return {};

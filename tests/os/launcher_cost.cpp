@@ -1,7 +1,10 @@
 // What a run through the program launcher costs: the median wall time of
 // 200 runs of /bin/true through it, against 200 of fork, exec and wait from
 // this process, first while this process is small, then while it holds
-// 200 MB (as cubecases does with its buffers).  Prints the figures.
+// 200 MB (as cubecases does with its buffers).  The runs of one thread go
+// to its supervisor, forked on its first run; the first run of a thread,
+// which waits for that fork, is measured apart, each from a new thread.
+// Prints the figures.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "program_launcher.h"
@@ -54,7 +58,10 @@ void through_the_launcher(int null_input, int null_output) {
 void report(const char* when, int input, int output) {
   const double direct = median_milliseconds(fork_and_exec);
   const double launched = median_milliseconds([=] { through_the_launcher(input, output); });
-  std::printf("%-32s fork+exec %.3f ms   launcher %.3f ms\n", when, direct, launched);
+  const double first = median_milliseconds(
+      [=] { std::thread([=] { through_the_launcher(input, output); }).join(); });
+  std::printf("%-32s fork+exec %.3f ms   launcher %.3f ms   a thread's first %.3f ms\n", when,
+              direct, launched, first);
 }
 
 }  // namespace

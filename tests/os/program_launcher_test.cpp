@@ -387,5 +387,95 @@ LINUX_TEST(ProgramLauncher, RunsFromSeveralThreadsAtOnce,
   }
 }
 
+// The supervisor of a run started now from this thread: the program's
+// parent, as a shell tells it.
+pid_t supervisor_of_a_run() {
+  const finished_run finished =
+      run({"/bin/sh", "-c", "echo $PPID"}, limits_of(5, 10, 256 * kMegabyte));
+  EXPECT_TRUE(finished.result.exited && finished.result.exit_code == 0);
+  return std::atoi(finished.output.c_str());
+}
+
+// Waits up to two seconds for `pid` to be gone; whether it is.
+bool ends_soon(pid_t pid) {
+  for (int wait = 0; wait < 200 && exists(pid); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return !exists(pid);
+}
+
+LINUX_TEST(ProgramLauncher, ARunsPeakAndCpuAreItsOwnNotThoseOfAnEarlierRunOnTheThread,
+           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+  // The three runs go to the same supervisor, one after another.
+  const launch_limits limits = limits_of(0.3, 10, 512 * kMegabyte);
+  const launch_result big = run({kProgram, "touch", "300"}, limits).result;
+  EXPECT_TRUE(big.exited && big.exit_code == 0);
+  EXPECT_GE(big.peak_memory_bytes, 300 * kMegabyte);
+  const launch_result spin = run({kProgram, "spin"}, limits).result;
+  EXPECT_TRUE(spin.cpu_limit_hit);
+  EXPECT_GE(spin.cpu_seconds, 0.3);
+  const launch_result small = run({kProgram, "touch", "1"}, limits).result;
+  EXPECT_TRUE(small.exited && small.exit_code == 0);
+  EXPECT_FALSE(small.cpu_limit_hit || small.memory_limit_hit);
+  EXPECT_LT(small.peak_memory_bytes, 8 * kMegabyte);
+  EXPECT_LT(small.cpu_seconds, 0.1);
+}
+
+LINUX_TEST(ProgramLauncher, AThreadsRunsGoToOneSupervisorOfItsOwn,
+           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+  const pid_t mine = supervisor_of_a_run();
+  ASSERT_GT(mine, 1);
+  EXPECT_EQ(supervisor_of_a_run(), mine);
+  EXPECT_EQ(supervisor_of_a_run(), mine);
+
+  // Another thread gets another, which ends with the thread.
+  pid_t theirs = 0;
+  std::thread([&theirs] { theirs = supervisor_of_a_run(); }).join();
+  ASSERT_GT(theirs, 1);
+  EXPECT_NE(theirs, mine);
+  EXPECT_TRUE(ends_soon(theirs));
+
+  // A run that overlaps a run of the same thread goes to another at once;
+  // the thread's own serves it again afterwards.
+  const auto began = std::chrono::steady_clock::now();
+  std::unique_ptr<started_run> running =
+      start({"/bin/sh", "-c", "echo $PPID; exec sleep 10"}, limits_of(5, 20, 256 * kMegabyte));
+  EXPECT_EQ(std::atoi(read_output(*running, '\n').c_str()), mine);
+  const pid_t meanwhile = supervisor_of_a_run();
+  EXPECT_NE(meanwhile, mine);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+  running->program.stop();
+  EXPECT_TRUE(running->program.wait().stopped);
+  EXPECT_EQ(supervisor_of_a_run(), mine);
+}
+
+LINUX_TEST(ProgramLauncher, ASupervisorKilledFromOutsideIsReplacedOnTheNextLaunch,
+           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+  // Between runs, the next launch at once (the request may reach the
+  // supervisor as it ends) or once it has gone.
+  for (const bool at_once : {true, false}) {
+    SCOPED_TRACE(at_once ? "launched at once" : "launched once it has gone");
+    const pid_t killed = supervisor_of_a_run();
+    ASSERT_GT(killed, 1);
+    ASSERT_EQ(::kill(killed, SIGKILL), 0);
+    if (!at_once) {
+      ASSERT_TRUE(ends_soon(killed));
+    }
+    const pid_t next = supervisor_of_a_run();
+    EXPECT_GT(next, 1);
+    EXPECT_NE(next, killed);
+  }
+  // During a run: that run has no report, and the next launch gets a new one.
+  std::unique_ptr<started_run> running =
+      start({"/bin/sh", "-c", "echo $PPID; exec sleep 10"}, limits_of(5, 20, 256 * kMegabyte));
+  const pid_t killed = std::atoi(read_output(*running, '\n').c_str());
+  ASSERT_GT(killed, 1);
+  ASSERT_EQ(::kill(killed, SIGKILL), 0);
+  EXPECT_THROW(running->program.wait(), failure);
+  const pid_t next = supervisor_of_a_run();
+  EXPECT_GT(next, 1);
+  EXPECT_NE(next, killed);
+}
+
 }  // namespace
 }  // namespace cubecases
