@@ -49,7 +49,7 @@ _cubecases() {
   local previous=
   ((COMP_CWORD > 0)) && previous=${COMP_WORDS[COMP_CWORD - 1]}
   local options="-C -j -h --directory --layout --seed --no-manifest --from --plan --jobs
-    --solve --verify --judge --time-limit --memory-limit --report --first-failure
+    --solve --verify --judge --time-limit --memory-limit --report --html --first-failure
     --write-time-limit --stress --tries --max-n --help --version"
 
   # The value of an option, given as its own word ("--layout k"), or after
@@ -71,7 +71,7 @@ _cubecases() {
       COMPREPLY=($(compgen -d -- "$value")) ;;
     --layout)
       COMPREPLY=($(compgen -W $'dot\nkattis\npolygon\ncms' -- "$value")) ;;
-    --from | --report | --plan)
+    --from | --report | --html | --plan)
       _cubecases_files "$value" ;;
     --seed | -j | --jobs | --time-limit | --memory-limit | --tries | --max-n)
       # A number: nothing to offer.

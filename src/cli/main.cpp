@@ -80,6 +80,8 @@ bool run_judge(const options& parsed, file_system& files) {
   settings.jobs = parsed.jobs > 0 ? parsed.jobs : 1;  // comparable times by default
   settings.layout = parsed.layout;
   settings.report = parsed.report;
+  settings.html = parsed.html;
+  settings.version = CUBECASES_VERSION;
   settings.first_failure = parsed.first_failure;
   settings.time_limit_given = parsed.time_limit_given;
   settings.memory_limit_given = parsed.memory_limit_given;

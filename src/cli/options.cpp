@@ -28,7 +28,7 @@ constexpr std::int64_t kMaxStressCubes = kMaxCubes;
 enum class option_id {
   seed, jobs, directory, layout, no_manifest, from, solve, verify, judge, stress,
   time_limit, memory_limit, report, first_failure, tries, max_n, help, version, plan,
-  write_time_limit
+  write_time_limit, html
 };
 
 struct option_entry {
@@ -55,6 +55,7 @@ constexpr option_entry kOptionTable[] = {
     {option_id::time_limit, "time-limit", true, '\0'},
     {option_id::memory_limit, "memory-limit", true, '\0'},
     {option_id::report, "report", true, '\0'},
+    {option_id::html, "html", true, '\0'},
     {option_id::first_failure, "first-failure", false, '\0'},
     {option_id::write_time_limit, "write-time-limit", false, '\0'},
     {option_id::tries, "tries", true, '\0'},
@@ -87,11 +88,11 @@ std::string spelled(option_id id) {
 bool is_program_run_option(option_id id) {
   return id == option_id::time_limit || id == option_id::memory_limit ||
          id == option_id::report || id == option_id::first_failure || id == option_id::tries ||
-         id == option_id::max_n || id == option_id::write_time_limit;
+         id == option_id::max_n || id == option_id::write_time_limit || id == option_id::html;
 }
 bool is_judge_only(option_id id) {
   return id == option_id::report || id == option_id::first_failure ||
-         id == option_id::write_time_limit;
+         id == option_id::write_time_limit || id == option_id::html;
 }
 bool is_stress_only(option_id id) { return id == option_id::tries || id == option_id::max_n; }
 
@@ -188,6 +189,7 @@ void read_value(option_id id, const char* text, options& parsed) {
       parsed.memory_limit_given = true;
       break;
     case option_id::report: parsed.report = parse_name(id, text, "a file name"); break;
+    case option_id::html: parsed.html = parse_name(id, text, "a file name"); break;
     case option_id::first_failure: parsed.first_failure = true; break;
     case option_id::tries:
       parsed.tries = static_cast<int>(parse_option_number(id, text, 1, INT32_MAX));

@@ -29,6 +29,7 @@ struct options {
   bool time_limit_given = false;    // --time-limit, else a problem's own or the default
   bool memory_limit_given = false;  // --memory-limit, likewise
   std::optional<std::string> report;
+  std::optional<std::string> html;  // --judge: the page of the judging
   bool first_failure = false;  // --judge: stop each program at its first case not AC
   bool write_time_limit = false;  // --judge: record the limit found in the package
   int tries = 1000;

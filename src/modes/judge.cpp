@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -14,8 +15,10 @@
 #include "case_file_reader.h"
 #include "case_publisher.h"
 #include "case_set.h"
+#include "catching_cases.h"
 #include "cube.h"
 #include "failure.h"
+#include "judge_page.h"
 #include "manifest.h"
 #include "problem_score.h"
 #include "report_line.h"
@@ -47,6 +50,8 @@ struct judged_set {
   std::vector<case_group> groups;
   double plan_time_limit = 0;
   int plan_memory_limit = 0;  // MB, 0 for none
+  std::string problem;  // a problem's short name and title, from its plan
+  std::string title;
 };
 
 // How the case at `at` is named in messages: by its number in a plain set
@@ -207,13 +212,26 @@ void add_problem_fields(nlohmann::json& entry, const program_result& result,
   entry["groups"] = std::move(groups);
 }
 
+// The cases at `indexes` as the report names them: by their input files
+// in a problem's report (`by_input`), else by their numbers.
+nlohmann::json case_names_entry(const judged_set& set, const std::vector<int>& indexes,
+                                bool by_input) {
+  nlohmann::json names = nlohmann::json::array();
+  for (const int index : indexes) {
+    const judge_case& one = set.cases[static_cast<std::size_t>(index)];
+    names.push_back(by_input ? nlohmann::json(valid_utf8(one.input)) : nlohmann::json(one.number));
+  }
+  return names;
+}
+
 // The report, for scripts: every program judged so far, with the cases it
-// ran.  `interrupted` when the run was cut short.  A problem's (`timing`
-// given) adds how its time limit was set, its points and the programs'
-// scores and groups.
+// ran and those that catch it (`catching`, of `results` in order), and the
+// smallest set of cases that catches them all.  `interrupted` when the run
+// was cut short.  A problem's (`timing` given) adds how its time limit was
+// set, its points and the programs' scores and groups.
 std::string report_text(const judge_limits& limits, const judged_set& set,
                         const std::vector<program_result>& results, const problem_timing* timing,
-                        bool interrupted) {
+                        const catching_analysis& catching, bool interrupted) {
   const std::vector<judge_case>& cases = set.cases;
   nlohmann::json programs = nlohmann::json::array();
   for (const program_result& result : results) {
@@ -233,11 +251,17 @@ std::string report_text(const judge_limits& limits, const judged_set& set,
                         {"cases_not_run", cases.size() - result.runs.size()},
                         {"cases", std::move(runs)}});
     if (timing) add_problem_fields(programs.back(), result, set);
+    programs.back()["catching_cases"] =
+        case_names_entry(set, catching.catchers[programs.size() - 1], timing != nullptr);
   }
   nlohmann::json report = {{"time_limit_seconds", seconds_value(limits.time_limit_seconds)},
                            {"memory_limit_mb", limits.memory_limit_mb},
                            {"interrupted", interrupted},
-                           {"programs", std::move(programs)}};
+                           {"programs", std::move(programs)},
+                           {"smallest_catching_set",
+                            {{"cases", case_names_entry(set, catching.smallest_set,
+                                                        timing != nullptr)},
+                             {"exact", catching.exact}}}};
   if (timing) {
     report["time_limit_seconds"] =
         timing->limit > 0 ? seconds_value(timing->limit) : nlohmann::json(nullptr);
@@ -295,9 +319,13 @@ judged_set set_to_judge(file_system& files, std::optional<set_layout> layout) {
   // was interrupted lists fewer than it was asked for, and files an earlier
   // run left at the numbers after them are not of this set.
   const int listed = described ? static_cast<int>(described->cases.size()) : 0;
-  judged_set judged{set.naming, {}, set.groups,
+  judged_set judged{set.naming,
+                    {},
+                    set.groups,
                     described ? described->header.time_limit_seconds : 0,
-                    described ? described->header.memory_limit_mb : 0};
+                    described ? described->header.memory_limit_mb : 0,
+                    described ? described->header.problem : "",
+                    described ? described->header.title : ""};
   int next = 1;
   for (const case_presence& found : set.cases) {
     if (described && found.number > listed) break;
@@ -407,23 +435,36 @@ void check_report_can_be_written(file_system& files, const std::string& name) {
   (void)files.remove(temporary, removed);
 }
 
+// Throws `failure` when the file `name` that `option` ("--report") writes
+// would replace or litter the set of `naming` (clash_with_set); `what`
+// names it ("the report").
+void check_outside_set(const char* option, const std::string& name, const char* what,
+                       const case_naming& naming) {
+  const std::string clash = clash_with_set(name, naming);
+  if (!clash.empty()) {
+    throw failure(std::string(option) + " " + name + ": " + clash + "; write " + what +
+                  " outside the test set");
+  }
+}
+
 // Everything that would fail the run later, checked before the first
-// program runs: every program, and where the report goes.
+// program runs: every program, and where the report and the page go.
 void check_before_running(file_system& files, const std::vector<std::string>& programs,
                           const judge_settings& settings, const judged_set& set) {
   if (settings.write_time_limit && set.groups.empty()) {
     throw failure("--write-time-limit: the set has no groups; only a problem's time limit is "
                   "found from its accepted programs");
   }
-  if (settings.report) {
-    const std::string clash = clash_with_set(*settings.report, set.naming);
-    if (!clash.empty()) {
-      throw failure("--report " + *settings.report + ": " + clash +
-                    "; write the report outside the test set");
-    }
+  if (settings.report) check_outside_set("--report", *settings.report, "the report", set.naming);
+  if (settings.html) check_outside_set("--html", *settings.html, "the page", set.naming);
+  if (settings.report && settings.html &&
+      resolved_path(*settings.report) == resolved_path(*settings.html)) {
+    throw failure("--html " + *settings.html + ": is the --report file too; give each a file "
+                  "of its own");
   }
   for (const std::string& program : programs) check_program(files, program);
   if (settings.report) check_report_can_be_written(files, *settings.report);
+  if (settings.html) check_report_can_be_written(files, *settings.html);
 }
 
 // ---- A problem's expectations and time limit, before the first run ---------
@@ -671,19 +712,9 @@ struct judging_state {
   std::vector<program_result> results;  // the programs judged, then the one being judged
   const judged_set* set = nullptr;
   problem_timing* timing = nullptr;  // a problem's
-  bool report_written = false;       // the report is on disk, or being written
+  bool report_written = false;       // the report and the page are on disk, or being written
+  std::string started;               // when the judging started, UTC, ISO 8601
 };
-
-// Writes the report of `state` to settings.report, once, under its mutex.
-void write_report(judging_state& state, const judge_settings& settings, file_system& files,
-                  bool interrupted) {
-  const std::lock_guard<std::mutex> lock(state.mutex);
-  if (!settings.report || state.report_written) return;
-  state.report_written = true;
-  write_file_staged(files, *settings.report,
-                    report_text(settings.limits, *state.set, state.results, state.timing,
-                                interrupted));
-}
 
 // What every program of a judging run is judged with.
 struct judging_run {
@@ -801,6 +832,20 @@ bool meets_tle_margin(const program_result& result, const problem_timing& timing
   return false;
 }
 
+// Whether `result` meets its expectation on the cases it ran: as
+// meets_expectation says in a plain set, as meets_problem_expectation and
+// meets_tle_margin say in a problem's (`timing` given); else `why` says
+// why not.
+bool meets_its_expectation(const program_result& result, const judged_set& set,
+                           const problem_timing* timing, std::string& why) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at < result.runs.size(); ++at) names.push_back(case_label(set, at));
+  if (!timing) return meets_expectation(result.expected, verdicts_of(result), names, why);
+  return meets_problem_expectation(result.expectation, score_of(result, set), verdicts_of(result),
+                                   names, why) &&
+         meets_tle_margin(result, *timing, why);
+}
+
 // The warning for a program expected to be accepted, in full or partly,
 // whose slowest AC case leaves the time limit less margin than the rule
 // asks; empty when there is none.
@@ -834,12 +879,8 @@ bool report_problem_program(const program_result& result, const judged_set& set,
                                                         "/" + std::to_string(scored.max_score);
   print_line_flushed(out, summary_line(result, set, score));
   print_line_flushed(out, groups_line(set, scored));
-  std::vector<std::string> names;
-  for (std::size_t at = 0; at < result.runs.size(); ++at) names.push_back(set.cases[at].input);
   std::string why;
-  const bool met =
-      meets_problem_expectation(result.expectation, scored, verdicts_of(result), names, why) &&
-      meets_tle_margin(result, timing, why);
+  const bool met = meets_its_expectation(result, set, &timing, why);
   if (!met) print_line_flushed(out, result.program + ": does not meet its expectation: " + why);
   const std::string warning = margin_warning(result, set, timing);
   if (!warning.empty()) print_line_flushed(out, warning);
@@ -1015,6 +1056,141 @@ void record_found_limit(file_system& files, const judged_set& set, const problem
   } else {
     write_time_limit(files, set.naming.layout(), timing.rule, timing.limit);
     print_line(out, "time limit " + short_number(timing.limit) + " s written to " + file);
+  }
+}
+
+// ---- The report and the page --------------------------------------------------
+
+// The time now, UTC, ISO 8601: "2026-03-01T12:00:00Z".
+std::string utc_now() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* parts = std::gmtime(&now);
+  char text[32] = "";
+  if (parts) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", parts);
+  return text;
+}
+
+// What the cases of `set` catch of `results`: a case a program did not run
+// on catches nothing.
+catching_analysis catching_of(const judged_set& set, const std::vector<program_result>& results) {
+  std::vector<std::vector<bool>> caught;
+  for (const program_result& result : results) {
+    std::vector<bool> row(set.cases.size(), false);
+    for (std::size_t at = 0; at < result.runs.size(); ++at) {
+      row[at] = result.runs[at].result != verdict::accepted;
+    }
+    caught.push_back(std::move(row));
+  }
+  const std::vector<std::size_t> groups = group_of_cases(set);
+  std::vector<int> group_of(set.cases.size(), 0);
+  for (std::size_t at = 0; at < groups.size() && at < group_of.size(); ++at) {
+    group_of[at] = static_cast<int>(groups[at]);
+  }
+  return analyse_catching(caught, group_of);
+}
+
+// The page's time limit, its TLE margin and how the limit was set: by the
+// problem's `timing`, or for a plain set by `settings`.
+void add_page_limits(judge_page& page, const judge_settings& settings,
+                     const problem_timing* timing) {
+  page.memory_limit_mb = settings.limits.memory_limit_mb;
+  if (!timing) {
+    page.time_limit = settings.limits.time_limit_seconds;
+    page.time_limit_how = settings.time_limit_given ? "given by --time-limit" : "the default";
+    return;
+  }
+  page.time_limit = timing->limit;
+  if (timing->source == limit_source::option) {
+    page.time_limit_how = "given by --time-limit";
+  } else if (timing->source == limit_source::plan) {
+    page.time_limit_how = "from the plan";
+  } else if (timing->limit <= 0) {
+    page.time_limit_how = "not found (yet) from the accepted programs, which ran under " +
+                          short_number(kCalibrationSeconds) + " s";
+  } else {
+    const time_limit_rule& rule = timing->rule;
+    char slowest[64];
+    std::snprintf(slowest, sizeof slowest, "%.3f s", timing->slowest_accepted);
+    char times[64];
+    std::snprintf(times, sizeof times, "%.3f s", timing->slowest_accepted * rule.ac_to_time_limit);
+    page.tle_margin = timing->limit * rule.time_limit_to_tle;
+    page.time_limit_how = "found by the " + rule.version + " rule: the slowest AC case, " +
+                          slowest + " (" + valid_utf8(timing->slowest_where) + "), x " +
+                          short_number(rule.ac_to_time_limit) + " = " + times +
+                          ", rounded up to a whole multiple of " +
+                          short_number(rule.time_resolution) + " s";
+  }
+}
+
+// A program as the page shows it.
+page_program page_program_of(const program_result& result, const judged_set& set,
+                             const problem_timing* timing, int max_score) {
+  page_program shown;
+  shown.program = valid_utf8(result.program);
+  const program_expectation& expected = result.expectation;
+  shown.expected = timing && expected.partial ? "PAC" : verdict_name(result.expected);
+  if (timing && expected.score) shown.expected += ", score " + std::to_string(*expected.score);
+  shown.should_be_caught = (result.expected != verdict::accepted) ||
+                           (timing && expected.score && *expected.score < max_score);
+  if (timing && max_score > 0) shown.score = score_of(result, set).score;
+  shown.met = meets_its_expectation(result, set, timing, shown.why);
+  shown.why = valid_utf8(shown.why);
+  for (const judged_run& run : result.runs) {
+    shown.runs.push_back({run.result, run.cpu_seconds});
+    shown.peak_memory_mb = std::max(shown.peak_memory_mb, megabytes(run.peak_memory_bytes));
+  }
+  return shown;
+}
+
+// The page of what `state` holds, its links relative to settings.html.
+judge_page page_of(const judging_state& state, const judge_settings& settings,
+                   const catching_analysis& catching, bool interrupted) {
+  const judged_set& set = *state.set;
+  judge_page page;
+  page.title = set.title.empty() ? set.problem : set.title + " (" + set.problem + ")";
+  if (page.title.empty()) page.title = resolved_path(".").filename().u8string();
+  page.title = valid_utf8(page.title);
+  page.layout = layout_name(set.naming.layout());
+  page.version = settings.version;
+  page.date = state.started;
+  add_page_limits(page, settings, state.timing);
+  page.max_score = score_on_groups(set.groups, {}).max_score;
+  page.interrupted = interrupted;
+  page.first_failure = settings.first_failure;
+  for (const case_group& group : set.groups) page.groups.push_back({group.name, group.points});
+  const fs::path folder = resolved_path(*settings.html).parent_path();
+  const std::vector<std::size_t> group_of = group_of_cases(set);
+  for (std::size_t at = 0; at < set.cases.size(); ++at) {
+    const std::size_t group = at < group_of.size() ? group_of[at] : 0;
+    const fs::path input = resolved_path(set.cases[at].input);
+    const fs::path relative = input.lexically_relative(folder);
+    page.cases.push_back({valid_utf8(case_label(set, at)),
+                          valid_utf8((relative.empty() ? input : relative).generic_u8string()),
+                          group});
+  }
+  for (const program_result& result : state.results) {
+    page.programs.push_back(page_program_of(result, set, state.timing, page.max_score));
+  }
+  page.catching = catching;
+  return page;
+}
+
+// Writes the report of `state` to settings.report and its page to
+// settings.html, once, under its mutex.
+void write_report(judging_state& state, const judge_settings& settings, file_system& files,
+                  bool interrupted) {
+  const std::lock_guard<std::mutex> lock(state.mutex);
+  if ((!settings.report && !settings.html) || state.report_written) return;
+  state.report_written = true;
+  const catching_analysis catching = catching_of(*state.set, state.results);
+  if (settings.report) {
+    write_file_staged(files, *settings.report,
+                      report_text(settings.limits, *state.set, state.results, state.timing,
+                                  catching, interrupted));
+  }
+  if (settings.html) {
+    write_file_staged(files, *settings.html,
+                      judge_page_html(page_of(state, settings, catching, interrupted)));
   }
 }
 
@@ -1223,6 +1399,7 @@ bool judge_current_directory(const std::vector<std::string>& programs,
   work_pool pool(threads);
   judging_state state;
   state.set = &set;
+  state.started = utc_now();
   if (problem) state.timing = &timing;
   // Interrupted, the report holds what was judged, before the program
   // running is ended.

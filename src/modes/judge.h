@@ -56,6 +56,8 @@ struct judge_settings {
   // with a manifest is in its layout, and another one here is an error.
   std::optional<set_layout> layout;
   std::optional<std::string> report;  // the JSON report's file name
+  std::optional<std::string> html;    // the page's file name (judge_page.h)
+  std::string version;                // cubecases' own, for the page
   bool show_progress = false;         // a progress line on `progress`
   // Stop each program at its first case that is not AC, as Kattis' checker
   // does; its expectation is judged on the cases it ran.
@@ -105,21 +107,25 @@ inline constexpr double kCalibrationSeconds = 60;
 // expectation.
 //
 // With settings.report, writes the JSON report there by write_file_staged;
-// an interruption writes it too, with the cases judged so far, marked
+// with settings.html, the page of the judging (judge_page_html), each
+// case linked relative to it.  Both say which cases catch each program
+// (a verdict not AC; a case not run catches nothing) and the smallest set
+// that catches every program the set catches (analyse_catching).  An
+// interruption writes them too, with the cases judged so far, marked
 // "interrupted", before the run ends by the signal.  Returns whether every
 // program met its expectation.  Holds the directory's lock shared, as
 // --verify does.  Before the first run, throws `failure` when the set
 // cannot be read (no case, a case without its answer file, an answer file
 // that holds no answer, a manifest in another layout than
 // settings.layout), when a program is not a regular file that can be run,
-// or when the report would replace a file of the set, lie in one of its
-// data folders or cannot be written; for a problem also when its groups
-// do not hold its cases (check_groups), an expected score cannot be read
-// or is above the problem's points (or the problem has none), the limit
-// is to be found and no program is expected to be accepted, or
-// settings.write_time_limit is given for a set without groups, a limit
-// that is not to be found, or a package file that cannot be rewritten
-// (check_time_limit_can_be_written).  Later, when a program cannot be
+// or when the report or the page would replace a file of the set, lie in
+// one of its data folders or cannot be written, or both are one file; for
+// a problem also when its groups do not hold its cases (check_groups), an
+// expected score cannot be read or is above the problem's points (or the
+// problem has none), the limit is to be found and no program is expected
+// to be accepted, or settings.write_time_limit is given for a set without
+// groups, a limit that is not to be found, or a package file that cannot
+// be rewritten (check_time_limit_can_be_written).  Later, when a program cannot be
 // started or the limit cannot be recorded.  Complexity: the programs'
 // time; memory O(cases x programs + output of the runs in flight).
 bool judge_current_directory(const std::vector<std::string>& programs,

@@ -415,8 +415,12 @@ TEST(Judge, WritesTheReportFieldByField) {
     return names;
   };
   EXPECT_EQ(keys(report), (std::vector<std::string>{"interrupted", "memory_limit_mb", "programs",
+                                                    "smallest_catching_set",
                                                     "time_limit_seconds"}));
   EXPECT_EQ(report.at("interrupted"), false);
+  // Every case catches the wrong program; one of them, the first, is enough.
+  EXPECT_EQ(report.at("smallest_catching_set"),
+            (nlohmann::json{{"cases", {1}}, {"exact", true}}));
   EXPECT_EQ(report.at("memory_limit_mb"), 1024);
   // A whole number of seconds is written as one.
   EXPECT_TRUE(report.at("time_limit_seconds").is_number_integer());
@@ -426,14 +430,17 @@ TEST(Judge, WritesTheReportFieldByField) {
     std::string program;
     const char* expected;
     const char* verdict;
+    nlohmann::json catching;
   };
-  const expected_program wanted[] = {{filed, "WA", "AC"}, {wrong, "AC", "WA"}};
+  const expected_program wanted[] = {{filed, "WA", "AC", nlohmann::json::array()},
+                                     {wrong, "AC", "WA", {1, 2, 4}}};
   ASSERT_EQ(report.at("programs").size(), 2u);
   for (std::size_t at = 0; at < 2; ++at) {
     const nlohmann::json& program = report.at("programs").at(at);
     SCOPED_TRACE(wanted[at].program);
-    EXPECT_EQ(keys(program), (std::vector<std::string>{"cases", "cases_not_run", "expected",
-                                                       "program", "verdict"}));
+    EXPECT_EQ(keys(program), (std::vector<std::string>{"cases", "cases_not_run", "catching_cases",
+                                                       "expected", "program", "verdict"}));
+    EXPECT_EQ(program.at("catching_cases"), wanted[at].catching);
     EXPECT_EQ(program.at("program"), wanted[at].program);
     EXPECT_EQ(program.at("expected"), wanted[at].expected);
     EXPECT_EQ(program.at("verdict"), wanted[at].verdict);
