@@ -150,9 +150,15 @@ LINUX_TEST(JudgeLimits, MeasuresThePeakAndTheTimeOfTheProgramItself,
   const std::string padded = make_judged_program(programs, "p", "padded");
   const judged got = judge(set, {"-j", "8", "--memory-limit", "64"}, {padded});
   ASSERT_EQ(got.cases.count(padded), 1u) << got.run.err;
+  // A program's peak includes the pages of the supervisor it is forked
+  // from, until its exec: a few MB, but more in a sanitized build, whose
+  // supervisors hold the sanitizer's shadow memory and the freed memory it
+  // keeps back (12.6 MB seen).  Either way far below the 60 MB of output
+  // the judge holds for each run.
+  const double most_megabytes = testing::kAddressSanitizer ? 32 : 10;
   for (const nlohmann::json& one : got.cases.at(padded)) {
     EXPECT_EQ(one.at("verdict"), "AC") << one;
-    EXPECT_LT(one.at("peak_memory_mb").get<double>(), 10) << one;
+    EXPECT_LT(one.at("peak_memory_mb").get<double>(), most_megabytes) << one;
   }
   scratch_dir one_case;
   make_set(one_case, 1);
