@@ -1,7 +1,8 @@
 #include "problem_package.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
-#include <sstream>
 
 #include "case_file_reader.h"
 #include "case_publisher.h"
@@ -33,11 +34,104 @@ std::string folder_of(const problem_plan& plan, const plan_group& group, set_lay
   return group.name;
 }
 
-// A number of seconds as YAML and JSON write it: "2", "1.5".
+// A number of seconds as YAML and JSON write it: "2", "1.5", in the
+// fewest digits that read back as the same number.
 std::string seconds_text(double seconds) {
-  std::ostringstream text;
-  text << seconds;
-  return text.str();
+  char digits[32];
+  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, seconds);
+  return std::string(digits, written.ptr);
+}
+
+// `text` with the characters TeX treats specially written as themselves.
+std::string tex_escaped(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '\\': escaped += "\\textbackslash{}"; break;
+      case '~': escaped += "\\textasciitilde{}"; break;
+      case '^': escaped += "\\textasciicircum{}"; break;
+      case '{': case '}': case '$': case '&': case '#': case '_': case '%':
+        escaped += '\\';
+        escaped += c;
+        break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// ---- Keeping what a setter added to a file cubecases writes ----------------
+
+// A top-level entry of a block-style YAML file: its key ("" for the
+// comments before the first key) and its lines, the key's own first.
+struct yaml_entry {
+  std::string key;
+  std::vector<std::string> lines;
+};
+
+// The entries of `text` at the indentation `indent` (0 for the top level,
+// 2 for the entries of a block), each with the deeper lines that follow it.
+std::vector<yaml_entry> yaml_entries(const std::vector<std::string>& lines, std::size_t indent) {
+  std::vector<yaml_entry> entries(1);
+  for (const std::string& line : lines) {
+    const std::size_t first = line.find_first_not_of(' ');
+    const bool starts_entry = first == indent && line[first] != '#' &&
+                              line.find(':', first) != std::string::npos;
+    if (starts_entry) {
+      entries.push_back({line.substr(first, line.find(':', first) - first), {}});
+    }
+    entries.back().lines.push_back(line);
+  }
+  return entries;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t end = text.find('\n', begin);
+    lines.push_back(text.substr(begin, end == std::string::npos ? end : end - begin));
+    if (end == std::string::npos) break;
+    begin = end + 1;
+  }
+  return lines;
+}
+
+const yaml_entry* entry_named(const std::vector<yaml_entry>& entries, const std::string& key) {
+  for (const yaml_entry& entry : entries) {
+    if (!entry.key.empty() && entry.key == key) return &entry;
+  }
+  return nullptr;
+}
+
+// `ours` (a file as cubecases writes it) with the entries of `theirs` (the
+// file on disk) that it does not write kept after its own, at the top level
+// and within the blocks both have (a license:, a uuid:, a time_limit: in
+// limits:); the keys in `theirs_win` keep the value on disk.
+std::string merged_yaml(const std::string& ours, const std::string& theirs,
+                        const std::vector<std::string>& theirs_win) {
+  const std::vector<yaml_entry> mine = yaml_entries(lines_of(ours), 0);
+  const std::vector<yaml_entry> kept = yaml_entries(lines_of(theirs), 0);
+  std::string text;
+  const auto add = [&](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) text += line + "\n";
+  };
+  for (const yaml_entry& entry : mine) {
+    const yaml_entry* on_disk = entry.key.empty() ? nullptr : entry_named(kept, entry.key);
+    const bool disk_wins =
+        on_disk && std::find(theirs_win.begin(), theirs_win.end(), entry.key) != theirs_win.end();
+    add(disk_wins ? on_disk->lines : entry.lines);
+    if (disk_wins || !on_disk || entry.lines.size() < 2) continue;
+    // A block both write: the sub-entries only the file on disk has.
+    const std::vector<yaml_entry> own_inner = yaml_entries(entry.lines, 2);
+    for (const yaml_entry& inner : yaml_entries(on_disk->lines, 2)) {
+      if (!inner.key.empty() && !entry_named(own_inner, inner.key)) add(inner.lines);
+    }
+  }
+  for (const yaml_entry& entry : kept) {
+    if (!entry.key.empty() && !entry_named(mine, entry.key)) add(entry.lines);
+  }
+  return text;
 }
 
 // `text` as a double-quoted YAML string.
@@ -107,7 +201,7 @@ std::string scoring_yaml(const manifest& header, bool secret) {
 }
 
 std::string statement_tex(const manifest& header) {
-  return "\\problemname{" + display_name(header) +
+  return "\\problemname{" + tex_escaped(display_name(header)) +
          "}\n"
          "\n"
          "% Written by cubecases as a start; the samples are shown from data/sample.\n"
@@ -227,7 +321,7 @@ std::vector<package_file> package_files_of(const manifest& header) {
   std::vector<package_file> written;
   switch (header.layout) {
     case set_layout::kattis:
-      written.push_back({"problem.yaml", problem_yaml(header), false});
+      written.push_back({"problem.yaml", problem_yaml(header), false, true});
       if (header.time_limit_seconds > 0) {
         written.push_back({".timelimit", seconds_text(header.time_limit_seconds) + "\n", false});
       }
@@ -242,7 +336,9 @@ std::vector<package_file> package_files_of(const manifest& header) {
       written.push_back({"problem_statement/problem.en.tex", statement_tex(header), true});
       break;
     case set_layout::cms:
-      written.push_back({"task.yaml", task_yaml(header), false});
+      written.push_back({"task.yaml", task_yaml(header), false, true,
+                         header.time_limit_seconds > 0 ? std::vector<std::string>()
+                                                       : std::vector<std::string>{"time_limit"}});
       if (is_scoring(header)) written.push_back({"gen/GEN", cms_gen(header), false});
       break;
     case set_layout::dot:
@@ -269,7 +365,14 @@ void write_package_files(file_system& files, const manifest& header) {
       if (!made.ok()) throw failure("cannot create the directory " + directory + ": " + made.reason());
     }
     if (file.only_when_missing && files.kind_of(file.name) != file_kind::missing) continue;
-    write_file_staged(files, file.name, file.text);
+    std::string text = file.text;
+    if (file.keeps_other_keys && files.kind_of(file.name) == file_kind::regular) {
+      std::string reason;
+      const std::string on_disk = read_file_start(files, file.name, kMaxPlanBytes, reason);
+      if (!reason.empty()) throw failure(file.name + ": " + reason);
+      text = merged_yaml(file.text, on_disk, file.keys_kept_from_disk);
+    }
+    write_file_staged(files, file.name, text);
   }
 }
 

@@ -37,7 +37,7 @@ planned_problem read_planned_problem(file_system& files, const std::string& path
                                      set_layout layout, std::uint32_t seed_if_absent);
 
 // The largest plan read: far more than 100,000 listed cases need.
-inline constexpr std::size_t kMaxPlanBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kMaxPlanBytes = std::size_t{4} << 20;
 
 // A file of a package and its text.
 struct package_file {
@@ -46,6 +46,11 @@ struct package_file {
   // Written only when the package has no such file yet (a statement to
   // start from, which the setter then writes).
   bool only_when_missing = false;
+  // A YAML file that keeps, when written again, the entries a setter or
+  // --judge --write-time-limit added to it (a license:, a uuid:), and
+  // keeps on disk the values of keys_kept_from_disk.
+  bool keeps_other_keys = false;
+  std::vector<std::string> keys_kept_from_disk = {};
 };
 
 // The files around the cases of the problem `header` describes, in its

@@ -113,6 +113,12 @@ case_naming naming_from_names(file_system& files, set_layout layout) {
 // How the cases of a set are numbered, for a message on a name that only
 // looks like a case's.
 std::string numbering_of(const case_naming& naming) {
+  if (!naming.folders().empty() && naming.layout() != set_layout::cms) {
+    return naming.layout() == set_layout::dot
+               ? "cases are numbered 1, 2, ... in each group's folder, without leading zeros"
+               : "cases are numbered 01, 02, ... in each group's folder, padded to the width of "
+                 "its number of cases";
+  }
   switch (naming.layout()) {
     case set_layout::kattis:
     case set_layout::polygon: {
@@ -146,6 +152,9 @@ std::string_view shaped_part(const case_naming& naming, std::string_view name) {
 listed_name classify(const case_naming& naming, const std::string& full_name) {
   listed_name result;
   if (full_name == kManifestName) return result;
+  // A group's folder ("1" in the polygon layout) is no case file.
+  const std::vector<std::string> folders = naming.directories();
+  if (std::find(folders.begin(), folders.end(), full_name) != folders.end()) return result;
   const std::string_view name = shaped_part(naming, full_name);
   if (const auto recognised = naming.recognise(full_name)) {
     result.found = recognised->is_input ? listed_name::kind::input : listed_name::kind::answer;
@@ -162,6 +171,29 @@ listed_name classify(const case_naming& naming, const std::string& full_name) {
   }
   if (!case_name_digits(naming.layout(), name).empty()) result.found = listed_name::kind::misnumbered;
   return result;
+}
+
+// A problem's folders that hold its groups' folders (kattis' data and
+// data/secret) hold no other folder: one there is a group the plan no
+// longer has (renamed or removed since the package was written) and would
+// be judged as one.  Each is added to `faults`.
+void find_stray_folders(file_system& files, const case_naming& naming,
+                        std::vector<std::pair<std::string, std::string>>& faults) {
+  if (naming.folders().empty()) return;
+  const std::vector<std::string> known = naming.directories();
+  const std::vector<std::string> case_folders = naming.case_directories();
+  for (const std::string& parent : known) {
+    if (std::find(case_folders.begin(), case_folders.end(), parent) != case_folders.end()) continue;
+    std::vector<std::string> names;
+    if (!files.list_directory(parent, names).ok()) continue;
+    for (const std::string& name : names) {
+      const std::string path = parent + "/" + name;
+      if (files.kind_of(path) != file_kind::directory) continue;
+      if (std::find(known.begin(), known.end(), path) != known.end()) continue;
+      faults.emplace_back(path, ": a folder of no group of this problem (one left from an "
+                                "earlier plan is judged as a group)");
+    }
+  }
 }
 
 }  // namespace
@@ -202,6 +234,7 @@ case_set find_case_set(file_system& files, set_layout layout, const manifest* de
     }
   }
   cases.resize(kept);
+  find_stray_folders(files, set.naming, faults);
   // In the order of their names.
   std::sort(faults.begin(), faults.end());
   for (auto& [name, why] : faults) set.name_faults.push_back(name + why);

@@ -117,6 +117,16 @@ bool is_folder_name(const std::string& directory) {
   return true;
 }
 
+// A group's name: a lower-case letter or digit, then those, '_' and '-'.
+bool is_group_name(const std::string& name) {
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    const char c = name[at];
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!alnum && !(at > 0 && (c == '_' || c == '-'))) return false;
+  }
+  return !name.empty();
+}
+
 // An integer member of a captured JSON object, in [low, high].
 std::int64_t captured_integer(const json& object, const char* key, std::int64_t low,
                               std::int64_t high, const std::string& source,
@@ -162,17 +172,57 @@ std::pair<int, int> captured_range(const json& object, const char* key, const st
   return {(*found)[0].get<int>(), (*found)[1].get<int>()};
 }
 
+// A problem's short name: one or more lower-case letters and digits.
+bool is_problem_name(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+bool has_control_character(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+  });
+}
+
+// What the groups of a problem must be together: distinct names and
+// folders, the samples first if anywhere, points that add up in an int.
+void check_groups_together(const std::vector<case_group>& groups, const std::string& source,
+                           const std::string& where) {
+  std::int64_t points = 0;
+  for (std::size_t at = 0; at < groups.size(); ++at) {
+    const case_group& group = groups[at];
+    points += group.points;
+    const std::string in_group = where + "group " + std::to_string(at + 1) + ": ";
+    if (group.name == "sample" && at != 0) fail(source, in_group + "\"sample\" must be the first");
+    for (std::size_t before = 0; before < at; ++before) {
+      if (groups[before].name == group.name) fail(source, in_group + "its name is taken");
+      if (!group.directory.empty() && groups[before].directory == group.directory) {
+        fail(source, in_group + "its directory is another group's");
+      }
+    }
+  }
+  if (points > INT_MAX) fail(source, where + "the groups' points add up to more than an int holds");
+}
+
 // The groups of a problem's manifest into `header`, checked.
 void read_problem(const json& problem, manifest& header, const std::string& source) {
   const std::string where = "\"problem\": ";
   if (!problem.is_object()) fail(source, "\"problem\" must be an object");
   header.problem = captured_string(problem, "name", source, where);
+  if (!is_problem_name(header.problem)) {
+    fail(source, where + "\"name\" must be lower-case letters and digits");
+  }
   header.title = captured_string(problem, "title", source, where);
+  if (has_control_character(header.title)) {
+    fail(source, where + "\"title\" must hold no control character");
+  }
   header.memory_limit_mb = static_cast<int>(
       captured_integer(problem, "memory_limit_mb", 1, INT_MAX, source, where));
   const auto limit = problem.find("time_limit_seconds");
-  if (limit == problem.end() || !limit->is_number() || !(limit->get<double>() >= 0)) {
-    fail(source, where + "\"time_limit_seconds\" must be a number, 0 when not set");
+  if (limit == problem.end() || !limit->is_number() || !(limit->get<double>() >= 0) ||
+      limit->get<double>() > 3600) {
+    fail(source, where + "\"time_limit_seconds\" must be a number from 0 (not set) to 3600");
   }
   header.time_limit_seconds = limit->get<double>();
   const auto groups = problem.find("groups");
@@ -186,6 +236,9 @@ void read_problem(const json& problem, manifest& header, const std::string& sour
     if (!entry.is_object()) fail(source, in_group + "must be an object");
     case_group group;
     group.name = captured_string(entry, "name", source, in_group);
+    if (!is_group_name(group.name)) {
+      fail(source, in_group + "\"name\" must be lower-case letters, digits, '_' and '-'");
+    }
     group.points = static_cast<int>(captured_integer(entry, "points", 0, INT_MAX, source, in_group));
     group.case_count =
         static_cast<int>(captured_integer(entry, "case_count", 1, INT_MAX, source, in_group));
@@ -201,6 +254,7 @@ void read_problem(const json& problem, manifest& header, const std::string& sour
     cases += group.case_count;
     header.groups.push_back(std::move(group));
   }
+  check_groups_together(header.groups, source, where);
   if (cases != header.case_count) {
     fail(source, where + "the groups hold " + std::to_string(cases) + " cases, \"case_count\" says " +
                      std::to_string(header.case_count));

@@ -172,15 +172,61 @@ TEST(Plan, LeavesTheSettersOwnFilesAsTheyAre) {
   dir.write("cubewalk/submissions/accepted/a.py", "print(0)\n");
   dir.write("cubewalk/problem_statement/problem.sv.tex", "\\problemname{Kubvandring}\n");
   dir.write("cubewalk/input_validators/mine/check.cpp", "int main() { return 42; }\n");
-  for (int run_number = 1; run_number <= 2; ++run_number) {
-    const run_result run = run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-  }
+  const run_result first = run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}});
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  // What the setter adds to problem.yaml stays when the package is written
+  // again, from the plan or from the manifest.
+  dir.write("cubewalk/problem.yaml",
+            dir.read("cubewalk/problem.yaml") + "license: cc by-sa\nuuid: 1234\n");
+  const run_result again = run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}});
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  const run_result from = run_cubecases(dir.file("cubewalk"), {{"--from", "cubecases.json"}});
+  ASSERT_EQ(from.exit_code, 0) << from.err;
+  EXPECT_TRUE(contains(dir.read("cubewalk/problem.yaml"),
+                       "name: \"Cube walk\"\nlimits:\n  memory: 1024\ngrading:\n"
+                       "  show_test_data_groups: true\nlicense: cc by-sa\nuuid: 1234\n"))
+      << dir.read("cubewalk/problem.yaml");
   EXPECT_EQ(dir.read("cubewalk/submissions/accepted/a.py"), "print(0)\n");
   EXPECT_EQ(dir.read("cubewalk/problem_statement/problem.sv.tex"), "\\problemname{Kubvandring}\n");
   EXPECT_EQ(dir.read("cubewalk/input_validators/mine/check.cpp"), "int main() { return 42; }\n");
   // A statement in any language is the setter's: no English one is added.
   EXPECT_FALSE(dir.exists("cubewalk/problem_statement/problem.en.tex"));
+}
+
+TEST(Plan, VerifyNamesAGroupFolderThePlanNoLongerHas) {
+  scratch_dir dir;
+  dir.write("problem.toml", kPlan);
+  ASSERT_EQ(run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}}).exit_code, 0);
+  // The group "full" renamed: its old folder would still be judged.
+  std::string renamed = kPlan;
+  renamed.replace(renamed.find("\"full\""), 6, "\"big\"");
+  dir.write("problem.toml", renamed);
+  ASSERT_EQ(run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}}).exit_code, 0);
+  const run_result verified = run_cubecases(dir.file("cubewalk"), {{"--verify"}});
+  EXPECT_EQ(verified.exit_code, 1);
+  EXPECT_TRUE(contains(verified.out + verified.err,
+                       "data/secret/full: a folder of no group of this problem"))
+      << verified.out << verified.err;
+  // Groups named by digits are folders, not misnumbered polygon cases.
+  dir.write("digits.toml",
+            "name = \"pg\"\nseed = 3\n[[group]]\nname = \"1\"\nrandom = { count = 3 }\n"
+            "[[group]]\nname = \"2\"\nrandom = { count = 2 }\n");
+  ASSERT_EQ(run_cubecases(dir.path(), {{"--plan", "digits.toml", "--layout", "polygon", "-C", "pg"}})
+                .exit_code,
+            0);
+  const run_result digits = run_cubecases(dir.file("pg"), {{"--verify"}});
+  EXPECT_EQ(digits.exit_code, 0) << digits.out << digits.err;
+  EXPECT_EQ(digits.out, "5 cases checked, all sound\n");
+}
+
+TEST(Plan, WritesTheTitleIntoTheStatementAsText) {
+  scratch_dir dir;
+  dir.write("problem.toml", "name = \"t\"\ntitle = 'A_b & {c} 100% $x$ \\ ~^#'\n"
+                            "[[group]]\nname = \"all\"\ncases = [[1, 0]]\n");
+  ASSERT_EQ(run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "t"}}).exit_code, 0);
+  EXPECT_EQ(lines_of(dir.read("t/problem_statement/problem.en.tex")).at(0),
+            "\\problemname{A\\_b \\& \\{c\\} 100\\% \\$x\\$ \\textbackslash{} "
+            "\\textasciitilde{}\\textasciicircum{}\\#}");
 }
 
 TEST(Plan, RefusesAFaultyPlanBeforeItWritesAnything) {

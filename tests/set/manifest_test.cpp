@@ -297,3 +297,117 @@ TEST(ManifestListing, EveryOrderOfTheMembersGivesTheSameManifestToEveryReader) {
 
 }  // namespace
 }  // namespace cubecases
+
+namespace cubecases {
+namespace {
+
+// A problem of three groups in the kattis layout, its cases in their folders.
+manifest problem_manifest() {
+  manifest contents;
+  contents.version = "9.9.9";
+  contents.seed = 7;
+  contents.layout = set_layout::kattis;
+  contents.problem = "walk";
+  contents.title = "A \"walk\"";
+  contents.memory_limit_mb = 512;
+  contents.time_limit_seconds = 1.5;
+  contents.groups = {{"sample", 0, 1, "data/sample", 1, 1009, -1, 1010},
+                     {"small", 30, 2, "data/secret/small", 1, 10, -1, 11},
+                     {"full", 70, 1, "data/secret/full", 1, 1009, -2147483647 - 1, 2147483647}};
+  contents.case_count = 4;
+  const char* const groups[] = {"sample", "small", "small", "full"};
+  const char* const files[][2] = {{"data/sample/01.in", "data/sample/01.ans"},
+                                  {"data/secret/small/01.in", "data/secret/small/01.ans"},
+                                  {"data/secret/small/02.in", "data/secret/small/02.ans"},
+                                  {"data/secret/full/01.in", "data/secret/full/01.ans"}};
+  for (int at = 0; at < 4; ++at) {
+    contents.cases.push_back({at + 1, 3 + at, at, {files[at][0], files[at][1]}, 10 + at, groups[at]});
+  }
+  return contents;
+}
+
+TEST(ManifestProblem, ReadsBackItsGroupsAndTheirFoldersInAnyOrder) {
+  const manifest written = problem_manifest();
+  const std::string text = manifest_text(written);
+  // "problem" after "cases" too: the cases are read again with its folders.
+  const std::size_t problem_at = text.find("  \"problem\"");
+  const std::size_t cases_at = text.find("  \"cases\"");
+  ASSERT_LT(problem_at, cases_at);
+  std::string moved = text.substr(0, problem_at) + text.substr(cases_at);
+  moved.insert(moved.size() - 2, ",\n" + text.substr(problem_at, cases_at - problem_at - 2));
+  for (const std::string& each : {text, moved}) {
+    const manifest read = parse_manifest(each, "m.json");
+    EXPECT_EQ(read.problem, "walk");
+    EXPECT_EQ(read.title, "A \"walk\"");
+    EXPECT_EQ(read.memory_limit_mb, 512);
+    EXPECT_EQ(read.time_limit_seconds, 1.5);
+    ASSERT_EQ(read.groups.size(), 3u);
+    EXPECT_EQ(read.groups[1].directory, "data/secret/small");
+    EXPECT_EQ(read.groups[1].points, 30);
+    EXPECT_EQ(read.groups[1].n_max, 10);
+    EXPECT_EQ(read.groups[2].m_min, -2147483647 - 1);
+    ASSERT_EQ(read.cases.size(), 4u);
+    EXPECT_EQ(read.cases[2].files.input, "data/secret/small/02.in");
+    EXPECT_EQ(read.cases[2].group, "small");
+    EXPECT_EQ(read.cases[3].files.answer, "data/secret/full/01.ans");
+    EXPECT_EQ(manifest_text(read), text);
+  }
+}
+
+TEST(ManifestProblem, RefusesGroupsThatCouldSendARunElsewhereOrCountWrongly) {
+  const std::string good = manifest_text(problem_manifest());
+  const auto edited = [&good](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  struct row {
+    std::string text;
+    std::string message;  // after "m.json: "
+  };
+  const std::string folder = "must be a relative folder of lower-case letters, digits, '_' and '-'";
+  const row rows[] = {
+      {edited("\"directory\": \"data/secret/full\"", "\"directory\": \"../x\""),
+       "\"problem\": group 3: \"directory\" " + folder},
+      {edited("\"directory\": \"data/secret/full\"", "\"directory\": \"/tmp/x\""),
+       "\"problem\": group 3: \"directory\" " + folder},
+      {edited("\"directory\": \"data/secret/full\"", "\"directory\": \"data//full\""),
+       "\"problem\": group 3: \"directory\" " + folder},
+      {edited("\"directory\": \"data/secret/full\"", "\"directory\": \"data/secret/small\""),
+       "\"problem\": group 3: its directory is another group's"},
+      {edited("\"name\": \"full\"", "\"name\": \"small\""),
+       "\"problem\": group 3: its name is taken"},
+      {edited("\"name\": \"full\"", "\"name\": \"sample\""),
+       "\"problem\": group 3: \"sample\" must be the first"},
+      {edited("\"name\": \"full\"", "\"name\": \"Full\""),
+       "\"problem\": group 3: \"name\" must be lower-case letters, digits, '_' and '-'"},
+      {[&] {
+         std::string text = edited("\"points\": 30", "\"points\": 2147483647");
+         return text.replace(text.find("\"points\": 70"), 12, "\"points\": 2147483647");
+       }(),
+       "\"problem\": the groups' points add up to more than an int holds"},
+      {edited("\"time_limit_seconds\": 1.5", "\"time_limit_seconds\": 1e300"),
+       "\"problem\": \"time_limit_seconds\" must be a number from 0 (not set) to 3600"},
+      {edited("\"name\": \"walk\"", "\"name\": \"walk\\n\""),
+       "\"problem\": \"name\" must be lower-case letters and digits"},
+      {edited("\"title\": \"A \\\"walk\\\"\"", "\"title\": \"A\\nB\""),
+       "\"problem\": \"title\" must hold no control character"},
+      {edited("\"case_count\": 2,", "\"case_count\": 3,"),
+       "\"problem\": the groups hold 5 cases, \"case_count\" says 4"},
+      {edited("\"group\": \"full\"", "\"group\": \"small\""),
+       "case 4 of \"cases\": \"group\" must be \"full\""},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.message);
+    try {
+      (void)parse_manifest(each.text, "m.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const failure& refused) {
+      EXPECT_EQ(std::string(refused.what()), "m.json: " + each.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cubecases
