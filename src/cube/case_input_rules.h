@@ -111,7 +111,7 @@ line_reader(Read) -> line_reader<Read>;
 // `bytes` in double quotes for a message: bytes that are not printable
 // ASCII (control bytes, DEL and bytes above 0x7f; and the quote and the
 // backslash) written as \xNN, and anything past the first kShownLength
-// bytes cut off with "...".  (cubecases' quote_for_message writes the same.)
+// bytes cut off with "...".  cubecases' quote_for_message is this.
 inline constexpr std::size_t kShownLength = 40;
 inline std::string quoted(std::string_view bytes) {
   static const char kHex[] = "0123456789abcdef";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <algorithm>
 
+#include "case_input_rules.h"
 #include "cube.h"
 #include "failure.h"
 
@@ -73,22 +74,9 @@ int_token token_reader::next_int() {
 }
 
 std::string quote_for_message(std::string_view bytes) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string shown = "\"";
-  const std::size_t length = std::min(bytes.size(), int_token::kShownLength);
-  for (std::size_t at = 0; at < length; ++at) {
-    const auto c = static_cast<unsigned char>(bytes[at]);
-    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
-      shown += static_cast<char>(c);
-    } else {
-      shown += "\\x";
-      shown += kHex[c >> 4];
-      shown += kHex[c & 0xf];
-    }
-  }
-  if (bytes.size() > length) shown += "...";
-  shown += "\"";
-  return shown;
+  // The validator a package carries quotes as messages here do: one writing.
+  static_assert(int_token::kShownLength == case_input::kShownLength);
+  return case_input::quoted(bytes);
 }
 
 std::string describe_found(const int_token& token) {

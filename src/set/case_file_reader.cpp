@@ -15,7 +15,6 @@ namespace {
 // cubecases' headers, for the validator: they must agree.
 static_assert(case_input::kMinCubes == kMinCubes && case_input::kMaxCubes == kMaxCubes);
 static_assert(case_input::kFaceCount == kFaceCount);
-static_assert(case_input::kShownLength == int_token::kShownLength);
 static_assert(std::is_same_v<case_input::cube_labels, cube_line>);
 
 // One case input file open for reading through file_system, closed when
