@@ -12,14 +12,13 @@
 #include <vector>
 
 #include "cube.h"
+#include "problem_rules.h"
 #include "token_reader.h"
 
 namespace cubecases {
 namespace {
 
 constexpr int kMaxJobs = 256;
-constexpr double kMaxTimeLimit = 3600;
-constexpr std::int64_t kMaxMemoryLimit = 1 << 20;  // 1 TB, in MB
 // Any n a case may have: a fault may show only on the largest cases.
 constexpr std::int64_t kMaxStressCubes = kMaxCubes;
 
@@ -143,7 +142,7 @@ double parse_time_limit(const char* text) {
                        std::count(given.begin(), given.end(), '.') <= 1 && given != ".";
   double seconds = 0;
   if (decimal) seconds = std::strtod(text, nullptr);
-  if (!decimal || !(seconds > 0) || seconds > kMaxTimeLimit) {
+  if (!decimal || !(seconds > 0) || seconds > kMaxTimeLimitSeconds) {
     throw usage_error{spelled(option_id::time_limit) +
                       " takes a number of seconds above 0 and at most 3600, got " +
                       quote_for_message(text)};
@@ -185,7 +184,7 @@ void read_value(option_id id, const char* text, options& parsed) {
       break;
     case option_id::memory_limit:
       parsed.limits.memory_limit_mb =
-          static_cast<int>(parse_option_number(id, text, 1, kMaxMemoryLimit));
+          static_cast<int>(parse_option_number(id, text, 1, kMaxMemoryLimitMb));
       parsed.memory_limit_given = true;
       break;
     case option_id::report: parsed.report = parse_name(id, text, "a file name"); break;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "problem_rules.h"
 #include "token_reader.h"
 
 namespace cubecases {
@@ -187,19 +188,6 @@ planned_case case_within(const scope& at, const toml::node& node, const std::str
   return {static_cast<int>(n), static_cast<int>(m)};
 }
 
-bool is_short_name(const std::string& name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-  });
-}
-
-bool is_group_name(const std::string& name) {
-  return !name.empty() && is_short_name(name.substr(0, 1)) &&
-         std::all_of(name.begin(), name.end(), [](char c) {
-           return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-         });
-}
-
 // ---- The plan's own keys ------------------------------------------------------
 
 toml::table parse_toml(std::string_view text, const std::string& source) {
@@ -217,30 +205,29 @@ void read_plan_fields(const scope& top, const toml::table& root, std::uint32_t s
     fail(top, root.source(), "name", "missing: a plan needs the problem's short name");
   }
   plan.name = string_of(top, *name, "name");
-  if (!is_short_name(plan.name)) {
+  if (!is_problem_name(plan.name)) {
     fail(top, name->source(), "name",
          quote_for_message(plan.name) + " is not a short name: one or more of a-z and 0-9");
   }
   if (const toml::node* title = root.get("title")) {
     plan.title = string_of(top, *title, "title");
-    if (std::any_of(plan.title.begin(), plan.title.end(),
-                    [](unsigned char c) { return c < 0x20 || c == 0x7f; })) {
+    if (!is_one_line(plan.title)) {
       fail(top, title->source(), "title", "holds a control character; a title is one line of text");
     }
   }
   if (const toml::node* memory = root.get("memory_limit_mb")) {
     plan.memory_limit_mb =
-        static_cast<int>(integer_within(top, *memory, "memory_limit_mb", 1, kMaxPlanMemoryLimitMb));
+        static_cast<int>(integer_within(top, *memory, "memory_limit_mb", 1, kMaxMemoryLimitMb));
   }
   if (const toml::node* time = root.get("time_limit_seconds")) {
     if (!time->is_number()) fail_type(top, *time, "time_limit_seconds", "a number of seconds");
     const auto* integer = time->as_integer();
     const double seconds = integer != nullptr ? static_cast<double>(integer->get())
                                               : time->as_floating_point()->get();
-    if (!(seconds > 0 && seconds <= kMaxPlanTimeLimitSeconds)) {
+    if (!(seconds > 0 && seconds <= kMaxTimeLimitSeconds)) {
       fail(top, time->source(), "time_limit_seconds",
            (integer != nullptr ? std::to_string(integer->get()) : number_text(seconds)) +
-               " is not above 0 and at most " + number_text(kMaxPlanTimeLimitSeconds));
+               " is not above 0 and at most " + number_text(kMaxTimeLimitSeconds));
     }
     plan.time_limit_seconds = seconds;
   }

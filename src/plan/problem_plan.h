@@ -11,15 +11,13 @@
 #include <vector>
 
 #include "cube.h"
+#include "problem_rules.h"
 
 namespace cubecases {
 
-// The bounds of a plan's values.  The memory limit's is the bound of
-// --memory-limit (1 TB, in MB), so that a plan holds any limit the option
-// takes.
-inline constexpr int kMaxPlanMemoryLimitMb = 1 << 20;
+// A plan's limits are bounded as the options' are (kMaxMemoryLimitMb,
+// kMaxTimeLimitSeconds in problem_rules.h).
 inline constexpr int kDefaultPlanMemoryLimitMb = 1024;
-inline constexpr double kMaxPlanTimeLimitSeconds = 3600;
 // The most cases of a problem, listed and drawn, over all its groups.
 inline constexpr int kMaxPlanCases = 100000;
 
@@ -55,8 +53,8 @@ struct plan_group {
 struct problem_plan {
   std::string name;   // one or more of a-z and 0-9
   std::string title;  // empty when the plan gives none; no control characters
-  int memory_limit_mb = kDefaultPlanMemoryLimitMb;  // 1..kMaxPlanMemoryLimitMb
-  // Above 0 and at most kMaxPlanTimeLimitSeconds; absent when the plan
+  int memory_limit_mb = kDefaultPlanMemoryLimitMb;  // 1..kMaxMemoryLimitMb
+  // Above 0 and at most kMaxTimeLimitSeconds; absent when the plan
   // leaves it to be set from the accepted programs.
   std::optional<double> time_limit_seconds;
   std::uint32_t seed = 0;  // the plan's, else the caller's
@@ -73,7 +71,7 @@ struct problem_plan {
 //
 //   name                short name, required
 //   title               string
-//   memory_limit_mb     integer, 1..kMaxPlanMemoryLimitMb (1024 when absent)
+//   memory_limit_mb     integer, 1..kMaxMemoryLimitMb (1024 when absent)
 //   time_limit_seconds  integer or float, above 0, at most 3600
 //   seed                integer, 0..4294967295
 //   [[group]]           one table a group, in order, each with:

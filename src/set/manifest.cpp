@@ -13,6 +13,7 @@
 
 #include "cube.h"
 #include "failure.h"
+#include "problem_rules.h"
 
 namespace cubecases {
 namespace {
@@ -117,16 +118,6 @@ bool is_folder_name(const std::string& directory) {
   return true;
 }
 
-// A group's name: a lower-case letter or digit, then those, '_' and '-'.
-bool is_group_name(const std::string& name) {
-  for (std::size_t at = 0; at < name.size(); ++at) {
-    const char c = name[at];
-    const bool alnum = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (!alnum && !(at > 0 && (c == '_' || c == '-'))) return false;
-  }
-  return !name.empty();
-}
-
 // An integer member of a captured JSON object, in [low, high].
 std::int64_t captured_integer(const json& object, const char* key, std::int64_t low,
                               std::int64_t high, const std::string& source,
@@ -172,19 +163,6 @@ std::pair<int, int> captured_range(const json& object, const char* key, const st
   return {(*found)[0].get<int>(), (*found)[1].get<int>()};
 }
 
-// A problem's short name: one or more lower-case letters and digits.
-bool is_problem_name(const std::string& name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-  });
-}
-
-bool has_control_character(const std::string& text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-  });
-}
-
 // What the groups of a problem must be together: distinct names and
 // folders, the samples first if anywhere, points that add up in an int.
 void check_groups_together(const std::vector<case_group>& groups, const std::string& source,
@@ -214,14 +192,14 @@ void read_problem(const json& problem, manifest& header, const std::string& sour
     fail(source, where + "\"name\" must be lower-case letters and digits");
   }
   header.title = captured_string(problem, "title", source, where);
-  if (has_control_character(header.title)) {
+  if (!is_one_line(header.title)) {
     fail(source, where + "\"title\" must hold no control character");
   }
   header.memory_limit_mb = static_cast<int>(
       captured_integer(problem, "memory_limit_mb", 1, INT_MAX, source, where));
   const auto limit = problem.find("time_limit_seconds");
   if (limit == problem.end() || !limit->is_number() || !(limit->get<double>() >= 0) ||
-      limit->get<double>() > 3600) {
+      limit->get<double>() > kMaxTimeLimitSeconds) {
     fail(source, where + "\"time_limit_seconds\" must be a number from 0 (not set) to 3600");
   }
   header.time_limit_seconds = limit->get<double>();
