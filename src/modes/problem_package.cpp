@@ -1,13 +1,14 @@
 #include "problem_package.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 
 #include "case_file_reader.h"
 #include "case_publisher.h"
 #include "failure.h"
+#include "time_limit_rule.h"
 #include "validator_source.h"
+#include "yaml_lines.h"
 
 namespace cubecases {
 namespace {
@@ -34,14 +35,6 @@ std::string folder_of(const problem_plan& plan, const plan_group& group, set_lay
   return group.name;
 }
 
-// A number of seconds as YAML and JSON write it: "2", "1.5", in the
-// fewest digits that read back as the same number.
-std::string seconds_text(double seconds) {
-  char digits[32];
-  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, seconds);
-  return std::string(digits, written.ptr);
-}
-
 // `text` with the characters TeX treats specially written as themselves.
 std::string tex_escaped(const std::string& text) {
   std::string escaped;
@@ -62,42 +55,28 @@ std::string tex_escaped(const std::string& text) {
 
 // ---- Keeping what a setter added to a file cubecases writes ----------------
 
-// A top-level entry of a block-style YAML file: its key ("" for the
-// comments before the first key) and its lines, the key's own first.
+// An entry of a block-style YAML file at one indentation: its key ("" for
+// the lines before the first key) and its lines, the key's own first, with
+// the deeper lines, comments and blank lines that follow it.
 struct yaml_entry {
-  std::string key;
-  std::vector<std::string> lines;
+  std::string_view key;
+  std::vector<yaml_line> lines;
 };
 
-// The entries of `text` at the indentation `indent` (0 for the top level,
-// 2 for the entries of a block), each with the deeper lines that follow it.
-std::vector<yaml_entry> yaml_entries(const std::vector<std::string>& lines, std::size_t indent) {
+// The entries of `lines` at the indentation `indent` (0 for the top
+// level, 2 for the entries of a block).
+std::vector<yaml_entry> yaml_entries(const std::vector<yaml_line>& lines, int indent) {
   std::vector<yaml_entry> entries(1);
-  for (const std::string& line : lines) {
-    const std::size_t first = line.find_first_not_of(' ');
-    const bool starts_entry = first == indent && line[first] != '#' &&
-                              line.find(':', first) != std::string::npos;
-    if (starts_entry) {
-      entries.push_back({line.substr(first, line.find(':', first) - first), {}});
+  for (const yaml_line& line : lines) {
+    if (line.content && line.indent == indent && !line.key.empty()) {
+      entries.push_back({line.key, {}});
     }
     entries.back().lines.push_back(line);
   }
   return entries;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t end = text.find('\n', begin);
-    lines.push_back(text.substr(begin, end == std::string::npos ? end : end - begin));
-    if (end == std::string::npos) break;
-    begin = end + 1;
-  }
-  return lines;
-}
-
-const yaml_entry* entry_named(const std::vector<yaml_entry>& entries, const std::string& key) {
+const yaml_entry* entry_named(const std::vector<yaml_entry>& entries, std::string_view key) {
   for (const yaml_entry& entry : entries) {
     if (!entry.key.empty() && entry.key == key) return &entry;
   }
@@ -110,11 +89,14 @@ const yaml_entry* entry_named(const std::vector<yaml_entry>& entries, const std:
 // limits:); the keys in `theirs_win` keep the value on disk.
 std::string merged_yaml(const std::string& ours, const std::string& theirs,
                         const std::vector<std::string>& theirs_win) {
-  const std::vector<yaml_entry> mine = yaml_entries(lines_of(ours), 0);
-  const std::vector<yaml_entry> kept = yaml_entries(lines_of(theirs), 0);
+  const std::vector<yaml_entry> mine = yaml_entries(yaml_lines(ours), 0);
+  const std::vector<yaml_entry> kept = yaml_entries(yaml_lines(theirs), 0);
   std::string text;
-  const auto add = [&](const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) text += line + "\n";
+  const auto add = [&](const std::vector<yaml_line>& lines) {
+    for (const yaml_line& line : lines) {
+      text += line.text;
+      text += line.end.empty() ? std::string_view("\n") : line.end;
+    }
   };
   for (const yaml_entry& entry : mine) {
     const yaml_entry* on_disk = entry.key.empty() ? nullptr : entry_named(kept, entry.key);
@@ -224,7 +206,7 @@ std::string task_yaml(const manifest& header) {
   text += "name: " + header.problem + "\n";
   text += "title: " + yaml_quoted(display_name(header)) + "\n";
   text += "time_limit: " +
-          seconds_text(header.time_limit_seconds > 0 ? header.time_limit_seconds : 2) + "\n";
+          time_limit_text(header.time_limit_seconds > 0 ? header.time_limit_seconds : 2) + "\n";
   text += "memory_limit: " + std::to_string(header.memory_limit_mb) + "\n";
   text += "n_input: " + std::to_string(header.case_count) + "\n";
   std::string samples;
@@ -323,7 +305,7 @@ std::vector<package_file> package_files_of(const manifest& header) {
     case set_layout::kattis:
       written.push_back({"problem.yaml", problem_yaml(header), false, true});
       if (header.time_limit_seconds > 0) {
-        written.push_back({".timelimit", seconds_text(header.time_limit_seconds) + "\n", false});
+        written.push_back({".timelimit", time_limit_text(header.time_limit_seconds) + "\n", false});
       }
       if (is_scoring(header)) {
         written.push_back({"data/testdata.yaml", scoring_yaml(header, false), false});

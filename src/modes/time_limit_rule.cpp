@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "case_publisher.h"
 #include "failure.h"
 #include "judge.h"
+#include "yaml_lines.h"
 
 namespace cubecases {
 namespace {
@@ -19,114 +21,6 @@ namespace {
 // The most of a package file that is read: far more than a problem.yaml
 // or task.yaml holds.
 constexpr std::size_t kPackageFileBytes = std::size_t{1} << 20;
-
-bool is_blank(char byte) { return byte == ' ' || byte == '\t'; }
-
-// One line of a YAML file as far as block mappings go.
-struct yaml_line {
-  std::string_view text;  // without its line end
-  std::string_view end;   // "\n", "\r\n", or "" for a last line without one
-  int indent = 0;         // the spaces before its content
-  bool content = false;   // neither blank nor only a comment
-  std::string_view key;   // "limits" for "limits: ...", empty when it has none
-  std::size_t colon = 0;  // where the ':' after the key is
-  // Its value after the key, without the spaces around it and a comment
-  // after it: text[value_begin, value_end).
-  std::size_t value_begin = 0;
-  std::size_t value_end = 0;
-  std::string_view value() const { return text.substr(value_begin, value_end - value_begin); }
-};
-
-// Where the value that starts at `begin` of `text` ends: at a comment
-// ('#' after a blank) or the end of the line, trailing blanks dropped; a
-// quoted value at its closing quote.
-std::size_t value_end_of(std::string_view text, std::size_t begin) {
-  std::size_t end = text.size();
-  if (begin < text.size() && (text[begin] == '"' || text[begin] == '\'')) {
-    const std::size_t closing = text.find(text[begin], begin + 1);
-    if (closing != std::string_view::npos) return closing + 1;
-  }
-  for (std::size_t at = begin; at < text.size(); ++at) {
-    if (text[at] == '#' && (at == begin || is_blank(text[at - 1]))) {
-      end = at;
-      break;
-    }
-  }
-  while (end > begin && is_blank(text[end - 1])) --end;
-  return end;
-}
-
-// Fills in the key and value of `line`, whose text and indent are set.
-void read_key(yaml_line& line) {
-  const std::string_view text = line.text;
-  const std::size_t start = static_cast<std::size_t>(line.indent);
-  if (text[start] == '-' && (start + 1 == text.size() || is_blank(text[start + 1]))) return;
-  for (std::size_t at = start; at < text.size(); ++at) {
-    if (text[at] != ':' || (at + 1 < text.size() && !is_blank(text[at + 1]))) continue;
-    std::string_view key = text.substr(start, at - start);
-    while (!key.empty() && is_blank(key.back())) key.remove_suffix(1);
-    if (key.size() >= 2 && (key.front() == '"' || key.front() == '\'') &&
-        key.back() == key.front()) {
-      key = key.substr(1, key.size() - 2);
-    }
-    line.key = key;
-    line.colon = at;
-    std::size_t begin = at + 1;
-    while (begin < text.size() && is_blank(text[begin])) ++begin;
-    line.value_begin = begin;
-    line.value_end = value_end_of(text, begin);
-    return;
-  }
-}
-
-std::vector<yaml_line> yaml_lines(std::string_view text) {
-  std::vector<yaml_line> lines;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t feed = text.find('\n', begin);
-    const std::size_t next = feed == std::string_view::npos ? text.size() : feed + 1;
-    yaml_line line;
-    std::size_t end = feed == std::string_view::npos ? text.size() : feed;
-    if (end > begin && text[end - 1] == '\r') --end;
-    line.text = text.substr(begin, end - begin);
-    line.end = text.substr(end, next - end);
-    while (static_cast<std::size_t>(line.indent) < line.text.size() &&
-           line.text[static_cast<std::size_t>(line.indent)] == ' ') {
-      ++line.indent;
-    }
-    const std::string_view rest = line.text.substr(static_cast<std::size_t>(line.indent));
-    line.content = !rest.empty() && rest[0] != '#' && rest != "---" && rest != "...";
-    if (line.content) read_key(line);
-    lines.push_back(line);
-    begin = next;
-  }
-  return lines;
-}
-
-// The value at `path` of nested block mappings in `lines`, its quotes
-// dropped; nothing when it is not there or is itself a mapping.
-std::optional<std::string> yaml_value(const std::vector<yaml_line>& lines,
-                                      std::initializer_list<std::string_view> path) {
-  const std::vector<std::string_view> keys(path);
-  std::vector<std::pair<int, std::string_view>> open;  // the mappings the line is in
-  for (const yaml_line& line : lines) {
-    if (!line.content) continue;
-    while (!open.empty() && open.back().first >= line.indent) open.pop_back();
-    if (line.key.empty()) continue;
-    bool within = open.size() + 1 == keys.size();
-    for (std::size_t at = 0; within && at < open.size(); ++at) within = open[at].second == keys[at];
-    std::string_view value = line.value();
-    if (within && line.key == keys.back() && !value.empty()) {
-      if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-          value.back() == value.front()) {
-        value = value.substr(1, value.size() - 2);
-      }
-      return std::string(value);
-    }
-    if (value.empty()) open.emplace_back(line.indent, line.key);
-  }
-  return std::nullopt;
-}
 
 // The number above 0 at `path`, when it is there.
 void read_multiplier(const std::vector<yaml_line>& lines,
@@ -269,6 +163,12 @@ time_limit_rule time_limit_rule_of(file_system& files, set_layout layout) {
   return time_limit_rule_in(text, "problem.yaml");
 }
 
+std::string time_limit_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", seconds);
+  return text;
+}
+
 double time_limit_for(double slowest_seconds, const time_limit_rule& rule) {
   const double exact = slowest_seconds * rule.ac_to_time_limit;
   return std::max(1.0, std::ceil(exact / rule.time_resolution)) * rule.time_resolution;
@@ -346,7 +246,7 @@ void write_time_limit(file_system& files, set_layout layout, const time_limit_ru
                       double seconds) {
   const std::string name = time_limit_file_or_fail(layout, rule);
   const std::string text = read_package_file(files, name);
-  write_file_staged(files, name, with_time_limit(name, text, short_number(seconds)));
+  write_file_staged(files, name, with_time_limit(name, text, time_limit_text(seconds)));
 }
 
 }  // namespace cubecases

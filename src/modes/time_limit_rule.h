@@ -43,6 +43,12 @@ time_limit_rule time_limit_rule_in(std::string_view text, const std::string& sou
 // when problem.yaml cannot be read.
 time_limit_rule time_limit_rule_of(file_system& files, set_layout layout);
 
+// A time limit as a package's files hold it: "2", "1.5", "0.3" (15
+// significant digits, so that a limit a plan gives reads back as written
+// and one found as a multiple of the resolution shows no rounding error).
+// Both the files a plan writes and --write-time-limit use it.
+std::string time_limit_text(double seconds);
+
 // The time limit `rule` gives when the slowest AC case takes
 // `slowest_seconds`, as problemtools computes it:
 //   max(1, ceil(slowest_seconds * ac_to_time_limit / time_resolution))
