@@ -68,19 +68,36 @@ TEST(Manifest, IsWrittenInAFixedFormAndReadsBack) {
   EXPECT_EQ(manifest_text(read), text);
 }
 
+// `text` with its first `from` replaced by `to`.
+std::string edited_text(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A manifest's text and the message it must be refused with.
+struct refused_text {
+  std::string text;
+  std::string message;  // after "m.json: "
+};
+
+void expect_each_refused(const std::vector<refused_text>& rows) {
+  for (const refused_text& r : rows) {
+    try {
+      parse_manifest(r.text, "m.json");
+      ADD_FAILURE() << "accepted: " << r.text;
+    } catch (const failure& error) {
+      EXPECT_EQ(error.what(), "m.json: " + r.message) << r.text;
+    }
+  }
+}
+
 TEST(Manifest, RefusesWhatIsNotAManifestOfThisFormat) {
   const std::string good = manifest_text(two_case_manifest());
   const auto edited = [&good](const std::string& from, const std::string& to) {
-    std::string text = good;
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return text.replace(at, from.size(), to);
+    return edited_text(good, from, to);
   };
-  struct row {
-    std::string text;
-    std::string message;  // after "m.json: "
-  };
-  const row rows[] = {
+  expect_each_refused({
       {"", "not a valid JSON document"},
       {"{\"tool\": \"cubecases\",", "not a valid JSON document"},
       {"[1, 2]", "not a cubecases manifest: expected a JSON object"},
@@ -133,15 +150,7 @@ TEST(Manifest, RefusesWhatIsNotAManifestOfThisFormat) {
        "\"case_count\" must be between 1 and 2147483647"},
       {edited("\"case_count\": 3", "\"case_count\": 1"),
        "case 2 of \"cases\": \"number\" must be between 1 and 1"},
-  };
-  for (const row& r : rows) {
-    try {
-      parse_manifest(r.text, "m.json");
-      ADD_FAILURE() << "accepted: " << r.text;
-    } catch (const failure& error) {
-      EXPECT_EQ(error.what(), "m.json: " + r.message) << r.text;
-    }
-  }
+  });
 }
 
 // The listing holds what a tree of the same text holds (nlohmann/json's
@@ -357,17 +366,10 @@ TEST(ManifestProblem, ReadsBackItsGroupsAndTheirFoldersInAnyOrder) {
 TEST(ManifestProblem, RefusesGroupsThatCouldSendARunElsewhereOrCountWrongly) {
   const std::string good = manifest_text(problem_manifest());
   const auto edited = [&good](const std::string& from, const std::string& to) {
-    std::string text = good;
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return text.replace(at, from.size(), to);
-  };
-  struct row {
-    std::string text;
-    std::string message;  // after "m.json: "
+    return edited_text(good, from, to);
   };
   const std::string folder = "must be a relative folder of lower-case letters, digits, '_' and '-'";
-  const row rows[] = {
+  expect_each_refused({
       {edited("\"directory\": \"data/secret/full\"", "\"directory\": \"../x\""),
        "\"problem\": group 3: \"directory\" " + folder},
       {edited("\"directory\": \"data/secret/full\"", "\"directory\": \"/tmp/x\""),
@@ -397,16 +399,7 @@ TEST(ManifestProblem, RefusesGroupsThatCouldSendARunElsewhereOrCountWrongly) {
        "\"problem\": the groups hold 5 cases, \"case_count\" says 4"},
       {edited("\"group\": \"full\"", "\"group\": \"small\""),
        "case 4 of \"cases\": \"group\" must be \"full\""},
-  };
-  for (const row& each : rows) {
-    SCOPED_TRACE(each.message);
-    try {
-      (void)parse_manifest(each.text, "m.json");
-      ADD_FAILURE() << "accepted";
-    } catch (const failure& refused) {
-      EXPECT_EQ(std::string(refused.what()), "m.json: " + each.message);
-    }
-  }
+  });
 }
 
 }  // namespace
