@@ -266,7 +266,7 @@ std::string report_text(const judge_limits& limits, const judged_set& set,
     report["time_limit_seconds"] =
         timing->limit > 0 ? seconds_value(timing->limit) : nlohmann::json(nullptr);
     report["time_limit"] = timing_entry(*timing);
-    report["max_score"] = score_on_groups(set.groups, {}).max_score;
+    report["max_score"] = points_of(set.groups);
   }
   return report.dump(2) + "\n";
 }
@@ -501,7 +501,7 @@ std::vector<program_expectation> problem_expectations(file_system& files,
                                                       const judged_set& set,
                                                       const problem_timing& timing) {
   check_groups(set.groups, set.cases.size());
-  const int max_score = score_on_groups(set.groups, {}).max_score;
+  const int max_score = points_of(set.groups);
   std::vector<program_expectation> expectations;
   for (const std::string& program : programs) {
     program_expectation expected = expectation_of_folders(program);
@@ -1154,7 +1154,7 @@ judge_page page_of(const judging_state& state, const judge_settings& settings,
   page.version = settings.version;
   page.date = state.started;
   add_page_limits(page, settings, state.timing);
-  page.max_score = score_on_groups(set.groups, {}).max_score;
+  page.max_score = points_of(set.groups);
   page.interrupted = interrupted;
   page.first_failure = settings.first_failure;
   for (const case_group& group : set.groups) page.groups.push_back({group.name, group.points});

@@ -130,18 +130,7 @@ const std::string& display_name(const manifest& header) {
   return header.title.empty() ? header.problem : header.title;
 }
 
-bool is_scoring(const manifest& header) {
-  for (const case_group& group : header.groups) {
-    if (group.points > 0) return true;
-  }
-  return false;
-}
-
-int total_points(const manifest& header) {
-  int total = 0;
-  for (const case_group& group : header.groups) total += group.points;
-  return total;
-}
+bool is_scoring(const manifest& header) { return points_of(header.groups) > 0; }
 
 // The Kattis package format's first version (no problem_format_version),
 // which DOMjudge imports too: its time limit is found by the judge from
@@ -178,7 +167,7 @@ std::string testdata_yaml(const manifest& header, const case_group& group) {
 // The scoring of data/ and data/secret in a scoring problem.
 std::string scoring_yaml(const manifest& header, bool secret) {
   return "# Written by cubecases from the problem's plan.\non_reject: continue\nrange: 0 " +
-         std::to_string(total_points(header)) + "\ngrader_flags: " +
+         std::to_string(points_of(header.groups)) + "\ngrader_flags: " +
          (secret ? "first_error accept_if_any_accepted" : "ignore_sample") + "\n";
 }
 
@@ -283,7 +272,7 @@ planned_problem read_planned_problem(file_system& files, const std::string& path
   }
   planned_problem planned =
       planned_problem_of(parse_problem_plan(text, path, seed_if_absent), layout);
-  const int points = total_points(planned.header);
+  const int points = points_of(planned.header.groups);
   if (layout == set_layout::cms && is_scoring(planned.header) && points != 100) {
     throw failure(path + ": the groups' points sum to " + std::to_string(points) +
                   "; cms takes a problem only when they sum to 100");

@@ -630,6 +630,12 @@ case_naming naming_of(const manifest& header) {
   return case_naming(header.layout, std::move(folders));
 }
 
+int points_of(const std::vector<case_group>& groups) {
+  int points = 0;
+  for (const case_group& group : groups) points += group.points;
+  return points;
+}
+
 std::string group_of(const manifest& header, int case_number) {
   int last = 0;
   for (const case_group& group : header.groups) {

@@ -41,6 +41,10 @@ struct case_group {
   int m_max = 1010;
 };
 
+// The points of all `groups` together: 0 for a problem without points.
+// Constraint: their sum fits an int, as a plan and a manifest read check.
+int points_of(const std::vector<case_group>& groups);
+
 struct manifest {
   std::string version;  // the version of cubecases that wrote it
   std::uint32_t seed = 0;
