@@ -61,6 +61,14 @@ class file_system {
   // umask on POSIX).  Files are written in binary: bytes go to disk as given.
   virtual os_result create_temporary(const std::string& final_name, std::string& temporary_name,
                                      os_file& file) = 0;
+  // Creates a new, empty file `name` exclusively (failing if the name is
+  // taken), open for writing, as create_temporary does its files: for a
+  // file in a directory of the caller's own, such as a staging directory.
+  virtual os_result create_file(const std::string& name, os_file& file) = 0;
+  // Creates a new, empty directory exclusively under a fresh name
+  // "<prefix>XXXXXX", readable and writable by this user alone (0700 on
+  // POSIX), and sets `name` to it.
+  virtual os_result create_unique_directory(const std::string& prefix, std::string& name) = 0;
   // Writes all of `bytes` at the end of the file.
   virtual os_result write(os_file file, std::string_view bytes) = 0;
   // Flushes the file's data to the disk (fdatasync, FlushFileBuffers).

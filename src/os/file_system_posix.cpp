@@ -82,6 +82,28 @@ class posix_file_system final : public file_system {
     return from_errno();
   }
 
+  os_result create_file(const std::string& name, os_file& file) override {
+    const file_creation creating(name);
+    const int fd = retry_interrupted(
+        [&] { return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    if (fd < 0) return from_errno();
+    file = fd;
+    return {};
+  }
+
+  os_result create_unique_directory(const std::string& prefix, std::string& name) override {
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      std::string candidate = prefix + random_suffix();
+      if (::mkdir(candidate.c_str(), 0700) == 0) {
+        name = std::move(candidate);
+        return {};
+      }
+      if (errno != EEXIST) return from_errno();
+    }
+    return from_errno();
+  }
+
   os_result write(os_file file, std::string_view bytes) override {
     const char* data = bytes.data();
     std::size_t left = bytes.size();

@@ -132,6 +132,35 @@ class windows_file_system final : public file_system {
     return failed_with(ERROR_FILE_EXISTS);
   }
 
+  os_result create_file(const std::string& name, os_file& file) override {
+    std::wstring wide;
+    if (!to_wide(name, wide)) return not_utf8();
+    const file_creation creating(name);
+    const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return from_last_error();
+    file = file_of(handle);
+    return {};
+  }
+
+  os_result create_unique_directory(const std::string& prefix, std::string& name) override {
+    // The default security of the parent gives its permissions, as for files.
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      const std::string candidate = prefix + random_suffix();
+      std::wstring wide;
+      if (!to_wide(candidate, wide)) return not_utf8();
+      if (::CreateDirectoryW(wide.c_str(), nullptr)) {
+        name = candidate;
+        return {};
+      }
+      const DWORD code = ::GetLastError();
+      if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) return failed_with(code);
+    }
+    return failed_with(ERROR_ALREADY_EXISTS);
+  }
+
   os_result write(os_file file, std::string_view bytes) override {
     const char* data = bytes.data();
     std::size_t left = bytes.size();

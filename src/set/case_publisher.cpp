@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <utility>
 
 namespace cubecases {
@@ -28,20 +29,47 @@ std::string_view base_name_of(std::string_view name) {
 
 std::size_t name_hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
 
-// The directories that hold the inputs (or the answers) of a batch, each
-// once, in the order of the cases: one, but for a problem's batch that
-// spans its folders.
-template <typename Batch>
-std::vector<std::string> directories_of_batch(const Batch& batch, bool inputs) {
+// The directories that hold the inputs (or the answers) of cases `first`
+// to `last`, each once, in the order of the cases: one, but for a
+// problem's batch that spans its folders.
+std::vector<std::string> directories_of_cases(const case_naming& naming, int first, int last,
+                                              bool inputs) {
   std::vector<std::string> directories;
-  for (const auto& staged : batch) {
-    std::string directory = directory_of(inputs ? staged.entry.files.input : staged.entry.files.answer);
+  for (int number = first; number <= last; ++number) {
+    const case_file_names names = naming.names_of(number);
+    std::string directory = directory_of(inputs ? names.input : names.answer);
     if (std::find(directories.begin(), directories.end(), directory) == directories.end()) {
       directories.push_back(std::move(directory));
     }
   }
   return directories;
 }
+
+// "case 3" or "cases 3 to 5".
+std::string cases_text(int first, int last) {
+  if (first == last) return "case " + std::to_string(first);
+  return "cases " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+// Removes a directory and all it holds, as far as it can: the leftover of
+// a killed run, which --verify reports if it stays.
+void remove_tree_quietly(file_system& files, const std::string& directory) {
+  std::vector<std::string> names;
+  (void)files.list_directory(directory, names);
+  for (const std::string& name : names) {
+    const std::string path = directory + "/" + name;
+    if (files.kind_of(path) == file_kind::directory) {
+      remove_tree_quietly(files, path);
+    } else {
+      bool removed = false;
+      (void)files.remove(path, removed);
+    }
+  }
+  (void)files.remove_directory(directory);
+}
+
+// How much of a manifest is copied or gathered before it is written.
+constexpr std::size_t kManifestChunk = std::size_t{64} << 10;
 
 std::vector<std::string> directories_of(const case_naming& naming) {
   std::vector<std::string> directories = {kCurrentDirectory};
@@ -93,7 +121,7 @@ case_publisher::case_publisher(file_system& files, const case_naming& naming, ba
       directories_(directories_of(naming)),
       manifest_(std::move(manifest_header)) {
   if (manifest_) {
-    manifest_->cases.clear();  // listed_ holds them
+    manifest_->cases.clear();  // the manifest on disk holds them
     frame_ = manifest_frame_of(*manifest_, true);
   }
   timer_ = std::thread([this] { close_batches_on_time(); });
@@ -117,33 +145,39 @@ void case_publisher::start() {
     check(files_.make_directories(directory), "create the directory", directory);
     changed = true;
   }
-  std::vector<std::string> names;
-  check(files_.list_directory(kCurrentDirectory, names), "list", describe_directory(kCurrentDirectory));
-  old_manifest_ = std::find(names.begin(), names.end(), kManifestName) != names.end();
+  std::vector<std::string> leftovers;  // staging directories of killed runs
+  const std::string_view staging_prefix = kStagingPrefix;
+  const auto note_name = [&](const std::string& name) {
+    old_answer_hashes_.push_back(name_hash(name));
+    if (name == kManifestName) old_manifest_ = true;
+    if (name.compare(0, staging_prefix.size(), staging_prefix) == 0 && name != staging_) {
+      leftovers.push_back(name);
+    }
+  };
+  check(files_.visit_directory(kCurrentDirectory, note_name), "list",
+        describe_directory(kCurrentDirectory));
   std::vector<std::string> answer_directories = naming_.case_directories();
   if (answer_directories.empty()) answer_directories.push_back(directory_of(naming_.names_of(1).answer));
   for (const std::string& answer_directory : answer_directories) {
     if (answer_directory == kCurrentDirectory) continue;
-    std::vector<std::string> inside;
-    check(files_.list_directory(answer_directory, inside), "list",
-          describe_directory(answer_directory));
-    names.insert(names.end(), inside.begin(), inside.end());
+    check(files_.visit_directory(answer_directory,
+                                 [&](const std::string& name) {
+                                   old_answer_hashes_.push_back(name_hash(name));
+                                 }),
+          "list", describe_directory(answer_directory));
   }
-  old_answer_hashes_.reserve(names.size());
-  for (const std::string& name : names) old_answer_hashes_.push_back(name_hash(name));
   std::sort(old_answer_hashes_.begin(), old_answer_hashes_.end());
   listed_directory_ = true;
+  clean_up_leftovers(leftovers);
 
   if (manifest_ && old_manifest_) {
     // The set this run overwrites is described by no manifest from here on.
-    const std::string text = manifest_text(*manifest_, listed_);
-    std::string temporary = write_temporary(kManifestName, text);
-    manifest_bytes_written_ += text.size();
+    write_staged_manifest(0);
     try {
       if (flush_all_) check(files_.flush_all_files(), "flush", kManifestName);
-      place_manifest(temporary);
+      place_manifest();
     } catch (const failure&) {
-      remove_quietly(files_, temporary);
+      remove_quietly(files_, staged_name(kManifestName));
       throw;
     }
     changed = true;
@@ -157,23 +191,38 @@ void case_publisher::start() {
   }
 }
 
+void case_publisher::clean_up_leftovers(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (files_.kind_of(name) == file_kind::directory) remove_tree_quietly(files_, name);
+  }
+}
+
 void case_publisher::stage(int case_number, int n, int m, std::string_view input_text,
                            int answer) {
   std::lock_guard<std::mutex> lock(mutex_);
   throw_if_failed_locked();
-  staged_case staged;
-  staged.entry = {case_number, n, m, naming_.names_of(case_number), answer,
-                  manifest_ ? group_of(*manifest_, case_number) : std::string()};
+  if (batch_.empty()) first_staged_ = case_number;
+  if (case_number != first_staged_ + static_cast<int>(batch_.size())) {
+    throw std::logic_error("cases are staged out of order");
+  }
+  const case_file_names names = naming_.names_of(case_number);
+  bool input_written = false;
   try {
-    staged.input_temporary = write_temporary(staged.entry.files.input, input_text);
-    staged.answer_temporary = write_temporary(staged.entry.files.answer, answer_file_text(answer));
-  } catch (const failure&) {
-    if (!staged.input_temporary.empty()) remove_quietly(files_, staged.input_temporary);
+    write_staged(names.input, {input_text});
+    input_written = true;
+    write_staged(names.answer, {answer_file_text(answer)});
+  } catch (const failure& error) {
+    if (input_written) remove_quietly(files_, staged_name(names.input));
     // The complete cases before this one stay; this case's failure is the
-    // one to report, whatever becomes of theirs.
+    // one to report, and what became of theirs if that failed too.
+    const int first = first_staged_;
+    const int last = first + static_cast<int>(batch_.size()) - 1;
     try {
       publish_locked();
-    } catch (const failure&) {
+    } catch (const failure& publishing) {
+      // Where some were kept, the failure says so already.
+      const std::string note = published_ < first ? kept_note(first, last) : std::string();
+      throw failure(std::string(error.what()) + "; then " + publishing.what() + note);
     }
     throw;
   }
@@ -182,11 +231,15 @@ void case_publisher::stage(int case_number, int n, int m, std::string_view input
     deadline_ = now + limits_.max_wait;
     wake_.notify_all();
   }
+  listed_case staged;
+  staged.n = static_cast<std::int16_t>(n);
+  staged.m = m;
+  staged.answer = answer;
+  batch_.push_back(staged);
   if (manifest_) {
-    if (!batch_listed_.empty() || !listed_.empty()) batch_listed_ += ",\n";
-    batch_listed_ += manifest_case_text(staged.entry);
+    const bool separated = listed_bytes_ > 0 || batch_.size() > 1;
+    batch_listed_bytes_ += (separated ? 2 : 0) + manifest_case_text(entry_of(batch_.size() - 1)).size();
   }
-  batch_.push_back(std::move(staged));
   if (is_due_locked(now)) publish_locked();
 }
 
@@ -209,7 +262,7 @@ void case_publisher::abandon() {
     try {
       publish_locked();
     } catch (...) {
-      // Undone whole; the run ends by the signal all the same.
+      // Undone; the run ends by the signal all the same.
     }
   }
   discard_locked();
@@ -220,15 +273,51 @@ void case_publisher::discard() {
   discard_locked();
 }
 
-std::string case_publisher::write_temporary(const std::string& final_name, std::string_view text) {
-  return write_temporary(final_name, {text});
+manifest_case case_publisher::entry_of(std::size_t index) const {
+  const int number = first_staged_ + static_cast<int>(index);
+  const listed_case& staged = batch_[index];
+  return {number, staged.n, staged.m, naming_.names_of(number), staged.answer,
+          manifest_ ? group_of(*manifest_, number) : std::string()};
 }
 
-std::string case_publisher::write_temporary(const std::string& final_name,
-                                            std::initializer_list<std::string_view> pieces) {
-  std::string temporary;
+std::string case_publisher::staged_name(const std::string& final_name) const {
+  return staging_ + "/" + final_name;
+}
+
+void case_publisher::make_staging_directory(const std::string& first_file) {
+  if (!staging_.empty()) return;
+  std::string made;
+  // Named for the file it is made for: the step the user asked for.
+  check(files_.create_unique_directory(kStagingPrefix, made), "create", first_file);
+  staging_ = made;
+  for (const std::string& directory : naming_.directories()) {
+    const os_result result = files_.make_directories(staged_name(directory));
+    if (!result.ok()) {
+      remove_staging_directory();
+      check(result, "create the directory", made + "/" + directory);
+    }
+  }
+}
+
+void case_publisher::remove_staging_directory() {
+  if (staging_.empty()) return;
+  // Deepest first: a problem's folders inside its data folder.
+  std::vector<std::string> directories = naming_.directories();
+  std::sort(directories.begin(), directories.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& directory : directories) {
+    (void)files_.remove_directory(staged_name(directory));
+  }
+  (void)files_.remove_directory(staging_);
+  staging_.clear();
+}
+
+void case_publisher::write_staged(const std::string& final_name,
+                                  std::initializer_list<std::string_view> pieces) {
+  make_staging_directory(final_name);
+  const std::string name = staged_name(final_name);
   os_file file = 0;
-  check(files_.create_temporary(final_name, temporary, file), "create", final_name);
+  check(files_.create_file(name, file), "create", final_name);
   os_result written;
   for (std::string_view piece : pieces) {
     if (written.ok() && !piece.empty()) written = files_.write(file, piece);
@@ -239,25 +328,84 @@ std::string case_publisher::write_temporary(const std::string& final_name,
   const os_result closed = files_.close(file);  // reports late write errors
   if (written.ok()) written = closed;
   if (!written.ok()) {
-    remove_quietly(files_, temporary);
+    remove_quietly(files_, name);
     check(written, "write", final_name);
   }
-  return temporary;
 }
 
-std::string case_publisher::write_manifest_temporary(const std::string& added) {
-  const bool lists_cases = !listed_.empty() || !added.empty();
-  const manifest_frame empty_frame =
-      lists_cases ? manifest_frame{} : manifest_frame_of(*manifest_, false);
-  const manifest_frame& frame = lists_cases ? frame_ : empty_frame;
-  // In pieces: the list of earlier cases is not copied.
-  std::string temporary = write_temporary(kManifestName, {frame.head, listed_, added, frame.tail});
-  manifest_bytes_written_ += frame.head.size() + listed_.size() + added.size() + frame.tail.size();
-  return temporary;
+void case_publisher::write_staged_manifest(std::size_t count) {
+  if (listed_bytes_ == 0 && count == 0) {
+    const std::string text = manifest_text(*manifest_, "");
+    write_staged(kManifestName, {text});
+    manifest_bytes_written_ += text.size();
+    return;
+  }
+  make_staging_directory(kManifestName);
+  const std::string name = staged_name(kManifestName);
+  os_file file = 0;
+  check(files_.create_file(name, file), "create", kManifestName);
+  std::size_t bytes = 0;
+  try {
+    os_result written;
+    const auto put = [&](std::string_view piece) {
+      if (written.ok() && !piece.empty()) written = files_.write(file, piece);
+      bytes += piece.size();
+    };
+    std::string gathered;
+    if (listed_bytes_ == 0) {
+      gathered = frame_.head;
+    } else {
+      copy_published_list(file, frame_.head.size() + listed_bytes_);
+      bytes += frame_.head.size() + listed_bytes_;
+    }
+    for (std::size_t index = 0; index < count && written.ok(); ++index) {
+      if (listed_bytes_ > 0 || index > 0) gathered += ",\n";
+      gathered += manifest_case_text(entry_of(index));
+      if (gathered.size() >= kManifestChunk) {
+        put(gathered);
+        gathered.clear();
+      }
+    }
+    gathered += frame_.tail;
+    put(gathered);
+    if (written.ok() && !flush_all_) written = files_.flush_file(file);
+    const os_result closed = files_.close(file);
+    file = 0;
+    if (written.ok()) written = closed;
+    check(written, "write", kManifestName);
+  } catch (const failure&) {
+    if (file != 0) (void)files_.close(file);
+    remove_quietly(files_, name);
+    throw;
+  }
+  manifest_bytes_written_ += bytes;
 }
 
-void case_publisher::place_manifest(const std::string& temporary) {
-  check(files_.replace(temporary, kManifestName), "create", kManifestName);
+void case_publisher::copy_published_list(os_file file, std::size_t bytes) {
+  // The manifest in place is this run's own: its head and the cases
+  // published so far come first in it.
+  os_file published = 0;
+  check(files_.open_for_reading(kManifestName, true, published), "read", kManifestName);
+  std::string buffer(kManifestChunk, '\0');
+  os_result result;
+  while (bytes > 0 && result.ok()) {
+    std::size_t got = 0;
+    result = files_.read(published, buffer.data(), std::min(bytes, buffer.size()), got);
+    if (result.ok() && got == 0) result = os_result::failed("shorter than this run wrote it");
+    if (!result.ok()) {
+      (void)files_.close(published);
+      check(result, "read", kManifestName);
+    }
+    result = files_.write(file, std::string_view(buffer.data(), got));
+    bytes -= got;
+  }
+  const os_result closed = files_.close(published);
+  check(result, "write", kManifestName);
+  check(closed, "read", kManifestName);
+}
+
+void case_publisher::place_manifest() {
+  check(files_.replace(staged_name(kManifestName), kManifestName), "create", kManifestName);
 }
 
 void case_publisher::flush_directories(const std::vector<std::string>& directories) {
@@ -269,7 +417,7 @@ void case_publisher::flush_directories(const std::vector<std::string>& directori
 bool case_publisher::batch_may_close_locked() const {
   if (!manifest_) return static_cast<int>(batch_.size()) >= published_;
   const std::size_t next =
-      frame_.head.size() + listed_.size() + batch_listed_.size() + frame_.tail.size();
+      frame_.head.size() + listed_bytes_ + batch_listed_bytes_ + frame_.tail.size();
   return manifest_bytes_written_ <= next;
 }
 
@@ -286,60 +434,66 @@ bool case_publisher::is_old_answer(const std::string& name) const {
                             name_hash(base_name_of(name)));
 }
 
+std::string case_publisher::kept_note(int first_lost, int last_lost) const {
+  const std::string kept = published_ == 0 ? "no case is kept"
+                                           : cases_text(1, published_) + (published_ == 1 ? " is kept" : " are kept");
+  const std::string lost = cases_text(first_lost, last_lost) + (first_lost == last_lost ? " is not" : " are not");
+  return " (" + kept + "; " + lost + ")";
+}
+
+std::size_t case_publisher::write_manifest_shrinking(std::optional<failure>& shrunk_by) {
+  std::size_t count = batch_.size();
+  if (!manifest_) return count;
+  for (;;) {
+    try {
+      write_staged_manifest(count);
+      return count;
+    } catch (const failure& error) {
+      if (count <= 1) throw;
+      // Without room for the manifest, fewer cases: the later half goes,
+      // and the space its files held with it.
+      if (!shrunk_by) shrunk_by = error;
+      const std::size_t kept = count / 2;
+      remove_staged_cases(kept, count);
+      count = kept;
+    }
+  }
+}
+
 void case_publisher::publish_locked() {
   if (batch_.empty()) return;
-  std::vector<staged_case> batch = std::move(batch_);
-  batch_.clear();
-  const std::string added = std::move(batch_listed_);
-  batch_listed_.clear();
-  const std::vector<std::string> input_directories = directories_of_batch(batch, true);
-  const std::vector<std::string> answer_directories = directories_of_batch(batch, false);
-  std::vector<std::string> placed;  // the final names renamed into place so far
-  std::string manifest_temporary;
+  const int first = first_staged_;
+  const int last_staged = first + static_cast<int>(batch_.size()) - 1;
+  std::optional<failure> shrunk_by;  // the failure that left cases out
+  std::size_t count = 0;
+  std::size_t placed = 0;  // files renamed into place so far
   bool manifest_placed = false;
   try {
-    if (manifest_) manifest_temporary = write_manifest_temporary(added);
+    count = write_manifest_shrinking(shrunk_by);
+    const int last = first + static_cast<int>(count) - 1;
     if (flush_all_) {
-      std::string files = batch.front().entry.files.input + " to " + batch.back().entry.files.answer;
+      std::string files = naming_.names_of(first).input + " to " + naming_.names_of(last).answer;
       if (manifest_) files += std::string(" and ") + kManifestName;
       check(files_.flush_all_files(), "flush", files);
     }
+    const std::vector<std::string> answer_directories = directories_of_cases(naming_, first, last, false);
     bool removed_any = false;
-    for (const staged_case& staged : batch) {
+    for (int number = first; number <= last; ++number) {
       bool removed = false;
-      const std::string& answer_name = staged.entry.files.answer;
+      const std::string answer_name = naming_.names_of(number).answer;
       if (!is_old_answer(answer_name)) continue;
       check(files_.remove(answer_name, removed), "remove", answer_name);
       removed_any = removed_any || removed;
     }
     if (removed_any) flush_directories(answer_directories);
-    auto place = [&](std::string& temporary, const std::string& final_name) {
-      check(files_.replace(temporary, final_name), "create", final_name);
-      temporary.clear();
-      placed.push_back(final_name);
-    };
-    if (split_) {
-      // Renames in different directories reach the disk in no set order:
-      // every input is durable before the first answer appears, and every
-      // answer before the manifest lists it.
-      for (staged_case& staged : batch) place(staged.input_temporary, staged.entry.files.input);
-      flush_directories(input_directories);
-      for (staged_case& staged : batch) place(staged.answer_temporary, staged.entry.files.answer);
-      flush_directories(answer_directories);
-    } else {
-      for (staged_case& staged : batch) {
-        place(staged.input_temporary, staged.entry.files.input);
-        place(staged.answer_temporary, staged.entry.files.answer);
-      }
-    }
+    place_batch(count, placed);
     if (manifest_) {
-      place_manifest(manifest_temporary);
-      manifest_temporary.clear();
+      place_manifest();
       manifest_placed = true;
     }
     if (!split_) {
       // The folders the files went to, and the manifest's.
-      std::vector<std::string> flushed = input_directories;
+      std::vector<std::string> flushed = directories_of_cases(naming_, first, last, true);
       if (manifest_ && std::find(flushed.begin(), flushed.end(), kCurrentDirectory) == flushed.end()) {
         flushed.push_back(kCurrentDirectory);
       }
@@ -348,44 +502,97 @@ void case_publisher::publish_locked() {
       flush_directories({kCurrentDirectory});
     }
   } catch (const failure&) {
-    // The manifest goes back to the earlier batches before their cases go,
-    // so that it never lists a case that is not there.
-    if (manifest_placed) restore_manifest_quietly();
-    for (auto name = placed.rbegin(); name != placed.rend(); ++name) remove_quietly(files_, *name);
-    for (const staged_case& staged : batch) {
-      if (!staged.input_temporary.empty()) remove_quietly(files_, staged.input_temporary);
-      if (!staged.answer_temporary.empty()) remove_quietly(files_, staged.answer_temporary);
-    }
-    if (!manifest_temporary.empty()) remove_quietly(files_, manifest_temporary);
-    if (!placed.empty() || manifest_placed) {
-      for (const std::string& directory : directories_) (void)files_.flush_directory(directory);
-    }
+    undo_batch(count, placed, manifest_placed);
     throw;
   }
-  listed_ += added;
-  published_ += static_cast<int>(batch.size());
+  std::size_t added = batch_listed_bytes_;
+  if (count < batch_.size()) {
+    // Only the kept cases' text went into the list.
+    added = 0;
+    for (std::size_t index = 0; index < count; ++index) {
+      added += (listed_bytes_ > 0 || index > 0 ? 2 : 0) + manifest_case_text(entry_of(index)).size();
+    }
+  }
+  listed_bytes_ += added;
+  published_ = first + static_cast<int>(count) - 1;
+  batch_.clear();
+  batch_listed_bytes_ = 0;
+  if (shrunk_by) throw failure(shrunk_by->what() + kept_note(published_ + 1, last_staged));
+}
+
+void case_publisher::place_batch(std::size_t count, std::size_t& placed) {
+  const auto place = [&](const std::string& final_name) {
+    check(files_.replace(staged_name(final_name), final_name), "create", final_name);
+    ++placed;
+  };
+  const int first = first_staged_;
+  const int last = first + static_cast<int>(count) - 1;
+  if (split_) {
+    // Renames in different directories reach the disk in no set order:
+    // every input is durable before the first answer appears, and every
+    // answer before the manifest lists it.
+    for (int number = first; number <= last; ++number) place(naming_.names_of(number).input);
+    flush_directories(directories_of_cases(naming_, first, last, true));
+    for (int number = first; number <= last; ++number) place(naming_.names_of(number).answer);
+    flush_directories(directories_of_cases(naming_, first, last, false));
+  } else {
+    for (int number = first; number <= last; ++number) {
+      const case_file_names names = naming_.names_of(number);
+      place(names.input);
+      place(names.answer);
+    }
+  }
+}
+
+void case_publisher::undo_batch(std::size_t count, std::size_t placed, bool manifest_placed) {
+  // The manifest goes back to the earlier batches before their cases go,
+  // so that it never lists a case that is not there.
+  if (manifest_placed) restore_manifest_quietly();
+  // The files of the batch in the order place_batch renames them.
+  const auto file_at = [&](std::size_t at) {
+    const std::size_t index = split_ ? at % count : at / 2;
+    const bool input = split_ ? at < count : at % 2 == 0;
+    const case_file_names names = naming_.names_of(first_staged_ + static_cast<int>(index));
+    return input ? names.input : names.answer;
+  };
+  for (std::size_t at = placed; at-- > 0;) remove_quietly(files_, file_at(at));
+  for (std::size_t at = placed; at < 2 * count; ++at) remove_quietly(files_, staged_name(file_at(at)));
+  remove_staged_cases(count, batch_.size());
+  if (manifest_ && !manifest_placed) remove_quietly(files_, staged_name(kManifestName));
+  if (placed > 0 || manifest_placed) {
+    for (const std::string& directory : directories_) (void)files_.flush_directory(directory);
+  }
+  batch_.clear();
+  batch_listed_bytes_ = 0;
 }
 
 void case_publisher::restore_manifest_quietly() {
-  std::string temporary;
   try {
-    temporary = write_temporary(kManifestName, manifest_text(*manifest_, listed_));
+    write_staged_manifest(0);
     if (flush_all_) check(files_.flush_all_files(), "flush", kManifestName);
-    place_manifest(temporary);
+    place_manifest();
   } catch (const failure&) {
     // A missing manifest is better than one that lists cases not there.
-    if (!temporary.empty()) remove_quietly(files_, temporary);
+    remove_quietly(files_, staged_name(kManifestName));
     remove_quietly(files_, kManifestName);
   }
 }
 
+void case_publisher::remove_staged_cases(std::size_t from, std::size_t to) {
+  for (std::size_t index = from; index < to; ++index) {
+    const case_file_names names = naming_.names_of(first_staged_ + static_cast<int>(index));
+    remove_quietly(files_, staged_name(names.input));
+    remove_quietly(files_, staged_name(names.answer));
+  }
+}
+
 void case_publisher::discard_locked() {
-  for (const staged_case& staged : batch_) {
-    remove_quietly(files_, staged.input_temporary);
-    remove_quietly(files_, staged.answer_temporary);
+  if (!staging_.empty()) {
+    remove_staged_cases(0, batch_.size());
+    remove_staging_directory();
   }
   batch_.clear();
-  batch_listed_.clear();
+  batch_listed_bytes_ = 0;
 }
 
 void case_publisher::throw_if_failed_locked() {

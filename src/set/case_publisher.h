@@ -33,6 +33,10 @@ std::string answer_file_text(int answer);
 // and leaves no temporary file behind.  Complexity: O(text size).
 void write_file_staged(file_system& files, const std::string& name, std::string_view text);
 
+// The staging directories of runs in a set's directory begin so; a killed
+// run leaves its own behind.
+inline constexpr const char* kStagingPrefix = ".cubecases-staging.";
+
 // When a batch of staged cases is published: once it holds max_cases
 // cases, or max_wait after its first case was staged, whichever comes
 // first, but never before it is as large as what was published before it
@@ -78,11 +82,13 @@ struct batch_limits {
 // grows with the run, and all that were staged when the run is
 // interrupted by abandon().
 //
-// stage() writes a case's two files under temporary names beside their
-// final ones ("<final name>.tmp.XXXXXX"), with the permissions a newly
-// created file gets.  Publishing a batch then
-//   1. writes the new manifest under a temporary name, and makes the data
-//      of all its files durable: one flush_all_files() where the file
+// stage() writes a case's two files into the run's staging directory
+// (kStagingPrefix and six random characters, in the current directory),
+// under their final names there (".cubecases-staging.XXXXXX/.1.in"), with
+// the permissions a newly created file gets; so a rename carries each into
+// place.  Publishing a batch then
+//   1. writes the new manifest into the staging directory, and makes the
+//      data of all its files durable: one flush_all_files() where the file
 //      system offers it, otherwise each file was flushed before it was
 //      closed;
 //   2. removes the old answer files of its cases (those the listing
@@ -101,10 +107,20 @@ struct batch_limits {
 // fails part-way removes again what it had renamed into place (after
 // putting back the manifest of the earlier batches, if it had replaced it),
 // so nothing of its cases is left under their names; earlier batches stay
-// as they are.
+// as they are.  When the new manifest cannot be written (a full disk), the
+// later half of the batch is dropped, freeing its space, and the rest tried
+// again, down to one case; the cases so published stay, and the failure
+// says which are kept.  The staging directory is removed when the
+// publisher is done; start() removes one that a killed run left.
 //
-// Failures throw `failure` ("cannot write .3.in: No space left on device").
-// All steps run under one lock, so abandon() never cuts a batch in two.
+// Memory: 12 bytes a case staged and not yet published, and a constant:
+// the manifest's earlier cases are copied from the manifest on disk into
+// the next one, never held.
+//
+// Failures throw `failure` ("cannot write .3.in: No space left on device";
+// with " (cases 1 to 2 are kept; cases 3 to 4 are not)" where only part of
+// a batch was published).  All steps run under one lock, so abandon() never cuts a batch
+// in two.
 class case_publisher {
  public:
   case_publisher(file_system& files, const case_naming& naming, batch_limits limits,
@@ -115,20 +131,22 @@ class case_publisher {
   case_publisher& operator=(const case_publisher&) = delete;
 
   // Readies the directory before the first case: creates the layout's
-  // subdirectories that are missing, lists the directories, and publishes
-  // a manifest that lists no case in place of an older one (or removes
-  // it), flushing the current directory if any of this changed it.
-  // Complexity: O(entries in the directories).  Throws `failure`.
+  // subdirectories that are missing, lists the directories (8 bytes a
+  // name kept), removes the staging directories that killed runs left,
+  // and publishes a manifest that lists no case in place of an older one
+  // (or removes it), flushing the current directory if any of this changed
+  // it.  Complexity: O(entries in the directories).  Throws `failure`.
   void start();
 
-  // Writes a case's two files under temporary names and adds it to the
-  // current batch, which is published if it is now due (see
-  // publish_if_due).  `n` and `m` are
-  // the case's parameters and `answer` its answer, for the answer file and
-  // the manifest.  When writing fails, nothing of this case is left, the
-  // cases staged before it are published, and the failure is thrown.  Also
-  // throws the failure of a batch that was published on time in the
-  // background.
+  // Writes a case's two files into the staging directory and adds it to
+  // the current batch, which is published if it is now due (see
+  // publish_if_due).  Cases come in order: case_number is 1 more than the
+  // case before it, or 1.  `n` and `m` are the case's parameters and
+  // `answer` its answer, for the answer file and the manifest.  When
+  // writing fails, nothing of this case is left, the cases staged before it
+  // are published, and the failure is thrown (followed by "; then " and the
+  // failure of that publishing, if it failed too).  Also throws the failure
+  // of a batch that was published on time in the background.
   void stage(int case_number, int n, int m, std::string_view input_text, int answer);
 
   // Publishes the cases staged so far (at the end of the input, or before
@@ -154,21 +172,26 @@ class case_publisher {
   void discard();
 
  private:
-  struct staged_case {
-    manifest_case entry;
-    std::string input_temporary;   // empty once renamed into place
-    std::string answer_temporary;  // likewise
-  };
-
-  std::string write_temporary(const std::string& final_name, std::string_view text);
-  std::string write_temporary(const std::string& final_name,
-                              std::initializer_list<std::string_view> pieces);
-  // Writes the manifest that lists the cases published and then `added`.
-  std::string write_manifest_temporary(const std::string& added);
-  void place_manifest(const std::string& temporary);
+  // The case staged at `index` in the batch, as the manifest lists it.
+  manifest_case entry_of(std::size_t index) const;
+  std::string staged_name(const std::string& final_name) const;
+  void make_staging_directory(const std::string& first_file);
+  void remove_staging_directory();
+  void write_staged(const std::string& final_name, std::initializer_list<std::string_view> pieces);
+  // Writes the staged manifest that lists the cases published and then the
+  // first `count` cases of the batch.
+  void write_staged_manifest(std::size_t count);
+  void copy_published_list(os_file file, std::size_t bytes);
+  void place_manifest();
   void flush_directories(const std::vector<std::string>& directories);
+  void clean_up_leftovers(const std::vector<std::string>& names);
   void publish_locked();
+  std::size_t write_manifest_shrinking(std::optional<failure>& shrunk_by);
+  void place_batch(std::size_t count, std::size_t& placed);
+  void undo_batch(std::size_t count, std::size_t placed, bool manifest_placed);
+  std::string kept_note(int first_lost, int last_lost) const;
   void restore_manifest_quietly();
+  void remove_staged_cases(std::size_t from, std::size_t to);
   void discard_locked();
   void throw_if_failed_locked();
   void close_batches_on_time();
@@ -185,19 +208,23 @@ class case_publisher {
   const std::vector<std::string> directories_;
   std::optional<manifest> manifest_;  // the manifest's header, with a manifest
   manifest_frame frame_;              // the text around a list of cases
-  std::string listed_;  // the cases published so far, as the manifest lists them
+  // The bytes of the list of cases in the manifest on disk, published so far.
+  std::size_t listed_bytes_ = 0;
   std::size_t manifest_bytes_written_ = 0;
   // Hashes of the names in the answers' directory when start() listed it,
   // sorted: an answer name not among them needs no removal.
   std::vector<std::size_t> old_answer_hashes_;
   bool listed_directory_ = false;  // by start()
   bool old_manifest_ = false;      // start() found a manifest
+  std::string staging_;            // the staging directory, once made
 
   std::mutex mutex_;
   std::condition_variable wake_;  // a batch started, or the publisher stops
-  std::vector<staged_case> batch_;
-  int published_ = 0;  // cases published so far
-  std::string batch_listed_;  // the text batch_ adds to listed_
+  // The batch: cases first_staged_, first_staged_ + 1, ... in 12 bytes each.
+  std::vector<listed_case> batch_;
+  int first_staged_ = 1;
+  int published_ = 0;  // cases published so far: 1 to published_
+  std::size_t batch_listed_bytes_ = 0;  // the bytes batch_ adds to the list
   std::chrono::steady_clock::time_point deadline_;  // of a non-empty batch
   std::optional<failure> failed_;                   // of a batch published on time
   bool stopping_ = false;

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "case_publisher.h"
 #include "cli_support.h"
 #include "cube_draw.h"
 #include "manifest.h"
@@ -54,7 +55,8 @@ run_request piped(std::vector<std::string> args) {
 // passes `wanted`; false when the run ends first (or after `timeout_ms`
 // without an event, a minute unless told).
 template <class Wanted>
-bool wait_for_entry(int watch, Wanted wanted, int timeout_ms = 60000) {
+bool wait_for_entry(int watch, Wanted wanted, int timeout_ms = 60000,
+                    const std::string& follow_staging_in = "") {
   alignas(inotify_event) char buffer[65536];
   for (;;) {
     pollfd ready = {watch, POLLIN, 0};
@@ -63,7 +65,13 @@ bool wait_for_entry(int watch, Wanted wanted, int timeout_ms = 60000) {
     if (got <= 0) return false;
     for (char* at = buffer; at < buffer + got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(at);
-      if (event->len > 0 && wanted(event->mask, std::string(event->name))) return true;
+      const std::string name = event->len > 0 ? event->name : "";
+      // The files a run stages are made in a directory of its own.
+      if (!follow_staging_in.empty() && (event->mask & IN_CREATE) && (event->mask & IN_ISDIR) &&
+          name.rfind(kStagingPrefix, 0) == 0) {
+        inotify_add_watch(watch, (follow_staging_in + "/" + name).c_str(), IN_CREATE | IN_MOVED_TO);
+      }
+      if (event->len > 0 && wanted(event->mask, name)) return true;
       at += sizeof(inotify_event) + event->len;
     }
   }
@@ -118,9 +126,9 @@ LINUX_TEST(Generate, WritesEachCaseInOrderWithItsParameterLineAndCubes,
     for (char* at = buffer; at < buffer + got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(at);
       const std::string name = event->name;
-      if (name.find(".tmp.") != std::string::npos || name == kManifestName) {
-        // Temporary files come and go under their own names; the manifest
-        // is replaced with every batch.
+      if (name.rfind(kStagingPrefix, 0) == 0 || name == kManifestName) {
+        // The staging directory comes and goes; the manifest is replaced
+        // with every batch.
       } else if (event->mask & IN_DELETE) {
         deleted_before[name] = appeared.size();
       } else {
@@ -310,12 +318,19 @@ LINUX_TEST(Generate, AnInterruptedRunRemovesItsTemporaryFilesAndEndsByTheSignal,
     started_run run(dir.path(), piped({"--seed", "3", "-j", "2"}));
     run.send(long_input(300, 1000));
     // Once a batch is published and the next one has begun.
-    EXPECT_TRUE(wait_for_entry(watch, [](std::uint32_t mask, const std::string& name) {
-      return (mask & IN_MOVED_TO) && name == ".1.out";
-    }));
-    EXPECT_TRUE(wait_for_entry(watch, [](std::uint32_t mask, const std::string& name) {
-      return (mask & IN_CREATE) && name.find(".tmp.") != std::string::npos;
-    }));
+    EXPECT_TRUE(wait_for_entry(
+        watch,
+        [](std::uint32_t mask, const std::string& name) {
+          return (mask & IN_MOVED_TO) && name == ".1.out";
+        },
+        60000, dir.path()));
+    // A file made in the staging directory.
+    EXPECT_TRUE(wait_for_entry(
+        watch,
+        [](std::uint32_t mask, const std::string& name) {
+          return (mask & IN_CREATE) && name.rfind(kStagingPrefix, 0) != 0;
+        },
+        60000, dir.path()));
     ::close(watch);
     ::kill(run.pid(), signal_number);
     const run_result result = run.wait();
@@ -404,12 +419,15 @@ LINUX_TEST(Generate, CountedCasesOfAStalledPipeArePublishedAndKeptOnCtrlC,
   // turns to the next.
   run.send("10\n1009 500\n1009 501\n1009 502\n1009 503\n1009 504\n");
   bool first_published = false, last_staged = false;
-  EXPECT_TRUE(wait_for_entry(watch, [&](std::uint32_t mask, const std::string& name) {
-    first_published = first_published || ((mask & IN_MOVED_TO) && name == ".1.out");
-    last_staged = last_staged || name == ".5.out" ||
-                  ((mask & IN_CREATE) && name.rfind(".5.out.tmp.", 0) == 0);
-    return first_published && last_staged;
-  }));
+  EXPECT_TRUE(wait_for_entry(
+      watch,
+      [&](std::uint32_t mask, const std::string& name) {
+        first_published = first_published || ((mask & IN_MOVED_TO) && name == ".1.out");
+        // Made in the staging directory, or renamed into the set.
+        last_staged = last_staged || name == ".5.out";
+        return first_published && last_staged;
+      },
+      60000, dir.path()));
   ::close(watch);
   ::kill(run.pid(), SIGINT);
   const run_result result = run.wait();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "case_publisher.h"
 #include "cli_support.h"
 #include "manifest.h"
 #include "test_platform.h"
@@ -131,18 +132,18 @@ LINUX_TEST(SystemCalls, ARunInAnEmptyDirectoryFlushesOnceAndWritesEachFileInOneO
                             line.find("F_SETFD") != std::string::npos;
   }
   EXPECT_EQ(descriptor_flags_set, 0) << trace;
-  // Each temporary file in one call: created exclusively, closed on exec,
+  // Each staged file in one call: created exclusively, closed on exec,
   // with the mode of a new file.
   // (A call that another thread's interrupts ends in "<unfinished ...>".)
   int temporaries = 0;
   for (const std::string& line : trace_lines(trace)) {
-    // openat(AT_FDCWD, "<name>.tmp.XXXXXX", <flags>, <mode>)
+    // openat(AT_FDCWD, ".cubecases-staging.XXXXXX/<name>", <flags>, <mode>)
     const std::string call = "openat(AT_FDCWD, \"";
     const std::size_t name = line.find(call);
     if (name == std::string::npos) continue;
     const std::size_t name_end = line.find('"', name + call.size());
     if (name_end == std::string::npos ||
-        line.substr(name + call.size(), name_end - name - call.size()).find(".tmp.") ==
+        line.substr(name + call.size(), name_end - name - call.size()).rfind(kStagingPrefix, 0) ==
             std::string::npos) {
       continue;
     }
@@ -192,13 +193,21 @@ LINUX_TEST(SystemCalls, AFailedCallEndsTheRunWithItsReasonAndLeavesOnlySoundPair
       {"inject=rename:error=EIO:when=150+", {"--no-manifest"}},
       {"inject=openat:error=EIO:when=40+", {}},   // a temporary file's creation
   };
-  // One line: "cubecases: <what>: Input/output error".
+  // One line: "cubecases: <what>: Input/output error", and, where the
+  // cases before a failed write could not be published either, "; then
+  // <what>: Input/output error (<the cases kept>)".
   const auto is_the_message = [](const std::string& err) {
     const std::string prefix = "cubecases: ";
-    const std::string suffix = ": Input/output error\n";
-    return err.size() > prefix.size() + suffix.size() && err.rfind(prefix, 0) == 0 &&
-           err.compare(err.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-           err.find('\n') == err.size() - 1;
+    const std::string reason = ": Input/output error";
+    const std::size_t first = err.find(reason);
+    if (err.rfind(prefix, 0) != 0 || first == std::string::npos || err.back() != '\n' ||
+        err.find('\n') != err.size() - 1) {
+      return false;
+    }
+    const std::string rest = err.substr(first + reason.size());
+    return rest == "\n" || (rest.rfind("; then ", 0) == 0 &&
+                            rest.find(reason + " (") != std::string::npos &&
+                            rest.compare(rest.size() - 2, 2, ")\n") == 0);
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.injection + (row.args.empty() ? "" : " " + row.args.front()));

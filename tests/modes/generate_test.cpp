@@ -192,7 +192,7 @@ void expect_only_sound_cases(const testing::failed_step& failed, const generated
   const int k = case_of_step(clean.steps, failed.number, names);
   const std::string& kind = failed.step.kind;
   const bool in_writing =
-      kind == "create_temporary" || kind == "write" || kind == "flush_file" || kind == "close";
+      kind == "create_file" || kind == "write" || kind == "flush_file" || kind == "close";
   const int expected_published = k == 0 ? 0 : in_writing ? k - 1 : (k - 1) / kBatch * kBatch;
   EXPECT_EQ(published, expected_published);
   for (int i = 1; i <= kCases; ++i) {
@@ -503,10 +503,11 @@ TEST(GenerateSteps, CountedCasesAreHandedOverWhileTheReaderWaits) {
       const auto handed_over = [&] {
         const std::set<std::string> names = entries(dir);
         if (names.count(answer_file_name(1)) == 0 || names.count(kManifestName) == 0) return false;
+        const auto staging = names.lower_bound(kStagingPrefix);
         for (int i = 2; i <= ready; ++i) {
           const std::string answer = answer_file_name(i);
-          const auto temporary = names.lower_bound(answer + ".tmp.");
-          const bool staged = temporary != names.end() && temporary->rfind(answer + ".tmp.", 0) == 0;
+          const bool staged = staging != names.end() && staging->rfind(kStagingPrefix, 0) == 0 &&
+                              dir.exists(*staging + "/" + answer);
           if (names.count(answer) == 0 && !staged) return false;
         }
         return true;

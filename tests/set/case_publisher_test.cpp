@@ -31,6 +31,16 @@ const case_naming kDot(set_layout::dot, 4);
 
 const batch_limits kTwoAtATime{2, std::chrono::hours(1)};
 
+// The names in the directory but the staging directory of the publisher
+// still at work.
+std::set<std::string> set_entries(const scratch_dir& dir) {
+  std::set<std::string> names = entries(dir);
+  for (auto name = names.begin(); name != names.end();) {
+    name = name->rfind(kStagingPrefix, 0) == 0 ? names.erase(name) : std::next(name);
+  }
+  return names;
+}
+
 TEST(CasePublisher, ABatchThatFailsPartWayLeavesNothingOfItsCases) {
   scratch_dir dir;
   // An older set of four cases, and a directory in the way of the new .4.in.
@@ -54,7 +64,7 @@ TEST(CasePublisher, ABatchThatFailsPartWayLeavesNothingOfItsCases) {
   }
   // Case 3's new files had been renamed into place before .4.in failed;
   // they are gone again, as are the old answers of the batch.
-  EXPECT_EQ(entries(dir), (std::set<std::string>{".1.in", ".1.out", ".2.in", ".2.out", ".4.in"}));
+  EXPECT_EQ(set_entries(dir), (std::set<std::string>{".1.in", ".1.out", ".2.in", ".2.out", ".4.in"}));
   for (int i = 1; i <= 2; ++i) {
     EXPECT_EQ(dir.read(input_file_name(i)), kInput);
     EXPECT_EQ(dir.read(answer_file_name(i)), kAnswer);
@@ -67,7 +77,12 @@ TEST(CasePublisher, CasesNotPublishedLeaveNoFileBehind) {
   {
     case_publisher publisher(system_file_system(), kDot, {10, std::chrono::hours(1)}, std::nullopt);
     for (int i = 1; i <= 3; ++i) publisher.stage(i, 1, 0, kInput, kAnswerValue);
-    EXPECT_EQ(entries(dir).size(), 6u);  // the temporary files
+    // The staging directory, and the six files in it.
+    const std::set<std::string> staging = entries(dir);
+    ASSERT_EQ(staging.size(), 1u);
+    EXPECT_EQ(staging.begin()->rfind(kStagingPrefix, 0), 0u);
+    const auto files = std::filesystem::directory_iterator(dir.file(*staging.begin()));
+    EXPECT_EQ(std::distance(std::filesystem::begin(files), std::filesystem::end(files)), 6);
   }
   EXPECT_TRUE(entries(dir).empty());
 }
@@ -84,7 +99,7 @@ TEST(CasePublisher, ABatchIsPublishedAtItsDeadlineAndNotBefore) {
   publisher.publish_if_due(staged_at + hour - std::chrono::seconds(1));
   EXPECT_FALSE(dir.exists(".1.in"));
   publisher.publish_if_due(staged_at + hour + std::chrono::seconds(1));
-  EXPECT_EQ(entries(dir), (std::set<std::string>{".1.in", ".1.out", ".2.in", ".2.out", ".3.in",
+  EXPECT_EQ(set_entries(dir), (std::set<std::string>{".1.in", ".1.out", ".2.in", ".2.out", ".3.in",
                                                  ".3.out"}));
 }
 

@@ -48,6 +48,37 @@ os_result fake_file_system::create_temporary(const std::string& final_name,
   return result;
 }
 
+std::string fake_file_system::as_recorded(const std::string& name) const {
+  for (const std::string& directory : unique_directories_) {
+    if (name.size() > directory.size() && name.compare(0, directory.size(), directory) == 0 &&
+        name[directory.size()] == '/') {
+      return name.substr(directory.size() + 1);
+    }
+  }
+  return name;
+}
+
+os_result fake_file_system::create_file(const std::string& name, os_file& file) {
+  const std::string recorded = as_recorded(name);
+  if (fails("create_file", recorded)) return injected();
+  if (!on_disk()) return not_in_memory();
+  const os_result result = real().create_file(name, file);
+  if (result.ok()) {
+    opened(file, recorded);
+    if (unflushed_.empty()) unflushed_ = recorded;
+  }
+  return result;
+}
+
+os_result fake_file_system::create_unique_directory(const std::string& prefix, std::string& name) {
+  // About no file of the set.
+  if (fails("create_unique_directory", "")) return injected();
+  if (!on_disk()) return not_in_memory();
+  const os_result result = real().create_unique_directory(prefix, name);
+  if (result.ok()) unique_directories_.push_back(name);
+  return result;
+}
+
 os_result fake_file_system::write(os_file file, std::string_view bytes) {
   const std::string final_name = final_name_of(file);
   if (fails("write", final_name)) return injected();
@@ -88,14 +119,14 @@ os_result fake_file_system::flush_all_files() {
 }
 
 os_result fake_file_system::replace(const std::string& from, const std::string& to) {
-  if (fails("replace", to)) return injected();
+  if (fails("replace", as_recorded(to))) return injected();
   if (!on_disk()) return not_in_memory();
   return real().replace(from, to);
 }
 
 os_result fake_file_system::remove(const std::string& name, bool& removed) {
   removed = false;
-  if (fails("remove", name)) return injected();
+  if (fails("remove", as_recorded(name))) return injected();
   if (!on_disk()) return not_in_memory();
   return real().remove(name, removed);
 }

@@ -42,8 +42,9 @@ struct fake_options {
   }
 };
 
-// One writing step: create_temporary, write, flush_file, close,
-// flush_all_files, replace, remove, flush_directory or lock.
+// One writing step: create_temporary, create_file, create_unique_directory,
+// write, flush_file, close, flush_all_files, replace, remove,
+// flush_directory or lock.
 struct fake_step {
   std::string kind;
   // The final name of the file the step is about: the case file a
@@ -76,6 +77,12 @@ class fake_file_system final : public file_system {
 
   os_result create_temporary(const std::string& final_name, std::string& temporary_name,
                              os_file& file) override;
+  // A file made in a directory of create_unique_directory's is recorded
+  // by its name within that directory: a staged case file goes by the name
+  // it is staged for, whatever the directory's random name.
+  os_result create_file(const std::string& name, os_file& file) override;
+  // Recorded as "create_unique_directory" of no file.
+  os_result create_unique_directory(const std::string& prefix, std::string& name) override;
   os_result write(os_file file, std::string_view bytes) override;
   os_result flush_file(os_file file) override;
   os_result close(os_file file) override;
@@ -99,6 +106,8 @@ class fake_file_system final : public file_system {
   bool fails(const char* kind, const std::string& file);
   void opened(os_file file, const std::string& final_name);
   std::string final_name_of(os_file file) const;
+  // `name` with the directory of create_unique_directory's it lies in left out.
+  std::string as_recorded(const std::string& name) const;
 
   fake_options how_;
   std::vector<fake_step> steps_;
@@ -110,6 +119,7 @@ class fake_file_system final : public file_system {
   os_file next_file_ = 1;
   std::string unflushed_;  // the first file created since the last flush_all_files
   std::map<std::string, std::size_t> bytes_;
+  std::vector<std::string> unique_directories_;  // made by create_unique_directory
 };
 
 // Puts in memory a case of one cube and no least number of flips (answer
