@@ -374,7 +374,8 @@ std::optional<fs::path> inside(const fs::path& path, const fs::path& folder) {
 // What the report `name` would replace or litter in the set of
 // `naming` in the current directory, or an empty text when it stays out
 // of it: the manifest, a case file (or a name a case of it would have),
-// a temporary file of either, or a name in a folder the judge reads whole
+// a temporary file of either, a name in a staging folder of a generating
+// run, or a name in a folder the judge reads whole
 // (cms's input/ and output/, the data/ folder a kattis set lies in).
 std::string clash_with_set(const std::string& name, const case_naming& naming) {
   const fs::path report = resolved_path(name);
@@ -385,8 +386,11 @@ std::string clash_with_set(const std::string& name, const case_naming& naming) {
         return "lies in the set's folder " + folder + ", which the judge reads whole";
       }
     }
-    // A temporary file is its final name and ".tmp.XXXXXX".
     const std::string within = relative->generic_u8string();
+    if (within.rfind(kStagingPrefix, 0) == 0) {
+      return "lies in a staging folder of the set, which its next run removes";
+    }
+    // A temporary file is its final name and ".tmp.XXXXXX".
     const std::size_t temporary = within.find(".tmp.");
     const std::string final_name = within.substr(0, temporary);
     const char* as = temporary == std::string::npos ? "" : "a temporary file of ";

@@ -124,21 +124,22 @@ case_publisher::case_publisher(file_system& files, const case_naming& naming, ba
     manifest_->cases.clear();  // the manifest on disk holds them
     frame_ = manifest_frame_of(*manifest_, true);
   }
-  timer_ = std::thread([this] { close_batches_on_time(); });
+  publisher_thread_ = std::thread([this] { publish_in_background(); });
 }
 
 case_publisher::~case_publisher() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    discard_locked(lock);
     stopping_ = true;
-    discard_locked();
   }
   wake_.notify_all();
-  timer_.join();
+  publisher_thread_.join();
 }
 
 void case_publisher::start() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  wait_for_flight_locked(lock);
   bool changed = false;
   for (const std::string& directory : naming_.directories()) {
     if (files_.kind_of(directory) == file_kind::directory) continue;
@@ -172,7 +173,7 @@ void case_publisher::start() {
 
   if (manifest_ && old_manifest_) {
     // The set this run overwrites is described by no manifest from here on.
-    write_staged_manifest(0);
+    write_staged_manifest(batch_, 0);
     try {
       if (flush_all_) check(files_.flush_all_files(), "flush", kManifestName);
       place_manifest();
@@ -199,10 +200,10 @@ void case_publisher::clean_up_leftovers(const std::vector<std::string>& names) {
 
 void case_publisher::stage(int case_number, int n, int m, std::string_view input_text,
                            int answer) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   throw_if_failed_locked();
-  if (batch_.empty()) first_staged_ = case_number;
-  if (case_number != first_staged_ + static_cast<int>(batch_.size())) {
+  if (batch_.cases.empty()) batch_.first = case_number;
+  if (case_number != batch_.first + static_cast<int>(batch_.cases.size())) {
     throw std::logic_error("cases are staged out of order");
   }
   const case_file_names names = naming_.names_of(case_number);
@@ -215,69 +216,88 @@ void case_publisher::stage(int case_number, int n, int m, std::string_view input
     if (input_written) remove_quietly(files_, staged_name(names.input));
     // The complete cases before this one stay; this case's failure is the
     // one to report, and what became of theirs if that failed too.
-    const int first = first_staged_;
-    const int last = first + static_cast<int>(batch_.size()) - 1;
+    wait_for_flight_locked(lock);
+    const int first = failed_ ? published_ + 1 : batch_.first;
+    const int last = batch_.first + static_cast<int>(batch_.cases.size()) - 1;
     try {
-      publish_locked();
+      throw_if_failed_locked();
+      publish_locked(lock);
     } catch (const failure& publishing) {
+      discard_locked(lock);
       // Where some were kept, the failure says so already.
-      const std::string note = published_ < first ? kept_note(first, last) : std::string();
-      throw failure(std::string(error.what()) + "; then " + publishing.what() + note);
+      const bool noted = published_ >= first || last < first;
+      throw failure(std::string(error.what()) + "; then " + publishing.what() +
+                    (noted ? std::string() : kept_note(first, last)));
     }
     throw;
   }
   const auto now = std::chrono::steady_clock::now();
-  if (batch_.empty()) {
-    deadline_ = now + limits_.max_wait;
-    wake_.notify_all();
-  }
+  if (batch_.cases.empty()) deadline_ = now + limits_.max_wait;
   listed_case staged;
   staged.n = static_cast<std::int16_t>(n);
   staged.m = m;
   staged.answer = answer;
-  batch_.push_back(staged);
-  if (manifest_) {
-    const bool separated = listed_bytes_ > 0 || batch_.size() > 1;
-    batch_listed_bytes_ += (separated ? 2 : 0) + manifest_case_text(entry_of(batch_.size() - 1)).size();
+  batch_.cases.push_back(staged);
+  if (manifest_) batch_.text_bytes += manifest_case_text(entry_of(batch_, batch_.cases.size() - 1)).size();
+  if (!limits_.publish_while_staging) {
+    if (is_due_locked(now)) publish_locked(lock);
+    if (batch_.cases.size() == 1) wake_.notify_all();  // its wait begins
+    return;
   }
-  if (is_due_locked(now)) publish_locked();
+  // The first case starts the wait; a batch due goes to the thread.
+  if (batch_.cases.size() == 1 || (!in_flight_ && is_due_locked(now))) wake_.notify_all();
 }
 
 void case_publisher::publish_if_due(std::chrono::steady_clock::time_point now) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  wait_for_flight_locked(lock);
   throw_if_failed_locked();
-  if (is_due_locked(now)) publish_locked();
+  if (is_due_locked(now)) publish_locked(lock);
 }
 
 void case_publisher::publish() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  wait_for_flight_locked(lock);
   throw_if_failed_locked();
-  publish_locked();
+  publish_locked(lock);
 }
 
 void case_publisher::abandon() {
   // Never unlocked: no step of a batch may follow, on any thread.
-  mutex_.lock();
+  std::unique_lock<std::mutex> lock(mutex_);
+  wait_for_flight_locked(lock);
   if (!failed_) {
     try {
-      publish_locked();
+      publish_locked(lock);
     } catch (...) {
       // Undone; the run ends by the signal all the same.
     }
   }
-  discard_locked();
+  discard_locked(lock);
+  lock.release();
 }
 
 void case_publisher::discard() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  discard_locked();
+  std::unique_lock<std::mutex> lock(mutex_);
+  discard_locked(lock);
 }
 
-manifest_case case_publisher::entry_of(std::size_t index) const {
-  const int number = first_staged_ + static_cast<int>(index);
-  const listed_case& staged = batch_[index];
+void case_publisher::wait_for_flight_locked(std::unique_lock<std::mutex>& lock) {
+  landed_.wait(lock, [this] { return !in_flight_; });
+}
+
+manifest_case case_publisher::entry_of(const staged_batch& batch, std::size_t index) const {
+  const int number = batch.first + static_cast<int>(index);
+  const listed_case& staged = batch.cases[index];
   return {number, staged.n, staged.m, naming_.names_of(number), staged.answer,
           manifest_ ? group_of(*manifest_, number) : std::string()};
+}
+
+std::size_t case_publisher::listed_bytes_of(const staged_batch& batch) const {
+  const std::size_t count = batch.cases.size();
+  if (count == 0) return 0;
+  // ",\n" between cases, and before the first when cases are listed already.
+  return batch.text_bytes + 2 * (count - 1) + (listed_bytes_ > 0 ? 2 : 0);
 }
 
 std::string case_publisher::staged_name(const std::string& final_name) const {
@@ -333,7 +353,7 @@ void case_publisher::write_staged(const std::string& final_name,
   }
 }
 
-void case_publisher::write_staged_manifest(std::size_t count) {
+void case_publisher::write_staged_manifest(const staged_batch& batch, std::size_t count) {
   if (listed_bytes_ == 0 && count == 0) {
     const std::string text = manifest_text(*manifest_, "");
     write_staged(kManifestName, {text});
@@ -360,7 +380,7 @@ void case_publisher::write_staged_manifest(std::size_t count) {
     }
     for (std::size_t index = 0; index < count && written.ok(); ++index) {
       if (listed_bytes_ > 0 || index > 0) gathered += ",\n";
-      gathered += manifest_case_text(entry_of(index));
+      gathered += manifest_case_text(entry_of(batch, index));
       if (gathered.size() >= kManifestChunk) {
         put(gathered);
         gathered.clear();
@@ -415,15 +435,14 @@ void case_publisher::flush_directories(const std::vector<std::string>& directori
 }
 
 bool case_publisher::batch_may_close_locked() const {
-  if (!manifest_) return static_cast<int>(batch_.size()) >= published_;
-  const std::size_t next =
-      frame_.head.size() + listed_bytes_ + batch_listed_bytes_ + frame_.tail.size();
+  if (!manifest_) return static_cast<int>(batch_.cases.size()) >= published_;
+  const std::size_t next = frame_.head.size() + listed_bytes_ + listed_bytes_of(batch_) + frame_.tail.size();
   return manifest_bytes_written_ <= next;
 }
 
 bool case_publisher::is_due_locked(std::chrono::steady_clock::time_point now) const {
-  if (batch_.empty()) return false;
-  const bool full = static_cast<int>(batch_.size()) >= limits_.max_cases;
+  if (batch_.cases.empty()) return false;
+  const bool full = static_cast<int>(batch_.cases.size()) >= limits_.max_cases;
   return (full || now >= deadline_) && batch_may_close_locked();
 }
 
@@ -435,18 +454,29 @@ bool case_publisher::is_old_answer(const std::string& name) const {
 }
 
 std::string case_publisher::kept_note(int first_lost, int last_lost) const {
-  const std::string kept = published_ == 0 ? "no case is kept"
-                                           : cases_text(1, published_) + (published_ == 1 ? " is kept" : " are kept");
-  const std::string lost = cases_text(first_lost, last_lost) + (first_lost == last_lost ? " is not" : " are not");
+  const std::string kept =
+      published_ == 0 ? "no case is kept"
+                      : cases_text(1, published_) + (published_ == 1 ? " is kept" : " are kept");
+  const std::string lost =
+      cases_text(first_lost, last_lost) + (first_lost == last_lost ? " is not" : " are not");
   return " (" + kept + "; " + lost + ")";
 }
 
-std::size_t case_publisher::write_manifest_shrinking(std::optional<failure>& shrunk_by) {
-  std::size_t count = batch_.size();
+void case_publisher::publish_locked(std::unique_lock<std::mutex>& lock) {
+  wait_for_flight_locked(lock);
+  if (batch_.cases.empty()) return;
+  const staged_batch batch = std::move(batch_);
+  batch_ = staged_batch{};
+  publish_batch(batch);
+}
+
+std::size_t case_publisher::write_manifest_shrinking(const staged_batch& batch,
+                                                     std::optional<failure>& shrunk_by) {
+  std::size_t count = batch.cases.size();
   if (!manifest_) return count;
   for (;;) {
     try {
-      write_staged_manifest(count);
+      write_staged_manifest(batch, count);
       return count;
     } catch (const failure& error) {
       if (count <= 1) throw;
@@ -454,29 +484,27 @@ std::size_t case_publisher::write_manifest_shrinking(std::optional<failure>& shr
       // and the space its files held with it.
       if (!shrunk_by) shrunk_by = error;
       const std::size_t kept = count / 2;
-      remove_staged_cases(kept, count);
+      remove_staged_cases(batch, kept, count);
       count = kept;
     }
   }
 }
 
-void case_publisher::publish_locked() {
-  if (batch_.empty()) return;
-  const int first = first_staged_;
-  const int last_staged = first + static_cast<int>(batch_.size()) - 1;
+void case_publisher::publish_batch(const staged_batch& batch) {
+  const int first = batch.first;
+  const int last_staged = first + static_cast<int>(batch.cases.size()) - 1;
   std::optional<failure> shrunk_by;  // the failure that left cases out
   std::size_t count = 0;
   std::size_t placed = 0;  // files renamed into place so far
   bool manifest_placed = false;
   try {
-    count = write_manifest_shrinking(shrunk_by);
+    count = write_manifest_shrinking(batch, shrunk_by);
     const int last = first + static_cast<int>(count) - 1;
     if (flush_all_) {
       std::string files = naming_.names_of(first).input + " to " + naming_.names_of(last).answer;
       if (manifest_) files += std::string(" and ") + kManifestName;
       check(files_.flush_all_files(), "flush", files);
     }
-    const std::vector<std::string> answer_directories = directories_of_cases(naming_, first, last, false);
     bool removed_any = false;
     for (int number = first; number <= last; ++number) {
       bool removed = false;
@@ -485,8 +513,8 @@ void case_publisher::publish_locked() {
       check(files_.remove(answer_name, removed), "remove", answer_name);
       removed_any = removed_any || removed;
     }
-    if (removed_any) flush_directories(answer_directories);
-    place_batch(count, placed);
+    if (removed_any) flush_directories(directories_of_cases(naming_, first, last, false));
+    place_batch(batch, count, placed);
     if (manifest_) {
       place_manifest();
       manifest_placed = true;
@@ -502,30 +530,30 @@ void case_publisher::publish_locked() {
       flush_directories({kCurrentDirectory});
     }
   } catch (const failure&) {
-    undo_batch(count, placed, manifest_placed);
+    undo_batch(batch, count, placed, manifest_placed);
     throw;
   }
-  std::size_t added = batch_listed_bytes_;
-  if (count < batch_.size()) {
-    // Only the kept cases' text went into the list.
-    added = 0;
+  if (count == batch.cases.size()) {
+    listed_bytes_ += listed_bytes_of(batch);
+  } else {
+    staged_batch kept = batch;
+    kept.cases.resize(count);
+    kept.text_bytes = 0;
     for (std::size_t index = 0; index < count; ++index) {
-      added += (listed_bytes_ > 0 || index > 0 ? 2 : 0) + manifest_case_text(entry_of(index)).size();
+      kept.text_bytes += manifest_case_text(entry_of(batch, index)).size();
     }
+    listed_bytes_ += listed_bytes_of(kept);
   }
-  listed_bytes_ += added;
   published_ = first + static_cast<int>(count) - 1;
-  batch_.clear();
-  batch_listed_bytes_ = 0;
   if (shrunk_by) throw failure(shrunk_by->what() + kept_note(published_ + 1, last_staged));
 }
 
-void case_publisher::place_batch(std::size_t count, std::size_t& placed) {
+void case_publisher::place_batch(const staged_batch& batch, std::size_t count, std::size_t& placed) {
   const auto place = [&](const std::string& final_name) {
     check(files_.replace(staged_name(final_name), final_name), "create", final_name);
     ++placed;
   };
-  const int first = first_staged_;
+  const int first = batch.first;
   const int last = first + static_cast<int>(count) - 1;
   if (split_) {
     // Renames in different directories reach the disk in no set order:
@@ -544,7 +572,8 @@ void case_publisher::place_batch(std::size_t count, std::size_t& placed) {
   }
 }
 
-void case_publisher::undo_batch(std::size_t count, std::size_t placed, bool manifest_placed) {
+void case_publisher::undo_batch(const staged_batch& batch, std::size_t count, std::size_t placed,
+                                bool manifest_placed) {
   // The manifest goes back to the earlier batches before their cases go,
   // so that it never lists a case that is not there.
   if (manifest_placed) restore_manifest_quietly();
@@ -552,23 +581,21 @@ void case_publisher::undo_batch(std::size_t count, std::size_t placed, bool mani
   const auto file_at = [&](std::size_t at) {
     const std::size_t index = split_ ? at % count : at / 2;
     const bool input = split_ ? at < count : at % 2 == 0;
-    const case_file_names names = naming_.names_of(first_staged_ + static_cast<int>(index));
+    const case_file_names names = naming_.names_of(batch.first + static_cast<int>(index));
     return input ? names.input : names.answer;
   };
   for (std::size_t at = placed; at-- > 0;) remove_quietly(files_, file_at(at));
   for (std::size_t at = placed; at < 2 * count; ++at) remove_quietly(files_, staged_name(file_at(at)));
-  remove_staged_cases(count, batch_.size());
+  remove_staged_cases(batch, count, batch.cases.size());
   if (manifest_ && !manifest_placed) remove_quietly(files_, staged_name(kManifestName));
   if (placed > 0 || manifest_placed) {
     for (const std::string& directory : directories_) (void)files_.flush_directory(directory);
   }
-  batch_.clear();
-  batch_listed_bytes_ = 0;
 }
 
 void case_publisher::restore_manifest_quietly() {
   try {
-    write_staged_manifest(0);
+    write_staged_manifest(staged_batch{}, 0);
     if (flush_all_) check(files_.flush_all_files(), "flush", kManifestName);
     place_manifest();
   } catch (const failure&) {
@@ -578,45 +605,56 @@ void case_publisher::restore_manifest_quietly() {
   }
 }
 
-void case_publisher::remove_staged_cases(std::size_t from, std::size_t to) {
+void case_publisher::remove_staged_cases(const staged_batch& batch, std::size_t from, std::size_t to) {
   for (std::size_t index = from; index < to; ++index) {
-    const case_file_names names = naming_.names_of(first_staged_ + static_cast<int>(index));
+    const case_file_names names = naming_.names_of(batch.first + static_cast<int>(index));
     remove_quietly(files_, staged_name(names.input));
     remove_quietly(files_, staged_name(names.answer));
   }
 }
 
-void case_publisher::discard_locked() {
+void case_publisher::discard_locked(std::unique_lock<std::mutex>& lock) {
+  wait_for_flight_locked(lock);
   if (!staging_.empty()) {
-    remove_staged_cases(0, batch_.size());
+    remove_staged_cases(batch_, 0, batch_.cases.size());
     remove_staging_directory();
   }
-  batch_.clear();
-  batch_listed_bytes_ = 0;
+  batch_ = staged_batch{};
 }
 
 void case_publisher::throw_if_failed_locked() {
   if (failed_) throw *failed_;
 }
 
-void case_publisher::close_batches_on_time() {
+void case_publisher::publish_in_background() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
     const auto now = std::chrono::steady_clock::now();
+    if (!in_flight_ && !failed_ && is_due_locked(now)) {
+      flight_ = std::move(batch_);
+      batch_ = staged_batch{};
+      in_flight_ = true;
+      // Unlocked where the next batch may be staged meanwhile.
+      if (limits_.publish_while_staging) lock.unlock();
+      std::optional<failure> failure_here;
+      try {
+        publish_batch(flight_);
+      } catch (const failure& error) {
+        failure_here = error;
+      }
+      if (limits_.publish_while_staging) lock.lock();
+      if (failure_here) failed_ = failure_here;
+      flight_ = staged_batch{};
+      in_flight_ = false;
+      landed_.notify_all();
+      continue;
+    }
     // A batch held back for the manifest's sake waits for stage(), which
-    // publishes it once it is large enough.
-    if (batch_.empty() || failed_ || (now >= deadline_ && !is_due_locked(now))) {
+    // wakes this thread when it is large enough.
+    if (batch_.cases.empty() || failed_ || now >= deadline_) {
       wake_.wait(lock);
-      continue;
-    }
-    if (now < deadline_) {
+    } else {
       wake_.wait_until(lock, deadline_);
-      continue;
-    }
-    try {
-      publish_locked();
-    } catch (const failure& error) {
-      failed_ = error;
     }
   }
 }

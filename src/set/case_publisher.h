@@ -44,9 +44,17 @@ inline constexpr const char* kStagingPrefix = ".cubecases-staging.";
 // case_publisher).  So the first cases wait at most max_wait, and later
 // batches grow with the run: its flushes are O(log cases), and rewriting
 // the manifest with every batch costs a bounded multiple of its size.
+//
+// With publish_while_staging, a batch that is due is published by the
+// publisher's own thread while the next one is staged, so a run's disk
+// flushes and renames overlap the writing of its next cases; a batch then
+// also takes the cases staged until that thread takes it.  Without, stage()
+// publishes a batch as soon as it is due, before it returns: the steps of a
+// run come in one order, as tests that fail each step in turn need.
 struct batch_limits {
   int max_cases = 256;
   std::chrono::milliseconds max_wait{150};
+  bool publish_while_staging = true;
 };
 
 // Publishes the cases of one test set into the current directory in
@@ -172,29 +180,42 @@ class case_publisher {
   void discard();
 
  private:
-  // The case staged at `index` in the batch, as the manifest lists it.
-  manifest_case entry_of(std::size_t index) const;
+  // Cases first, first + 1, ... as staged, in 12 bytes each.
+  struct staged_batch {
+    int first = 1;
+    std::vector<listed_case> cases;
+    std::size_t text_bytes = 0;  // of their manifest_case_text, without separators
+  };
+
+  manifest_case entry_of(const staged_batch& batch, std::size_t index) const;
+  // The bytes `batch` adds to the manifest's list of cases.
+  std::size_t listed_bytes_of(const staged_batch& batch) const;
   std::string staged_name(const std::string& final_name) const;
   void make_staging_directory(const std::string& first_file);
   void remove_staging_directory();
   void write_staged(const std::string& final_name, std::initializer_list<std::string_view> pieces);
   // Writes the staged manifest that lists the cases published and then the
-  // first `count` cases of the batch.
-  void write_staged_manifest(std::size_t count);
+  // first `count` cases of `batch`.
+  void write_staged_manifest(const staged_batch& batch, std::size_t count);
   void copy_published_list(os_file file, std::size_t bytes);
   void place_manifest();
   void flush_directories(const std::vector<std::string>& directories);
   void clean_up_leftovers(const std::vector<std::string>& names);
-  void publish_locked();
-  std::size_t write_manifest_shrinking(std::optional<failure>& shrunk_by);
-  void place_batch(std::size_t count, std::size_t& placed);
-  void undo_batch(std::size_t count, std::size_t placed, bool manifest_placed);
+  // Publishes batch_ here and now, once no batch is in flight.
+  void publish_locked(std::unique_lock<std::mutex>& lock);
+  void wait_for_flight_locked(std::unique_lock<std::mutex>& lock);
+  // The steps of publishing `batch`; touches nothing stage() reads.
+  void publish_batch(const staged_batch& batch);
+  std::size_t write_manifest_shrinking(const staged_batch& batch, std::optional<failure>& shrunk_by);
+  void place_batch(const staged_batch& batch, std::size_t count, std::size_t& placed);
+  void undo_batch(const staged_batch& batch, std::size_t count, std::size_t placed,
+                  bool manifest_placed);
   std::string kept_note(int first_lost, int last_lost) const;
   void restore_manifest_quietly();
-  void remove_staged_cases(std::size_t from, std::size_t to);
-  void discard_locked();
+  void remove_staged_cases(const staged_batch& batch, std::size_t from, std::size_t to);
+  void discard_locked(std::unique_lock<std::mutex>& lock);
   void throw_if_failed_locked();
-  void close_batches_on_time();
+  void publish_in_background();
   bool batch_may_close_locked() const;
   bool is_due_locked(std::chrono::steady_clock::time_point now) const;
   bool is_old_answer(const std::string& name) const;
@@ -208,9 +229,6 @@ class case_publisher {
   const std::vector<std::string> directories_;
   std::optional<manifest> manifest_;  // the manifest's header, with a manifest
   manifest_frame frame_;              // the text around a list of cases
-  // The bytes of the list of cases in the manifest on disk, published so far.
-  std::size_t listed_bytes_ = 0;
-  std::size_t manifest_bytes_written_ = 0;
   // Hashes of the names in the answers' directory when start() listed it,
   // sorted: an answer name not among them needs no removal.
   std::vector<std::size_t> old_answer_hashes_;
@@ -218,17 +236,23 @@ class case_publisher {
   bool old_manifest_ = false;      // start() found a manifest
   std::string staging_;            // the staging directory, once made
 
-  std::mutex mutex_;
-  std::condition_variable wake_;  // a batch started, or the publisher stops
-  // The batch: cases first_staged_, first_staged_ + 1, ... in 12 bytes each.
-  std::vector<listed_case> batch_;
-  int first_staged_ = 1;
+  // Changed only by publishing, which runs one batch at a time, and read
+  // by the others only while no batch is in flight.
+  std::size_t listed_bytes_ = 0;  // of the list of cases in the manifest on disk
+  std::size_t manifest_bytes_written_ = 0;
   int published_ = 0;  // cases published so far: 1 to published_
-  std::size_t batch_listed_bytes_ = 0;  // the bytes batch_ adds to the list
+
+  std::mutex mutex_;
+  std::condition_variable wake_;    // for the publishing thread
+  std::condition_variable landed_;  // a batch in flight is done
+  staged_batch batch_;              // being gathered
+  staged_batch flight_;             // being published by the thread, unlocked
+  bool in_flight_ = false;
   std::chrono::steady_clock::time_point deadline_;  // of a non-empty batch
-  std::optional<failure> failed_;                   // of a batch published on time
+  std::optional<failure> failed_;                   // of a batch published in the background
   bool stopping_ = false;
-  std::thread timer_;  // publishes a batch whose max_wait has passed
+  // Publishes each batch that is due, while the next one is gathered.
+  std::thread publisher_thread_;
 };
 
 }  // namespace cubecases

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "case_publisher.h"
 #include "cube.h"
 #include "failure.h"
 
@@ -136,7 +137,7 @@ std::string numbering_of(const case_naming& naming) {
 
 // What a name in a test set's directory is.
 struct listed_name {
-  enum class kind { input, answer, temporary, misnumbered, other };
+  enum class kind { input, answer, temporary, staging, misnumbered, other };
   kind found = kind::other;
   int number = 0;
 };
@@ -155,6 +156,10 @@ listed_name classify(const case_naming& naming, const std::string& full_name) {
   // A group's folder ("1" in the polygon layout) is no case file.
   const std::vector<std::string> folders = naming.directories();
   if (std::find(folders.begin(), folders.end(), full_name) != folders.end()) return result;
+  if (full_name.rfind(kStagingPrefix, 0) == 0) {
+    result.found = listed_name::kind::staging;
+    return result;
+  }
   const std::string_view name = shaped_part(naming, full_name);
   if (const auto recognised = naming.recognise(full_name)) {
     result.found = recognised->is_input ? listed_name::kind::input : listed_name::kind::answer;
@@ -214,6 +219,10 @@ case_set find_case_set(file_system& files, set_layout layout, const manifest* de
       case listed_name::kind::answer: set.cases.push_back({what.number, false, true}); break;
       case listed_name::kind::temporary:
         faults.emplace_back(name, ": a temporary file left by an interrupted run");
+        break;
+      case listed_name::kind::staging:
+        faults.emplace_back(name, ": a staging folder left by an interrupted run (the next run "
+                                  "in this directory removes it)");
         break;
       case listed_name::kind::misnumbered:
         faults.emplace_back(name, ": not a case name (" + numbering_of(set.naming) + ")");

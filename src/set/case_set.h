@@ -29,6 +29,7 @@ struct case_set {
   std::vector<case_presence> cases;
   // Names that are not sound in a set, reported by name: leftover
   // temporary files ("<case name>.tmp.XXXXXX", "cubecases.json.tmp.XXXXXX")
+  // and staging folders (kStagingPrefix and six characters),
   // and names like a case's with the number written another way, each as
   // the full message ("05.in: not a case name (...)").
   std::vector<std::string> name_faults;

@@ -722,8 +722,8 @@ std::string manifest_text(const manifest& contents) {
 namespace {
 
 // The bytes of a manifest file, read through file_system in chunks, as an
-// input iterator for the SAX parser.  Reading stops at an error or past
-// kMaxManifestBytes, which the source then reports.
+// input iterator for the SAX parser.  Reading stops at an error, which the
+// source then reports.
 class manifest_file_bytes {
  public:
   manifest_file_bytes(file_system& files, const std::string& path) : files_(files), path_(path) {
@@ -746,10 +746,6 @@ class manifest_file_bytes {
 
   // Throws what stopped the reading early, if anything did.
   void check_read() const {
-    if (too_large_) {
-      fail(path_, "larger than " + std::to_string(kMaxManifestBytes >> 20) +
-                      " MB, too large for a manifest");
-    }
     if (!error_.empty()) fail(path_, error_);
   }
 
@@ -783,16 +779,11 @@ class manifest_file_bytes {
   void refill() {
     at_ = 0;
     held_ = 0;
-    if (!error_.empty() || too_large_) return;
+    if (!error_.empty()) return;
     std::size_t got = 0;
     const os_result read = files_.read(file_, buffer_, sizeof buffer_, got);
     if (!read.ok()) {
       error_ = read.reason();
-      return;
-    }
-    total_ += got;
-    if (total_ > kMaxManifestBytes) {
-      too_large_ = true;
       return;
     }
     held_ = got;
@@ -804,9 +795,7 @@ class manifest_file_bytes {
   char buffer_[65536];
   std::size_t at_ = 0;
   std::size_t held_ = 0;
-  std::size_t total_ = 0;
   std::string error_;
-  bool too_large_ = false;
 };
 
 // Reads a manifest by `read_text(events)`, which feeds its whole text to

@@ -114,8 +114,8 @@ struct manifest_listing {
 manifest_listing parse_manifest_listing(std::string_view text, const std::string& source);
 
 // The same for the manifest in the regular file `path` through `files`,
-// read in chunks.  Throws `failure` reading "<path>: <why>" when it cannot
-// be read, is larger than kMaxManifestBytes, or is not a valid manifest.
+// read in chunks, whatever its size.  Throws `failure` reading "<path>:
+// <why>" when it cannot be read or is not a valid manifest.
 manifest_listing read_manifest_listing(file_system& files, const std::string& path);
 
 // Reads a manifest written by manifest_text.  Throws `failure` reading
@@ -124,13 +124,9 @@ manifest_listing read_manifest_listing(file_system& files, const std::string& pa
 // read.  Complexity: O(text size).
 manifest parse_manifest(std::string_view text, const std::string& source);
 
-// The largest manifest read_manifest_file reads: room for some 400,000 cases.
-inline constexpr std::size_t kMaxManifestBytes = std::size_t{64} << 20;
-
 // Reads and parses the manifest in the regular file `path` through `files`.
-// Throws `failure` reading "<path>: <why>" when it cannot be read, is
-// larger than kMaxManifestBytes, or is not a valid manifest.
-// Complexity: O(file size).
+// Throws `failure` reading "<path>: <why>" when it cannot be read or is
+// not a valid manifest.  Complexity: O(file size); memory O(cases).
 manifest read_manifest_file(file_system& files, const std::string& path);
 
 }  // namespace cubecases

@@ -209,13 +209,11 @@ TEST(From, ReproducesAClockSeededSetByteForByte) {
 }
 
 TEST(From, RefusesABadManifestAndWritesNothing) {
-  const std::string big(kMaxManifestBytes + 1, ' ');
   const std::pair<std::string, std::string> rows[] = {
       {"{\"tool\": \"cubecases\"", "cubecases: bad.json: not a valid JSON document\n"},
       {"[1, 2]", "cubecases: bad.json: not a cubecases manifest: expected a JSON object\n"},
       {"{\"tool\": \"cubecases\", \"format\": 2}",
        "cubecases: bad.json: manifest format 2 is not supported (this version reads format 1)\n"},
-      {big, "cubecases: bad.json: larger than 64 MB, too large for a manifest\n"},
   };
   for (const auto& [text, message] : rows) {
     scratch_dir dir;

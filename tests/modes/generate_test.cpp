@@ -45,7 +45,7 @@ std::string generate_in(const scratch_dir& dir, const std::string& parameters,
   std::string message;
   try {
     // A batch closes by size only, so that the steps are the same every time.
-    generate_cases(input.get(), settings, files, {max_cases, std::chrono::hours(1)});
+    generate_cases(input.get(), settings, files, {max_cases, std::chrono::hours(1), false});
   } catch (const failure& error) {
     message = error.what();
   }
@@ -426,7 +426,7 @@ TEST(GenerateSteps, ManifestBytesStayWithinThreeTimesTheLastManifestAtAnyPace) {
       const testing::text_stream input(small_cases(cases, cases));
       {
         inside here(dir.path());
-        generate_cases(input.get(), with_manifest(3), files, {1, wait});
+        generate_cases(input.get(), with_manifest(3), files, {1, wait, false});
       }
       const std::size_t last = dir.read(kManifestName).size();
       const std::size_t written = files.bytes_written_for(kManifestName);

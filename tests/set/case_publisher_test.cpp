@@ -29,7 +29,7 @@ const int kAnswerValue = 6;
 
 const case_naming kDot(set_layout::dot, 4);
 
-const batch_limits kTwoAtATime{2, std::chrono::hours(1)};
+const batch_limits kTwoAtATime{2, std::chrono::hours(1), false};
 
 // The names in the directory but the staging directory of the publisher
 // still at work.
