@@ -209,11 +209,13 @@ void case_publisher::stage(int case_number, int n, int m, std::string_view input
   const case_file_names names = naming_.names_of(case_number);
   bool input_written = false;
   try {
-    write_staged(names.input, {input_text});
+    make_staging_directory(names.input);
+    make_case_folder(folder_of(case_number), names.input);
+    write_staged(staged_name(names.input, case_number), names.input, {input_text});
     input_written = true;
-    write_staged(names.answer, {answer_file_text(answer)});
+    write_staged(staged_name(names.answer, case_number), names.answer, {answer_file_text(answer)});
   } catch (const failure& error) {
-    if (input_written) remove_quietly(files_, staged_name(names.input));
+    if (input_written) remove_quietly(files_, staged_name(names.input, case_number));
     // The complete cases before this one stay; this case's failure is the
     // one to report, and what became of theirs if that failed too.
     wait_for_flight_locked(lock);
@@ -304,38 +306,58 @@ std::string case_publisher::staged_name(const std::string& final_name) const {
   return staging_ + "/" + final_name;
 }
 
+std::string case_publisher::case_folder(int folder) const {
+  return staging_ + "/" + std::to_string(folder);
+}
+
+std::string case_publisher::staged_name(const std::string& final_name, int case_number) const {
+  return case_folder(folder_of(case_number)) + "/" + final_name;
+}
+
+void case_publisher::make_case_folder(int folder, const std::string& first_file) {
+  if (folder == made_folder_) return;
+  const std::string path = case_folder(folder);
+  check(files_.make_directories(path), "create", first_file);
+  for (const std::string& directory : naming_.directories()) {
+    check(files_.make_directories(path + "/" + directory), "create", first_file);
+  }
+  made_folder_ = folder;
+}
+
+void case_publisher::remove_case_folders(int from, int to) {
+  // Deepest first: a problem's folders inside its data folder.
+  std::vector<std::string> directories = naming_.directories();
+  std::sort(directories.begin(), directories.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (int folder = from; folder < to; ++folder) {
+    const std::string path = case_folder(folder);
+    for (const std::string& directory : directories) {
+      (void)files_.remove_directory(path + "/" + directory);
+    }
+    (void)files_.remove_directory(path);
+  }
+}
+
 void case_publisher::make_staging_directory(const std::string& first_file) {
   if (!staging_.empty()) return;
   std::string made;
   // Named for the file it is made for: the step the user asked for.
   check(files_.create_unique_directory(kStagingPrefix, made), "create", first_file);
   staging_ = made;
-  for (const std::string& directory : naming_.directories()) {
-    const os_result result = files_.make_directories(staged_name(directory));
-    if (!result.ok()) {
-      remove_staging_directory();
-      check(result, "create the directory", made + "/" + directory);
-    }
-  }
+  made_folder_ = -1;
 }
 
 void case_publisher::remove_staging_directory() {
   if (staging_.empty()) return;
-  // Deepest first: a problem's folders inside its data folder.
-  std::vector<std::string> directories = naming_.directories();
-  std::sort(directories.begin(), directories.end(),
-            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  for (const std::string& directory : directories) {
-    (void)files_.remove_directory(staged_name(directory));
-  }
+  // By name, without listing it: the folders of the cases not published
+  // (those before were removed with their batches), then the directory.
+  if (made_folder_ >= 0) remove_case_folders(folder_of(published_ + 1), made_folder_ + 1);
   (void)files_.remove_directory(staging_);
   staging_.clear();
 }
 
-void case_publisher::write_staged(const std::string& final_name,
+void case_publisher::write_staged(const std::string& name, const std::string& final_name,
                                   std::initializer_list<std::string_view> pieces) {
-  make_staging_directory(final_name);
-  const std::string name = staged_name(final_name);
   os_file file = 0;
   check(files_.create_file(name, file), "create", final_name);
   os_result written;
@@ -356,7 +378,8 @@ void case_publisher::write_staged(const std::string& final_name,
 void case_publisher::write_staged_manifest(const staged_batch& batch, std::size_t count) {
   if (listed_bytes_ == 0 && count == 0) {
     const std::string text = manifest_text(*manifest_, "");
-    write_staged(kManifestName, {text});
+    make_staging_directory(kManifestName);
+    write_staged(staged_name(kManifestName), kManifestName, {text});
     manifest_bytes_written_ += text.size();
     return;
   }
@@ -545,12 +568,14 @@ void case_publisher::publish_batch(const staged_batch& batch) {
     listed_bytes_ += listed_bytes_of(kept);
   }
   published_ = first + static_cast<int>(count) - 1;
+  // The folders whose cases are all in place now: the next case's stays.
+  remove_case_folders(folder_of(first), folder_of(published_ + 1));
   if (shrunk_by) throw failure(shrunk_by->what() + kept_note(published_ + 1, last_staged));
 }
 
 void case_publisher::place_batch(const staged_batch& batch, std::size_t count, std::size_t& placed) {
-  const auto place = [&](const std::string& final_name) {
-    check(files_.replace(staged_name(final_name), final_name), "create", final_name);
+  const auto place = [&](const std::string& final_name, int number) {
+    check(files_.replace(staged_name(final_name, number), final_name), "create", final_name);
     ++placed;
   };
   const int first = batch.first;
@@ -559,15 +584,15 @@ void case_publisher::place_batch(const staged_batch& batch, std::size_t count, s
     // Renames in different directories reach the disk in no set order:
     // every input is durable before the first answer appears, and every
     // answer before the manifest lists it.
-    for (int number = first; number <= last; ++number) place(naming_.names_of(number).input);
+    for (int number = first; number <= last; ++number) place(naming_.names_of(number).input, number);
     flush_directories(directories_of_cases(naming_, first, last, true));
-    for (int number = first; number <= last; ++number) place(naming_.names_of(number).answer);
+    for (int number = first; number <= last; ++number) place(naming_.names_of(number).answer, number);
     flush_directories(directories_of_cases(naming_, first, last, false));
   } else {
     for (int number = first; number <= last; ++number) {
       const case_file_names names = naming_.names_of(number);
-      place(names.input);
-      place(names.answer);
+      place(names.input, number);
+      place(names.answer, number);
     }
   }
 }
@@ -578,14 +603,16 @@ void case_publisher::undo_batch(const staged_batch& batch, std::size_t count, st
   // so that it never lists a case that is not there.
   if (manifest_placed) restore_manifest_quietly();
   // The files of the batch in the order place_batch renames them.
-  const auto file_at = [&](std::size_t at) {
+  const auto file_at = [&](std::size_t at, bool staged) {
     const std::size_t index = split_ ? at % count : at / 2;
     const bool input = split_ ? at < count : at % 2 == 0;
-    const case_file_names names = naming_.names_of(batch.first + static_cast<int>(index));
-    return input ? names.input : names.answer;
+    const int number = batch.first + static_cast<int>(index);
+    const case_file_names names = naming_.names_of(number);
+    const std::string& name = input ? names.input : names.answer;
+    return staged ? staged_name(name, number) : name;
   };
-  for (std::size_t at = placed; at-- > 0;) remove_quietly(files_, file_at(at));
-  for (std::size_t at = placed; at < 2 * count; ++at) remove_quietly(files_, staged_name(file_at(at)));
+  for (std::size_t at = placed; at-- > 0;) remove_quietly(files_, file_at(at, false));
+  for (std::size_t at = placed; at < 2 * count; ++at) remove_quietly(files_, file_at(at, true));
   remove_staged_cases(batch, count, batch.cases.size());
   if (manifest_ && !manifest_placed) remove_quietly(files_, staged_name(kManifestName));
   if (placed > 0 || manifest_placed) {
@@ -607,9 +634,10 @@ void case_publisher::restore_manifest_quietly() {
 
 void case_publisher::remove_staged_cases(const staged_batch& batch, std::size_t from, std::size_t to) {
   for (std::size_t index = from; index < to; ++index) {
-    const case_file_names names = naming_.names_of(batch.first + static_cast<int>(index));
-    remove_quietly(files_, staged_name(names.input));
-    remove_quietly(files_, staged_name(names.answer));
+    const int number = batch.first + static_cast<int>(index);
+    const case_file_names names = naming_.names_of(number);
+    remove_quietly(files_, staged_name(names.input, number));
+    remove_quietly(files_, staged_name(names.answer, number));
   }
 }
 

@@ -92,9 +92,9 @@ struct batch_limits {
 //
 // stage() writes a case's two files into the run's staging directory
 // (kStagingPrefix and six random characters, in the current directory),
-// under their final names there (".cubecases-staging.XXXXXX/.1.in"), with
-// the permissions a newly created file gets; so a rename carries each into
-// place.  Publishing a batch then
+// in a numbered folder of 64 cases there, under their final names
+// (".cubecases-staging.XXXXXX/0/.1.in"), with the permissions a newly
+// created file gets; so a rename carries each into place.  Publishing a batch then
 //   1. writes the new manifest into the staging directory, and makes the
 //      data of all its files durable: one flush_all_files() where the file
 //      system offers it, otherwise each file was flushed before it was
@@ -190,10 +190,21 @@ class case_publisher {
   manifest_case entry_of(const staged_batch& batch, std::size_t index) const;
   // The bytes `batch` adds to the manifest's list of cases.
   std::size_t listed_bytes_of(const staged_batch& batch) const;
+  // The staged manifest, and the staged files of a case: in a folder of
+  // kCasesPerFolder cases each, as small folders take and give up names
+  // fastest, and the folders of the cases being staged are not those of
+  // the batch being published.
+  static constexpr int kCasesPerFolder = 64;
+  static int folder_of(int case_number) { return (case_number - 1) / kCasesPerFolder; }
   std::string staged_name(const std::string& final_name) const;
+  std::string staged_name(const std::string& final_name, int case_number) const;
+  std::string case_folder(int folder) const;
   void make_staging_directory(const std::string& first_file);
+  void make_case_folder(int folder, const std::string& first_file);
+  void remove_case_folders(int from, int to);
   void remove_staging_directory();
-  void write_staged(const std::string& final_name, std::initializer_list<std::string_view> pieces);
+  void write_staged(const std::string& name, const std::string& final_name,
+                    std::initializer_list<std::string_view> pieces);
   // Writes the staged manifest that lists the cases published and then the
   // first `count` cases of `batch`.
   void write_staged_manifest(const staged_batch& batch, std::size_t count);
@@ -235,6 +246,7 @@ class case_publisher {
   bool listed_directory_ = false;  // by start()
   bool old_manifest_ = false;      // start() found a manifest
   std::string staging_;            // the staging directory, once made
+  int made_folder_ = -1;           // the case folder made last in it
 
   // Changed only by publishing, which runs one batch at a time, and read
   // by the others only while no batch is in flight.

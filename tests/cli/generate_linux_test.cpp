@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -80,11 +83,14 @@ bool wait_for_entry(int watch, Wanted wanted, int timeout_ms = 60000,
 // The cases in `dir` are 1 to some k, each complete and sound, the
 // manifest lists exactly them, and nothing else is there (no temporary
 // file).  Returns k.
-int expect_sound_prefix(const scratch_dir& dir) {
+// Without `with_manifest`, the manifest is not there either; with it, it
+// may be missing only when no case is.
+int expect_sound_prefix(const scratch_dir& dir, bool with_manifest = true) {
   const std::set<std::string> names = entries(dir);
   int k = 0;
   while (names.count(input_file_name(k + 1)) != 0) ++k;
-  EXPECT_EQ(names, set_names(k));
+  const bool no_manifest = !with_manifest || (k == 0 && names.count(kManifestName) == 0);
+  EXPECT_EQ(names, no_manifest ? case_names(k) : set_names(k));
   for (int i = 1; i <= k; ++i) expect_sound_case(dir, i);
   if (names.count(kManifestName) != 0) {
     EXPECT_EQ(parse_manifest(dir.read(kManifestName), kManifestName).cases.size(),
@@ -243,6 +249,70 @@ LINUX_TEST(Generate, ReportsAFullDiskAndKeepsEarlierCases,
 }
 
 // ---- Interrupted runs ----------------------------------------------------
+
+// A tmpfs of `size` mounted on a fresh directory for as long as this
+// lives, where the test may mount one (as root).
+class small_file_system {
+ public:
+  explicit small_file_system(const std::string& size) {
+    mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+  }
+  ~small_file_system() {
+    if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+  }
+  small_file_system(const small_file_system&) = delete;
+  small_file_system& operator=(const small_file_system&) = delete;
+  bool mounted() const { return mounted_; }
+  const scratch_dir& dir() const { return dir_; }
+
+ private:
+  scratch_dir dir_;
+  bool mounted_ = false;
+};
+
+// "count\n" and then `count` lines "1009 505".
+std::string large_cases(int count) {
+  std::string parameters = std::to_string(count) + "\n";
+  for (int i = 0; i < count; ++i) parameters += "1009 505\n";
+  return parameters;
+}
+
+LINUX_TEST(Generate, AFullDiskKeepsTheCompleteCasesBeforeTheFailedWriteListedInTheManifest,
+           "mounts a small tmpfs, which needs root on Linux") {
+  // Cases of some 12 KB each: the disk fills part-way through a batch,
+  // with the manifest's bytes or without, or at the second case.
+  const struct {
+    const char* size;
+    int cases;
+    std::vector<std::string> args;
+  } rows[] = {{"5m", 600, {}}, {"5m", 600, {"--no-manifest"}}, {"64k", 5, {}}, {"24k", 5, {}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.size) + (row.args.empty() ? "" : " " + row.args.front()));
+    small_file_system disk(row.size);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    std::vector<std::string> args = {"--seed", "4", "-j", "4"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const run_result run = run_cubecases(disk.dir().path(), {args, large_cases(row.cases)});
+    EXPECT_EQ(run.exit_code, 1);
+    // "cannot write .K.in: No space left on device", and, where the cases
+    // before it could not all be published, what is kept.
+    const std::string prefix = "cubecases: cannot write .";
+    ASSERT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
+    const int failed = std::stoi(run.err.substr(prefix.size()));
+    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+    const int kept = expect_sound_prefix(disk.dir(), row.args.empty());
+    const std::size_t note = run.err.find("; then ");
+    if (note == std::string::npos) {
+      EXPECT_EQ(kept, failed - 1) << run.err;
+    } else {
+      const std::string said =
+          kept == 0 ? "no case is kept" : "cases 1 to " + std::to_string(kept) + " are kept";
+      EXPECT_NE(run.err.find(said, note), std::string::npos) << run.err;
+    }
+    // More than the first batch of 256 cases.
+    if (std::string(row.size) == "5m") EXPECT_GT(kept, 256) << run.err;
+  }
+}
 
 LINUX_TEST(Generate, RunsInOneDirectoryOneAtATime,
            "holds runs open on piped standard input; the Windows directory lock is tested "

@@ -333,6 +333,19 @@ TEST(Generate, AKilledRunNeverLeavesAMismatchedOrHalfWrittenCase) {
   EXPECT_GE(killed, 3) << "the runs ended before they could be interrupted";
 }
 
+TEST(Generate, TheNextRunRemovesTheStagingFolderOfAKilledRun) {
+  // What a killed run of a problem leaves: its staging folder, with the
+  // folders of its layout and staged files in them.
+  scratch_dir dir;
+  const std::string left = ".cubecases-staging.Zx81Qa";
+  std::filesystem::create_directories(scratch_dir::native(dir.file(left + "/data/secret")));
+  dir.write(left + "/data/secret/01.in", "1 0\n");
+  dir.write(left + "/cubecases.json", "{");
+  const run_result run = run_cubecases(dir.path(), {{"--seed", "3"}, "2\n1 0\n2 1\n"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(entries(dir), set_names(2));
+}
+
 TEST(Generate, AKilledRunsManifestListsOnlyCasesOnDiskFromThatRun) {
   const std::string input = input_to_kill();
   // The complete set of each seed, to tell whose files are on disk, and

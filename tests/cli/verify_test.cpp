@@ -104,6 +104,14 @@ TEST(Verify, ReportsEveryDamageToATestSetInCaseOrder) {
        [](const scratch_dir& d) { d.write("cubecases.json.tmp.x1Y2z3", "{"); },
        {"cubecases.json.tmp.x1Y2z3: a temporary file left by an interrupted run",
         "5 cases checked, 0 faulty, 1 stray file"}},
+      {"a staging folder a killed run left",
+       [](const scratch_dir& d) {
+         fs::create_directories(d.file(".cubecases-staging.q7Rt2x"));
+         d.write(".cubecases-staging.q7Rt2x/.6.in", "1 0\n");
+       },
+       {".cubecases-staging.q7Rt2x: a staging folder left by an interrupted run (the next run in "
+        "this directory removes it)",
+        "5 cases checked, 0 faulty, 1 stray file"}},
       {"a case name with a leading zero", [](const scratch_dir& d) { d.write(".04.out", "6\n"); },
        {".04.out: not a case name (cases are numbered 1, 2, ... without leading zeros)",
         "5 cases checked, 0 faulty, 1 stray file"}},

@@ -77,11 +77,11 @@ TEST(CasePublisher, CasesNotPublishedLeaveNoFileBehind) {
   {
     case_publisher publisher(system_file_system(), kDot, {10, std::chrono::hours(1)}, std::nullopt);
     for (int i = 1; i <= 3; ++i) publisher.stage(i, 1, 0, kInput, kAnswerValue);
-    // The staging directory, and the six files in it.
+    // The staging directory, and the six files in its first folder.
     const std::set<std::string> staging = entries(dir);
     ASSERT_EQ(staging.size(), 1u);
     EXPECT_EQ(staging.begin()->rfind(kStagingPrefix, 0), 0u);
-    const auto files = std::filesystem::directory_iterator(dir.file(*staging.begin()));
+    const auto files = std::filesystem::directory_iterator(dir.file(*staging.begin() + "/0"));
     EXPECT_EQ(std::distance(std::filesystem::begin(files), std::filesystem::end(files)), 6);
   }
   EXPECT_TRUE(entries(dir).empty());

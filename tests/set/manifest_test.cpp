@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "cube.h"
 #include "failure.h"
 #include "fake_file_system.h"
+#include "scratch_dir.h"
 
 namespace cubecases {
 namespace {
@@ -333,6 +335,50 @@ manifest problem_manifest() {
     contents.cases.push_back({at + 1, 3 + at, at, {files[at][0], files[at][1]}, 10 + at, groups[at]});
   }
   return contents;
+}
+
+TEST(ManifestListing, AManifestOfAMillionCasesReadsBackWhole) {
+  // Larger than any cap a reader might keep (some 140 MB), written by the
+  // writer's own pieces as a run writes it, a chunk at a time.
+  constexpr int kCases = 1000000;
+  const auto answer_of = [](int number) {
+    return static_cast<int>(std::int64_t{number} * 7919 % kModulus);
+  };
+  manifest header;
+  header.version = "0.0-test";
+  header.seed = 9;
+  header.case_count = kCases;
+  const case_naming naming = naming_of(header);
+  const manifest_frame frame = manifest_frame_of(header, true);
+  testing::scratch_dir dir;
+  {
+    std::ofstream out(testing::scratch_dir::native(dir.file(kManifestName)), std::ios::binary);
+    out << frame.head;
+    std::string chunk;
+    for (int number = 1; number <= kCases; ++number) {
+      if (number > 1) chunk += ",\n";
+      // n runs 1 to 1009, m from -1 to n + 1, the answer through the modulus.
+      const int n = 1 + (number - 1) % kMaxCubes;
+      chunk += manifest_case_text(
+          {number, n, number % (n + 3) - 1, naming.names_of(number), answer_of(number), ""});
+      if (chunk.size() > (1 << 20)) {
+        out << chunk;
+        chunk.clear();
+      }
+    }
+    out << chunk << frame.tail;
+  }
+  testing::inside here(dir.path());
+  const manifest_listing read = read_manifest_listing(system_file_system(), kManifestName);
+  EXPECT_EQ(read.header.case_count, kCases);
+  ASSERT_EQ(read.cases.size(), static_cast<std::size_t>(kCases));
+  for (const int number : {1, 2, 1009, 1010, 500000, kCases}) {
+    const listed_case& entry = read.cases[number - 1];
+    const int n = 1 + (number - 1) % kMaxCubes;
+    EXPECT_EQ(entry.n, n) << number;
+    EXPECT_EQ(entry.m, number % (n + 3) - 1) << number;
+    EXPECT_EQ(entry.answer, answer_of(number)) << number;
+  }
 }
 
 TEST(ManifestProblem, ReadsBackItsGroupsAndTheirFoldersInAnyOrder) {

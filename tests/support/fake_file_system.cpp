@@ -52,7 +52,13 @@ std::string fake_file_system::as_recorded(const std::string& name) const {
   for (const std::string& directory : unique_directories_) {
     if (name.size() > directory.size() && name.compare(0, directory.size(), directory) == 0 &&
         name[directory.size()] == '/') {
-      return name.substr(directory.size() + 1);
+      // And a numbered folder in it, where the publisher stages a case.
+      const std::string within = name.substr(directory.size() + 1);
+      const std::size_t digits = within.find_first_not_of("0123456789");
+      if (digits != 0 && digits != std::string::npos && within[digits] == '/') {
+        return within.substr(digits + 1);
+      }
+      return within;
     }
   }
   return name;

@@ -78,8 +78,9 @@ class fake_file_system final : public file_system {
   os_result create_temporary(const std::string& final_name, std::string& temporary_name,
                              os_file& file) override;
   // A file made in a directory of create_unique_directory's is recorded
-  // by its name within that directory: a staged case file goes by the name
-  // it is staged for, whatever the directory's random name.
+  // by its name within that directory, and within a numbered folder there:
+  // a staged case file goes by the name it is staged for, whatever the
+  // directory's random name.
   os_result create_file(const std::string& name, os_file& file) override;
   // Recorded as "create_unique_directory" of no file.
   os_result create_unique_directory(const std::string& prefix, std::string& name) override;
