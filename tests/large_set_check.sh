@@ -25,13 +25,24 @@ echo "manifest: $bytes bytes"
 (cd "$work/set" && timed "--verify" "$cubecases" --verify >"$work/verify.out")
 tail -n 1 "$work/verify.out"
 grep -qx "$cases cases checked, all sound" "$work/verify.out"
-(cd "$work/again" && timed "--from" "$cubecases" --from ../set/cubecases.json </dev/null)
-cmp "$work/set/cubecases.json" "$work/again/cubecases.json"
-for i in 1 2 $((cases / 2)) "$cases"; do
-  cmp "$work/set/.$i.in" "$work/again/.$i.in"
-  cmp "$work/set/.$i.out" "$work/again/.$i.out"
+# One set of a million cases on the disk at a time (some 8 GB of blocks and
+# 2 million inodes on ext4): a few of its files and the manifest are kept.
+mkdir "$work/kept"
+samples=(1 2 $((cases / 2)) "$cases")
+for i in "${samples[@]}"; do cp "$work/set/.$i.in" "$work/set/.$i.out" "$work/kept/"; done
+if ls -A "$work/set" | grep -q '^\.cubecases-staging\.'; then
+  echo "a staging folder was left behind"
+  exit 1
+fi
+mv "$work/set/cubecases.json" "$work/kept/"
+rm -rf "$work/set"
+(cd "$work/again" && timed "--from" "$cubecases" --from ../kept/cubecases.json </dev/null)
+cmp "$work/kept/cubecases.json" "$work/again/cubecases.json"
+for i in "${samples[@]}"; do
+  cmp "$work/kept/.$i.in" "$work/again/.$i.in"
+  cmp "$work/kept/.$i.out" "$work/again/.$i.out"
 done
-if ls -A "$work/set" "$work/again" | grep -q '^\.cubecases-staging\.'; then
+if ls -A "$work/again" | grep -q '^\.cubecases-staging\.'; then
   echo "a staging folder was left behind"
   exit 1
 fi
