@@ -497,18 +497,21 @@ std::size_t case_publisher::write_manifest_shrinking(const staged_batch& batch,
                                                      std::optional<failure>& shrunk_by) {
   std::size_t count = batch.cases.size();
   if (!manifest_) return count;
+  // Without room for the manifest, fewer cases: the last one goes, and
+  // the space its files held with it, then two more, four, ...; so at
+  // most twice as many go as had to, in O(log cases) tries.
+  std::size_t step = 1;
   for (;;) {
     try {
       write_staged_manifest(batch, count);
       return count;
     } catch (const failure& error) {
       if (count <= 1) throw;
-      // Without room for the manifest, fewer cases: the later half goes,
-      // and the space its files held with it.
       if (!shrunk_by) shrunk_by = error;
-      const std::size_t kept = count / 2;
-      remove_staged_cases(batch, kept, count);
-      count = kept;
+      const std::size_t dropped = std::min(step, count - 1);
+      remove_staged_cases(batch, count - dropped, count);
+      count -= dropped;
+      step *= 2;
     }
   }
 }

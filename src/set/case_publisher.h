@@ -116,8 +116,8 @@ struct batch_limits {
 // putting back the manifest of the earlier batches, if it had replaced it),
 // so nothing of its cases is left under their names; earlier batches stay
 // as they are.  When the new manifest cannot be written (a full disk), the
-// later half of the batch is dropped, freeing its space, and the rest tried
-// again, down to one case; the cases so published stay, and the failure
+// last case of the batch is dropped, freeing its space, and the rest tried
+// again, then two cases more, four, ... down to one case; the cases so published stay, and the failure
 // says which are kept.  The staging directory is removed when the
 // publisher is done; start() removes one that a killed run left.
 //
