@@ -310,7 +310,9 @@ LINUX_TEST(Generate, AFullDiskKeepsTheCompleteCasesBeforeTheFailedWriteListedInT
       EXPECT_NE(run.err.find(said, note), std::string::npos) << run.err;
     }
     // More than the first batch of 256 cases.
-    if (std::string(row.size) == "5m") EXPECT_GT(kept, 256) << run.err;
+    if (std::string(row.size) == "5m") {
+      EXPECT_GT(kept, 256) << run.err;
+    }
   }
 }
 
