@@ -427,18 +427,6 @@ void check_program(file_system& files, const std::string& program) {
   }
 }
 
-// Throws `failure` ("cannot write DIR/r.json: why") when no file can be
-// made beside the report `name`: makes one there and removes it.
-void check_report_can_be_written(file_system& files, const std::string& name) {
-  std::string temporary;
-  os_file file = 0;
-  const os_result created = files.create_temporary(name, temporary, file);
-  if (!created.ok()) throw failure("cannot write " + name + ": " + created.reason());
-  (void)files.close(file);
-  bool removed = false;
-  (void)files.remove(temporary, removed);
-}
-
 // Throws `failure` when the file `name` that `option` ("--report") writes
 // would replace or litter the set of `naming` (clash_with_set); `what`
 // names it ("the report").
@@ -467,8 +455,8 @@ void check_before_running(file_system& files, const std::vector<std::string>& pr
                   "of its own");
   }
   for (const std::string& program : programs) check_program(files, program);
-  if (settings.report) check_report_can_be_written(files, *settings.report);
-  if (settings.html) check_report_can_be_written(files, *settings.html);
+  if (settings.report) check_file_can_be_written(files, *settings.report);
+  if (settings.html) check_file_can_be_written(files, *settings.html);
 }
 
 // ---- A problem's expectations and time limit, before the first run ---------

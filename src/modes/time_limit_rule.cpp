@@ -233,13 +233,7 @@ void check_time_limit_can_be_written(file_system& files, set_layout layout,
     throw failure("--write-time-limit: problem.yaml is missing: run it in the problem's folder");
   }
   (void)with_time_limit(name, read_package_file(files, name), "1");
-  std::string temporary;
-  os_file file = 0;
-  const os_result created = files.create_temporary(name, temporary, file);
-  if (!created.ok()) throw failure("cannot write " + name + ": " + created.reason());
-  (void)files.close(file);
-  bool removed = false;
-  (void)files.remove(temporary, removed);
+  check_file_can_be_written(files, name);
 }
 
 void write_time_limit(file_system& files, set_layout layout, const time_limit_rule& rule,

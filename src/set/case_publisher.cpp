@@ -51,23 +51,6 @@ std::string cases_text(int first, int last) {
   return "cases " + std::to_string(first) + " to " + std::to_string(last);
 }
 
-// Removes a directory and all it holds, as far as it can: the leftover of
-// a killed run, which --verify reports if it stays.
-void remove_tree_quietly(file_system& files, const std::string& directory) {
-  std::vector<std::string> names;
-  (void)files.list_directory(directory, names);
-  for (const std::string& name : names) {
-    const std::string path = directory + "/" + name;
-    if (files.kind_of(path) == file_kind::directory) {
-      remove_tree_quietly(files, path);
-    } else {
-      bool removed = false;
-      (void)files.remove(path, removed);
-    }
-  }
-  (void)files.remove_directory(directory);
-}
-
 // How much of a manifest is copied or gathered before it is written.
 constexpr std::size_t kManifestChunk = std::size_t{64} << 10;
 
@@ -91,9 +74,35 @@ void remove_quietly(file_system& files, const std::string& name) {
   (void)files.remove(name, removed);
 }
 
+
+// Removes a directory and all it holds, as far as it can: the leftover of
+// a killed run, which --verify reports if it stays.
+void remove_tree_quietly(file_system& files, const std::string& directory) {
+  std::vector<std::string> names;
+  (void)files.list_directory(directory, names);
+  for (const std::string& name : names) {
+    const std::string path = directory + "/" + name;
+    if (files.kind_of(path) == file_kind::directory) {
+      remove_tree_quietly(files, path);
+    } else {
+      remove_quietly(files, path);
+    }
+  }
+  (void)files.remove_directory(directory);
+}
+
 }  // namespace
 
 std::string answer_file_text(int answer) { return std::to_string(answer) + "\n"; }
+
+void check_file_can_be_written(file_system& files, const std::string& name) {
+  std::string temporary;
+  os_file file = 0;
+  const os_result created = files.create_temporary(name, temporary, file);
+  if (!created.ok()) throw failure("cannot write " + name + ": " + created.reason());
+  (void)files.close(file);
+  remove_quietly(files, temporary);
+}
 
 void write_file_staged(file_system& files, const std::string& name, std::string_view text) {
   std::string temporary;
@@ -295,11 +304,10 @@ manifest_case case_publisher::entry_of(const staged_batch& batch, std::size_t in
           manifest_ ? group_of(*manifest_, number) : std::string()};
 }
 
-std::size_t case_publisher::listed_bytes_of(const staged_batch& batch) const {
-  const std::size_t count = batch.cases.size();
+std::size_t case_publisher::listed_bytes_of(std::size_t text_bytes, std::size_t count) const {
   if (count == 0) return 0;
   // ",\n" between cases, and before the first when cases are listed already.
-  return batch.text_bytes + 2 * (count - 1) + (listed_bytes_ > 0 ? 2 : 0);
+  return text_bytes + 2 * (count - 1) + (listed_bytes_ > 0 ? 2 : 0);
 }
 
 std::string case_publisher::staged_name(const std::string& final_name) const {
@@ -376,13 +384,10 @@ void case_publisher::write_staged(const std::string& name, const std::string& fi
 }
 
 void case_publisher::write_staged_manifest(const staged_batch& batch, std::size_t count) {
-  if (listed_bytes_ == 0 && count == 0) {
-    const std::string text = manifest_text(*manifest_, "");
-    make_staging_directory(kManifestName);
-    write_staged(staged_name(kManifestName), kManifestName, {text});
-    manifest_bytes_written_ += text.size();
-    return;
-  }
+  // A manifest that lists no case has a frame of its own.
+  const bool lists_cases = listed_bytes_ > 0 || count > 0;
+  const manifest_frame empty_frame = lists_cases ? manifest_frame{} : manifest_frame_of(*manifest_, false);
+  const manifest_frame& frame = lists_cases ? frame_ : empty_frame;
   make_staging_directory(kManifestName);
   const std::string name = staged_name(kManifestName);
   os_file file = 0;
@@ -396,10 +401,10 @@ void case_publisher::write_staged_manifest(const staged_batch& batch, std::size_
     };
     std::string gathered;
     if (listed_bytes_ == 0) {
-      gathered = frame_.head;
+      gathered = frame.head;
     } else {
-      copy_published_list(file, frame_.head.size() + listed_bytes_);
-      bytes += frame_.head.size() + listed_bytes_;
+      copy_published_list(file, frame.head.size() + listed_bytes_);
+      bytes += frame.head.size() + listed_bytes_;
     }
     for (std::size_t index = 0; index < count && written.ok(); ++index) {
       if (listed_bytes_ > 0 || index > 0) gathered += ",\n";
@@ -409,7 +414,7 @@ void case_publisher::write_staged_manifest(const staged_batch& batch, std::size_
         gathered.clear();
       }
     }
-    gathered += frame_.tail;
+    gathered += frame.tail;
     put(gathered);
     if (written.ok() && !flush_all_) written = files_.flush_file(file);
     const os_result closed = files_.close(file);
@@ -459,7 +464,8 @@ void case_publisher::flush_directories(const std::vector<std::string>& directori
 
 bool case_publisher::batch_may_close_locked() const {
   if (!manifest_) return static_cast<int>(batch_.cases.size()) >= published_;
-  const std::size_t next = frame_.head.size() + listed_bytes_ + listed_bytes_of(batch_) + frame_.tail.size();
+  const std::size_t next = frame_.head.size() + listed_bytes_ +
+                           listed_bytes_of(batch_.text_bytes, batch_.cases.size()) + frame_.tail.size();
   return manifest_bytes_written_ <= next;
 }
 
@@ -559,17 +565,15 @@ void case_publisher::publish_batch(const staged_batch& batch) {
     undo_batch(batch, count, placed, manifest_placed);
     throw;
   }
-  if (count == batch.cases.size()) {
-    listed_bytes_ += listed_bytes_of(batch);
-  } else {
-    staged_batch kept = batch;
-    kept.cases.resize(count);
-    kept.text_bytes = 0;
+  std::size_t text_bytes = batch.text_bytes;
+  if (count < batch.cases.size()) {
+    // Only the kept cases' text went into the list.
+    text_bytes = 0;
     for (std::size_t index = 0; index < count; ++index) {
-      kept.text_bytes += manifest_case_text(entry_of(batch, index)).size();
+      text_bytes += manifest_case_text(entry_of(batch, index)).size();
     }
-    listed_bytes_ += listed_bytes_of(kept);
   }
+  listed_bytes_ += listed_bytes_of(text_bytes, count);
   published_ = first + static_cast<int>(count) - 1;
   // The folders whose cases are all in place now: the next case's stays.
   remove_case_folders(folder_of(first), folder_of(published_ + 1));

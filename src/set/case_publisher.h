@@ -37,6 +37,11 @@ void write_file_staged(file_system& files, const std::string& name, std::string_
 // run leaves its own behind.
 inline constexpr const char* kStagingPrefix = ".cubecases-staging.";
 
+// Throws `failure` ("cannot write DIR/r.json: why") when no file can be
+// made beside `name`, which write_file_staged is to write later: makes one
+// there under a temporary name and removes it.
+void check_file_can_be_written(file_system& files, const std::string& name);
+
 // When a batch of staged cases is published: once it holds max_cases
 // cases, or max_wait after its first case was staged, whichever comes
 // first, but never before it is as large as what was published before it
@@ -188,8 +193,9 @@ class case_publisher {
   };
 
   manifest_case entry_of(const staged_batch& batch, std::size_t index) const;
-  // The bytes `batch` adds to the manifest's list of cases.
-  std::size_t listed_bytes_of(const staged_batch& batch) const;
+  // The bytes `count` cases whose texts hold `text_bytes` add to the
+  // manifest's list of cases.
+  std::size_t listed_bytes_of(std::size_t text_bytes, std::size_t count) const;
   // The staged manifest, and the staged files of a case: in a folder of
   // kCasesPerFolder cases each, as small folders take and give up names
   // fastest, and the folders of the cases being staged are not those of
