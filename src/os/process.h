@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,6 +134,31 @@ class temporary_directory {
  private:
   std::string path_;
   std::optional<interrupt_step> removal_;  // on an interruption
+};
+
+// The working directory of one run: a temporary_directory, empty when
+// taken, that this process keeps for its next runs rather than making and
+// removing one for each (a directory made and removed costs two journaled
+// changes of the system's temporary directory; emptying one that is empty,
+// a listing).  When this goes, the directory is emptied of what the run
+// left and given back the rights it was made with, and kept for the next
+// run; or removed, when that cannot be done (the program moved it away or
+// put something else in its place).  Those kept are removed at exit and
+// by an interruption, as every temporary_directory is.  Take it before the
+// run and let it go after every process of the run has ended.  Throws as
+// temporary_directory does.
+class working_directory {
+ public:
+  working_directory();
+  ~working_directory();
+  working_directory(const working_directory&) = delete;
+  working_directory& operator=(const working_directory&) = delete;
+
+  // Its absolute path, with '/' between names.
+  const std::string& path() const { return directory_->path(); }
+
+ private:
+  std::unique_ptr<temporary_directory> directory_;
 };
 
 }  // namespace cubecases

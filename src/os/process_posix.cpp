@@ -226,14 +226,14 @@ void take_result(const launch_result& result, const process_limits& limits,
 // Removes what the directory open as `directory` holds.  A directory among
 // it gets its owner's rights back first: a program may have taken them
 // away (`mkdir sub; chmod 0 sub`), and its entries could not be listed.
-// Symbolic links are removed, never followed.
-void remove_entries(int directory) {
+// Symbolic links are removed, never followed.  True when nothing is left.
+bool remove_entries(int directory) {
   const int listed = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
-  if (listed < 0) return;
+  if (listed < 0) return false;
   DIR* listing = ::fdopendir(listed);
   if (listing == nullptr) {
     ::close(listed);
-    return;
+    return false;
   }
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(listing)) {
@@ -241,11 +241,12 @@ void remove_entries(int directory) {
     if (name != "." && name != "..") names.push_back(name);
   }
   ::closedir(listing);
+  bool all_removed = true;
   for (const std::string& name : names) {
     struct stat status;
     if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISDIR(status.st_mode)) {
-      ::unlinkat(directory, name.c_str(), 0);
+      if (::unlinkat(directory, name.c_str(), 0) != 0) all_removed = false;
       continue;
     }
     ::fchmodat(directory, name.c_str(), (status.st_mode & 07777) | S_IRWXU, 0);
@@ -255,8 +256,9 @@ void remove_entries(int directory) {
       remove_entries(inner);
       ::close(inner);
     }
-    ::unlinkat(directory, name.c_str(), AT_REMOVEDIR);
+    if (::unlinkat(directory, name.c_str(), AT_REMOVEDIR) != 0) all_removed = false;
   }
+  return all_removed;
 }
 
 }  // namespace
@@ -265,7 +267,7 @@ void prepare_to_run_programs() { program_launcher::start(); }
 
 process_outcome run_process(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& input_file, const process_limits& limits) {
-  const temporary_directory directory;
+  const working_directory directory;
   const owned_descriptor input(open_input(input_file));
   const output_pipe output = open_output(program);
   launch_request request;
@@ -306,14 +308,50 @@ std::string make_temporary_directory() {
   return absolute(pattern);
 }
 
+namespace {
+
+// Opens the directory at `path` to go through its entries, never through a
+// link, with its owner's rights given back first if a program took them
+// away (`chmod 0 .`); -1, with errno, when there is no directory there.
+int open_own_directory(const std::string& path) {
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  int directory = ::open(path.c_str(), kFlags);
+  if (directory < 0 && errno == EACCES) {
+    ::chmod(path.c_str(), S_IRWXU);
+    directory = ::open(path.c_str(), kFlags);
+  }
+  if (directory < 0) return -1;
+  struct stat status;
+  if (::fstat(directory, &status) == 0 && (status.st_mode & 07777) != S_IRWXU) {
+    ::fchmod(directory, S_IRWXU);
+  }
+  return directory;
+}
+
+}  // namespace
+
+bool empty_directory(const std::string& path) {
+  const int directory = open_own_directory(path);
+  if (directory < 0) return false;
+  struct stat status;
+  const bool emptied = ::fstat(directory, &status) == 0 && (status.st_mode & 07777) == S_IRWXU &&
+                       remove_entries(directory);
+  ::close(directory);
+  return emptied;
+}
+
 // Removes `path` with everything in it.  A file made in it meanwhile (by a
 // thread of this process, before the directory was closed to new files)
-// makes it list the directory again.
+// makes it list the directory again.  What a program put in the
+// directory's place (a file, a link) is removed, never followed.
 void remove_directory_tree(const std::string& path) {
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    ::chmod(path.c_str(), S_IRWXU);
-    const int directory = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int directory = open_own_directory(path);
+    if (directory < 0 && (errno == ENOTDIR || errno == ELOOP)) {
+      ::unlink(path.c_str());
+      return;
+    }
     if (directory >= 0) {
       remove_entries(directory);
       ::close(directory);

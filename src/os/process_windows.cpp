@@ -417,7 +417,7 @@ void classify(DWORD code, const process_limits& limits, process_outcome& outcome
 
 process_outcome run_process(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& input_file, const process_limits& limits) {
-  const temporary_directory directory;
+  const working_directory directory;
   const std::wstring path = absolute(to_wide(program));
   std::vector<std::wstring> words = {path};
   for (const std::string& argument : arguments) words.push_back(to_wide(argument));
@@ -499,6 +499,9 @@ std::string make_temporary_directory() {
   throw failure("cannot create a temporary directory: " + system_reason(code));
 }
 
+
+// Not kept between runs here: each run's directory is made and removed.
+bool empty_directory(const std::string&) { return false; }
 
 void remove_directory_tree(const std::string& path) {
   std::error_code ignored;

@@ -261,6 +261,21 @@ void set_signal(int number, void (*handler)(int)) {
   ::sigaction(number, &action, nullptr);
 }
 
+// What a supervisor changes of the signals the launcher left at their
+// defaults (become_launcher, become_supervisor): the one it ignores and the
+// ones it blocks to take them through a signalfd.  An exec puts a caught
+// signal back at its default, never an ignored one.
+constexpr int kSignalIgnoredBySupervisor = SIGPIPE;
+
+// Gives a program the signals every process has at start, undoing what its
+// supervisor changed: two calls, where resetting every signal takes 64.
+void undo_supervisor_signals() {
+  set_signal(kSignalIgnoredBySupervisor, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // Closes every descriptor from `first` on.
 void close_from(int first) {
 #if defined(SYS_close_range)
@@ -498,25 +513,36 @@ std::int64_t process_tree::held_bytes(std::int64_t limit) {
 
 // ---- The program ------------------------------------------------------------
 
-// What the program's process does between fork and exec.
+// Why a program's process could not exec, should it not.  It is written in
+// its supervisor's memory, which that process shares until its exec.
+struct start_failure {
+  bool failed = false;
+  int step = step_fork;
+  int error = 0;
+};
+
+// What the program's process does between its start and its exec.  It runs
+// on a stack of its own in its supervisor's memory (CLONE_VM), while the
+// supervisor waits (CLONE_VFORK): it changes only its own descriptors,
+// limits, signals and working directory, which are its own from the clone,
+// and `failed`; no signal handler of the supervisor can run in it, as the
+// supervisor has none.
 struct program_setup {
   char* const* argv;
   const char* directory;
   int input;
   int output;
   int discard;  // for standard error
-  int report;   // a pipe closed on exec, for the step and errno of a failure
   struct rlimit cpu;
   struct rlimit stack;
   pid_t supervisor;
+  start_failure* failed;
 };
 
 [[noreturn]] void become_program(const program_setup& setup) {
-  int report = setup.report;
   int step = step_descriptors;
-  auto fail = [&report, &step]() {
-    const int failed[2] = {step, errno};
-    (void)!::write(report, failed, sizeof failed);
+  auto fail = [&setup, &step]() {
+    *setup.failed = {true, step, errno};
     ::_exit(127);
   };
   ::setpgid(0, 0);
@@ -524,18 +550,13 @@ struct program_setup {
   // run unwatched, should that have happened already.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != setup.supervisor) ::_exit(127);
-  reset_signals();
-  // Standard input, output and error, the report's pipe as 3 (closed on
-  // exec), and nothing else.  Every source is 3 or more: the supervisor's
-  // own 0 to 2 are /dev/null.
+  undo_supervisor_signals();
+  // Standard input, output and error, and nothing else.  Every source is 3
+  // or more: the supervisor's own 0 to 2 are /dev/null.
   if (::dup2(setup.input, 0) < 0 || ::dup2(setup.output, 1) < 0 || ::dup2(setup.discard, 2) < 0) {
     fail();
   }
-  if (report != 3) {
-    if (::dup3(report, 3, O_CLOEXEC) < 0) fail();
-    report = 3;
-  }
-  close_from(4);
+  close_from(3);
   step = step_directory;
   if (::chdir(setup.directory) != 0) fail();
   step = step_limits;
@@ -549,6 +570,12 @@ struct program_setup {
   fail();
   ::_exit(127);
 }
+
+int enter_program(void* setup) { become_program(*static_cast<const program_setup*>(setup)); }
+
+// The stack a program's process runs on until its exec: the few calls of
+// become_program, far below this.
+constexpr std::size_t kProgramStartStack = 64 * 1024;
 
 // ---- The supervisor ---------------------------------------------------------
 
@@ -594,20 +621,31 @@ bool take_signals(int signals) {
   return end;
 }
 
-// One run: forks the program, watches the tree, ends it, reports.  It runs
+// What a supervisor keeps for all its runs.
+struct supervisor_state {
+  int signals = -1;  // a signalfd: children that end, and requests to end
+  int discard = -1;  // /dev/null, for the standard error of every run
+  // Where a program's process runs until its exec (16-byte aligned).
+  std::vector<char> program_stack = std::vector<char>(kProgramStartStack);
+  process_tree tree;
+};
+
+// One run: starts the program, watches the tree, ends it, reports.  It runs
 // in the supervisor, a process of its own with one thread; what it
 // measures is this run's alone.
 class supervised_run {
  public:
-  supervised_run(received_request& request, int signals, process_tree& tree)
+  supervised_run(received_request& request, supervisor_state& state)
       : header_(request.header),
         directory_(request.directory),
         argv_(request.argv.data()),
         input_(request.descriptors[0].release()),
         output_(request.descriptors[1].release()),
         control_(request.descriptors[2].release()),
-        signals_(signals),
-        tree_(tree) {}
+        signals_(state.signals),
+        discard_(state.discard),
+        stack_top_(state.program_stack.data() + state.program_stack.size()),
+        tree_(state.tree) {}
   // Serves the run to its end; false when processes of it were left, stuck
   // in the kernel past kEndingTime, which a next run must not inherit.
   bool run();
@@ -628,6 +666,8 @@ class supervised_run {
   descriptor output_;
   const descriptor control_;
   const int signals_;  // a signalfd: children that end, and requests to end
+  const int discard_;  // /dev/null, for the program's standard error
+  char* const stack_top_;  // of the program's stack until its exec
   process_tree& tree_;
   pid_t program_ = -1;
   bool program_reaped_ = false;
@@ -667,31 +707,20 @@ bool supervised_run::start_failed(int step, int error) {
 }
 
 bool supervised_run::start_program() {
-  descriptor discard(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-  int ends[2];
-  if (discard.get() < 0 || ::pipe2(ends, O_CLOEXEC) != 0) return start_failed(step_fork, errno);
-  descriptor report_read(ends[0]);
-  descriptor report_write(ends[1]);
-  const pid_t self = ::getpid();
+  start_failure start;
+  const program_setup setup = {argv_,       directory_,   input_.get(), output_.get(), discard_,
+                               header_.cpu, header_.stack, ::getpid(),  &start};
   started_ = clock_type::now();
-  program_ = ::fork();
+  // As posix_spawn does: no copy of this process's memory to make and then
+  // undo at the exec.  The clone returns once the program has exec'd or
+  // failed to.
+  program_ = ::clone(enter_program, stack_top_, CLONE_VM | CLONE_VFORK | SIGCHLD,
+                     const_cast<program_setup*>(&setup));
   if (program_ < 0) return start_failed(step_fork, errno);
-  if (program_ == 0) {
-    become_program({argv_, directory_, input_.get(), output_.get(), discard.get(),
-                    report_write.get(), header_.cpu, header_.stack, self});
-  }
-  // Both sides set the group, so that a kill after this finds it.
-  ::setpgid(program_, program_);
-  report_write.reset();
   // Only the program holds the output now: its end is the output's end.
   input_.reset();
   output_.reset();
-  int failed[2] = {0, 0};
-  ssize_t got;
-  do {
-    got = ::read(report_read.get(), failed, sizeof failed);
-  } while (got < 0 && errno == EINTR);
-  if (got != static_cast<ssize_t>(sizeof failed)) {
+  if (!start.failed) {
     report started;
     started.kind = report_kind::started;
     send_report(control_.get(), started);
@@ -699,12 +728,15 @@ bool supervised_run::start_program() {
   }
   while (::waitpid(program_, nullptr, 0) < 0 && errno == EINTR) {
   }
-  return start_failed(failed[0], failed[1]);
+  return start_failed(start.step, start.error);
 }
 
 // Until the program ends, a limit is met or the caller asks for the end.
 void supervised_run::watch() {
-  clock_type::time_point next_sample = started_;
+  // The first look waits for a whole interval: before it the program has
+  // barely started, and a quick program (most cases) ends before it, when
+  // what it used is taken from its reaping alone, with no look at /proc.
+  clock_type::time_point next_sample = started_ + kSampleInterval;
   for (;;) {
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
         next_sample - clock_type::now() + std::chrono::microseconds(999));
@@ -827,17 +859,19 @@ launch_result supervised_run::finish() {
 // The supervisor's own set-up, once for all its runs: every orphan of a
 // run comes to it, whatever its session or group; it reaps its own
 // children (the launcher lets the kernel reap its); the signals that ask
-// it to end come through `signals`, a signalfd.  0, or an errno.
-int become_supervisor(int& signals) {
+// it to end come through `state.signals`, a signalfd.  0, or an errno.
+int become_supervisor(supervisor_state& state) {
   if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return errno;
+  state.discard = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (state.discard < 0) return errno;
   set_signal(SIGCHLD, SIG_DFL);
-  set_signal(SIGPIPE, SIG_IGN);
+  set_signal(kSignalIgnoredBySupervisor, SIG_IGN);
   sigset_t watched;
   sigemptyset(&watched);
   for (int number : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&watched, number);
   ::sigprocmask(SIG_SETMASK, &watched, nullptr);
-  signals = ::signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC);
-  return signals < 0 ? errno : 0;
+  state.signals = ::signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC);
+  return state.signals < 0 ? errno : 0;
 }
 
 // Waits between runs for the thread's next request; false when a signal
@@ -854,12 +888,11 @@ bool wait_for_request(int socket, int signals) {
 // Serves the runs a thread sends on `socket`, one at a time, until the
 // socket ends.  A run whose processes could not all be ended is the last.
 [[noreturn]] void supervise(int socket) {
-  int signals = -1;
-  const int broken = become_supervisor(signals);
-  process_tree tree;
+  supervisor_state state;
+  const int broken = become_supervisor(state);
   std::vector<char> buffer(sizeof(request_header) + kMaxRequest);
   for (;;) {
-    if (!wait_for_request(socket, signals)) ::_exit(0);
+    if (!wait_for_request(socket, state.signals)) ::_exit(0);
     received_request request;
     const int error = receive_request(socket, buffer, request);
     if (error < 0) ::_exit(0);
@@ -871,7 +904,7 @@ bool wait_for_request(int socket, int signals) {
       if (broken != 0) ::_exit(0);
       continue;
     }
-    if (!supervised_run(request, signals, tree).run()) ::_exit(0);
+    if (!supervised_run(request, state).run()) ::_exit(0);
   }
 }
 
@@ -893,7 +926,7 @@ void become_launcher(int socket) {
   close_from(4);
   reset_signals();
   set_signal(SIGCHLD, SIG_IGN);
-  set_signal(SIGPIPE, SIG_IGN);
+  set_signal(kSignalIgnoredBySupervisor, SIG_IGN);
 }
 
 // Forks a supervisor for each request, with the socket the request brings,

@@ -388,15 +388,46 @@ bool reachable_by_others(const std::string& path) {
   }
 }
 
-LINUX_TEST(JudgeLimits, RemovesAWorkingDirectoryThatItsOwnerWasLockedOutOf,
+// Each program first checks that it runs in an empty directory of the
+// system's temporary directory, then leaves its own in a state the next
+// run must not inherit, and answers.
+LINUX_TEST(JudgeLimits, EachRunHasAnEmptyDirectoryWhateverTheRunBeforeLeftAndNoneStays,
            "runs the judge as `nobody` with setpriv when the tests run as root, as the rights "
            "matter only to a user who is not") {
   scratch_dir set;
   scratch_dir programs;
   scratch_dir temporary;
-  make_set(set, 1);
-  const std::string program = make_judged_program(programs, "p", "lock-out");
-  run_request request{{"--judge", program}};
+  scratch_dir elsewhere;  // what a program links its directory to
+  make_set(set, 3);
+  elsewhere.write("keep", "of the user\n");
+  ::chmod(elsewhere.path().c_str(), 0755);
+  struct row {
+    const char* name;
+    std::string leaves;  // shell commands, run in the working directory
+  };
+  const row rows[] = {
+      {"files", "echo x > a; mkdir -p d/e; echo y > d/e/f; ln -s / root"},
+      {"locked-folder", "mkdir -p sub/inner; touch sub/inner/f; chmod 0 sub"},
+      {"read-only", "touch a; chmod 0500 ."},
+      {"no-rights", "touch a; chmod 0 ."},
+      {"moved-away", "mv \"$PWD\" \"$TMPDIR/moved.$$\""},
+      {"linked-elsewhere",
+       "mv \"$PWD\" \"$TMPDIR/moved.$$\"; ln -s '" + elsewhere.path() + "' \"$PWD\""},
+      {"a-file-instead", "mv \"$PWD\" \"$TMPDIR/moved.$$\"; echo z > \"$PWD\""},
+  };
+  std::vector<std::string> paths;
+  for (const row& each : rows) {
+    const std::string path = programs.file(std::string(each.name) + ".sh");
+    std::ofstream(path) << "#!/bin/sh\n"
+                           "[ -z \"$(ls -A)\" ] || exit 9\n"
+                           "case \"$(pwd -P)\" in \"$TMPDIR\"/cubecases-run-*) ;; *) exit 8 ;; esac\n"
+                        << each.leaves << "\nexec '" CUBECASES_TEST_PROGRAM "' right\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    paths.push_back(path);
+  }
+  paths.push_back(make_judged_program(programs, "p", "lock-out"));
+  run_request request{{"--judge", "-j", "2"}};
+  request.args.insert(request.args.end(), paths.begin(), paths.end());
   request.environment = {{"TMPDIR", temporary.path()}};
   if (::geteuid() == 0) {
     if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as nobody";
@@ -409,12 +440,22 @@ LINUX_TEST(JudgeLimits, RemovesAWorkingDirectoryThatItsOwnerWasLockedOutOf,
       std::filesystem::permissions(dir->path(), std::filesystem::perms::all);
     }
     std::filesystem::permissions(programs.file("p"), std::filesystem::perms::all);
-    std::filesystem::permissions(program, std::filesystem::perms::all);
+    for (const std::string& path : paths) {
+      std::filesystem::permissions(path, std::filesystem::perms::all);
+    }
   }
   const run_result run = testing::run_cubecases(set.path(), request);
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_TRUE(contains(run.out, program + ": AC 1/1")) << run.out;
+  for (const std::string& path : paths) {
+    EXPECT_TRUE(contains(run.out, path + ": AC 3/3")) << run.out;
+  }
   EXPECT_EQ(working_directories(temporary), 0);
+  // The directory a link pointed to is the user's: neither emptied nor
+  // given other rights.
+  EXPECT_EQ(elsewhere.read("keep"), "of the user\n");
+  struct stat status {};
+  ASSERT_EQ(::stat(elsewhere.path().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0755u);
 }
 
 }  // namespace
