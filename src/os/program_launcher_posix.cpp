@@ -589,16 +589,16 @@ struct received_request {
 
 // Takes the next request into `buffer`: 0, or EINVAL when it is malformed;
 // -1 when its thread's socket has ended.
-int receive_request(int socket, std::vector<char>& buffer, received_request& request) {
+int receive_request(int socket, char* buffer, std::size_t buffer_size, received_request& request) {
   const received_message got =
-      receive_message(socket, buffer.data(), buffer.size(), request.descriptors, 3);
+      receive_message(socket, buffer, buffer_size, request.descriptors, 3);
   if (got.size <= 0) return -1;
   const auto size = static_cast<std::size_t>(got.size);
   if (got.descriptors != 3 || got.truncated || size <= sizeof request.header ||
       buffer[size - 1] != '\0') {
     return EINVAL;
   }
-  std::memcpy(&request.header, buffer.data(), sizeof request.header);
+  std::memcpy(&request.header, buffer, sizeof request.header);
   for (std::size_t at = sizeof request.header; at < size; at += std::strlen(&buffer[at]) + 1) {
     if (request.directory == nullptr) {
       request.directory = &buffer[at];
@@ -625,8 +625,6 @@ bool take_signals(int signals) {
 struct supervisor_state {
   int signals = -1;  // a signalfd: children that end, and requests to end
   int discard = -1;  // /dev/null, for the standard error of every run
-  // Where a program's process runs until its exec (16-byte aligned).
-  std::vector<char> program_stack = std::vector<char>(kProgramStartStack);
   process_tree tree;
 };
 
@@ -644,7 +642,6 @@ class supervised_run {
         control_(request.descriptors[2].release()),
         signals_(state.signals),
         discard_(state.discard),
-        stack_top_(state.program_stack.data() + state.program_stack.size()),
         tree_(state.tree) {}
   // Serves the run to its end; false when processes of it were left, stuck
   // in the kernel past kEndingTime, which a next run must not inherit.
@@ -667,7 +664,6 @@ class supervised_run {
   const descriptor control_;
   const int signals_;  // a signalfd: children that end, and requests to end
   const int discard_;  // /dev/null, for the program's standard error
-  char* const stack_top_;  // of the program's stack until its exec
   process_tree& tree_;
   pid_t program_ = -1;
   bool program_reaped_ = false;
@@ -708,13 +704,17 @@ bool supervised_run::start_failed(int step, int error) {
 
 bool supervised_run::start_program() {
   start_failure start;
+  // The program's process runs on this until its exec, while this waits;
+  // never written here, so it costs no memory the program's peak would
+  // count (its process shares these pages until its exec).
+  alignas(16) char start_stack[kProgramStartStack];
   const program_setup setup = {argv_,       directory_,   input_.get(), output_.get(), discard_,
                                header_.cpu, header_.stack, ::getpid(),  &start};
   started_ = clock_type::now();
   // As posix_spawn does: no copy of this process's memory to make and then
   // undo at the exec.  The clone returns once the program has exec'd or
   // failed to.
-  program_ = ::clone(enter_program, stack_top_, CLONE_VM | CLONE_VFORK | SIGCHLD,
+  program_ = ::clone(enter_program, start_stack + sizeof start_stack, CLONE_VM | CLONE_VFORK | SIGCHLD,
                      const_cast<program_setup*>(&setup));
   if (program_ < 0) return start_failed(step_fork, errno);
   // Only the program holds the output now: its end is the output's end.
@@ -890,11 +890,14 @@ bool wait_for_request(int socket, int signals) {
 [[noreturn]] void supervise(int socket) {
   supervisor_state state;
   const int broken = become_supervisor(state);
-  std::vector<char> buffer(sizeof(request_header) + kMaxRequest);
+  // Not cleared: only the pages a request fills are the supervisor's, and
+  // so part of every program's peak (see start_program).
+  const std::size_t buffer_size = sizeof(request_header) + kMaxRequest;
+  const std::unique_ptr<char[]> buffer(new char[buffer_size]);
   for (;;) {
     if (!wait_for_request(socket, state.signals)) ::_exit(0);
     received_request request;
-    const int error = receive_request(socket, buffer, request);
+    const int error = receive_request(socket, buffer.get(), buffer_size, request);
     if (error < 0) ::_exit(0);
     if (error != 0 || broken != 0) {
       report refused;
