@@ -539,12 +539,18 @@ struct program_setup {
   start_failure* failed;
 };
 
-[[noreturn]] void become_program(const program_setup& setup) {
-  int step = step_descriptors;
-  auto fail = [&setup, &step]() {
-    *setup.failed = {true, step, errno};
-    ::_exit(127);
-  };
+// The functions below run in the program's process on the start stack and
+// never return there, so none may mark frames of it as in use (as
+// AddressSanitizer does, and undoes on return): the supervisor's own frames
+// take those bytes again after the exec.
+
+// Notes why the start failed and ends the program's process.
+[[noreturn, gnu::no_sanitize_address]] void fail_start(start_failure* failed, int step) {
+  *failed = {true, step, errno};
+  ::_exit(127);
+}
+
+[[noreturn, gnu::no_sanitize_address]] void become_program(const program_setup& setup) {
   ::setpgid(0, 0);
   // Ended with its supervisor, should that be killed from outside; never
   // run unwatched, should that have happened already.
@@ -554,24 +560,22 @@ struct program_setup {
   // Standard input, output and error, and nothing else.  Every source is 3
   // or more: the supervisor's own 0 to 2 are /dev/null.
   if (::dup2(setup.input, 0) < 0 || ::dup2(setup.output, 1) < 0 || ::dup2(setup.discard, 2) < 0) {
-    fail();
+    fail_start(setup.failed, step_descriptors);
   }
   close_from(3);
-  step = step_directory;
-  if (::chdir(setup.directory) != 0) fail();
-  step = step_limits;
+  if (::chdir(setup.directory) != 0) fail_start(setup.failed, step_directory);
   const struct rlimit no_core = {0, 0};
   if (::setrlimit(RLIMIT_CPU, &setup.cpu) != 0 || ::setrlimit(RLIMIT_STACK, &setup.stack) != 0 ||
       ::setrlimit(RLIMIT_CORE, &no_core) != 0) {
-    fail();
+    fail_start(setup.failed, step_limits);
   }
-  step = step_exec;
   ::execv(setup.argv[0], setup.argv);
-  fail();
-  ::_exit(127);
+  fail_start(setup.failed, step_exec);
 }
 
-int enter_program(void* setup) { become_program(*static_cast<const program_setup*>(setup)); }
+[[gnu::no_sanitize_address]] int enter_program(void* setup) {
+  become_program(*static_cast<const program_setup*>(setup));
+}
 
 // The stack a program's process runs on until its exec: the few calls of
 // become_program, far below this.

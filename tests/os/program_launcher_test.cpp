@@ -36,6 +36,10 @@ extern int handed_down_descriptor;  // os_test_main.cpp
 namespace {
 
 constexpr std::int64_t kMegabyte = std::int64_t{1} << 20;
+// The most the peak of a program touching 1 MB may be: its own pages and
+// the supervisor's, which its process shares until its exec (about 2 MB;
+// 9 MB under AddressSanitizer).
+constexpr std::int64_t kSmallProgramPeak = 16 * kMegabyte;
 const std::string kProgram = CUBECASES_LAUNCHED_PROGRAM;
 
 // A fresh directory, removed with what it holds.
@@ -184,7 +188,7 @@ LINUX_TEST(ProgramLauncher, ThePeakIsTheProgramsOwnWhateverTheCallerHolds,
       run({kProgram, "touch", "1"}, limits_of(10, 20, 256 * kMegabyte)).result;
   EXPECT_TRUE(result.exited && result.exit_code == 0);
   EXPECT_GT(result.peak_memory_bytes, 1 * kMegabyte);
-  EXPECT_LT(result.peak_memory_bytes, 8 * kMegabyte);
+  EXPECT_LT(result.peak_memory_bytes, kSmallProgramPeak);
   EXPECT_EQ(held[held.size() / 2], 1);
 }
 
@@ -417,7 +421,7 @@ LINUX_TEST(ProgramLauncher, ARunsPeakAndCpuAreItsOwnNotThoseOfAnEarlierRunOnTheT
   const launch_result small = run({kProgram, "touch", "1"}, limits).result;
   EXPECT_TRUE(small.exited && small.exit_code == 0);
   EXPECT_FALSE(small.cpu_limit_hit || small.memory_limit_hit);
-  EXPECT_LT(small.peak_memory_bytes, 8 * kMegabyte);
+  EXPECT_LT(small.peak_memory_bytes, kSmallProgramPeak);
   EXPECT_LT(small.cpu_seconds, 0.1);
 }
 
