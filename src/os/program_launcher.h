@@ -6,7 +6,8 @@
 // a supervisor for that thread, which then serves the thread's runs one
 // after another, each without the launcher, until the thread ends.  For
 // each run the supervisor, which adopts every orphan of the run (a child
-// subreaper), forks the program, watches the summed CPU time and resident
+// subreaper), starts the program (sharing its memory until the exec, as
+// posix_spawn does), watches the summed CPU time and resident
 // memory of the program and of all its descendants through /proc, kills the
 // whole tree at a limit, on request or when cubecases goes away, and reaps
 // it to the last process before it reports.  No cgroup is made or needed:
@@ -68,9 +69,9 @@ struct launch_result {
   // The most resident memory the processes of the run held at once, or the
   // most one of them held, whichever is more.  Pages processes of the run
   // share (a fork's, copied on write) are counted once where it matters,
-  // at the limit; below it they may be counted in each.  It includes what
-  // the program held between its fork from the small supervisor and its
-  // exec, as with a shell's fork: about 1 MB.
+  // at the limit; below it they may be counted in each.  It is never less
+  // than what the program's process held before its exec, the small
+  // supervisor's memory, which it shared: about 2 MB.
   std::int64_t peak_memory_bytes = 0;
 };
 
