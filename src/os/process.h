@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,7 +157,7 @@ class working_directory {
   const std::string& path() const { return directory_->path(); }
 
  private:
-  std::unique_ptr<temporary_directory> directory_;
+  temporary_directory* directory_;  // one of those this process keeps
 };
 
 }  // namespace cubecases

@@ -4,8 +4,8 @@
 // process.
 
 #include <functional>
+#include <list>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 #include "interruption.h"
@@ -34,11 +34,13 @@ temporary_directory::~temporary_directory() {
 
 namespace {
 
-// The working directories no run holds now, each emptied by the last run
-// that held it.  Destroyed at exit, when it removes them.
+// The working directories this process keeps: every one made and not
+// removed, and of those the ones no run holds now, each emptied by the
+// last run that held it.  Destroyed at exit, when it removes them all.
 struct kept_directories {
   std::mutex mutex;
-  std::vector<std::unique_ptr<temporary_directory>> free;
+  std::list<temporary_directory> all;
+  std::vector<temporary_directory*> free;
 };
 
 kept_directories& the_kept_directories() {
@@ -50,25 +52,32 @@ kept_directories& the_kept_directories() {
 
 working_directory::working_directory() {
   kept_directories& kept = the_kept_directories();
-  {
-    const std::lock_guard<std::mutex> lock(kept.mutex);
-    if (!kept.free.empty()) {
-      directory_ = std::move(kept.free.back());
-      kept.free.pop_back();
-      return;
-    }
+  const std::lock_guard<std::mutex> lock(kept.mutex);
+  if (!kept.free.empty()) {
+    directory_ = kept.free.back();
+    kept.free.pop_back();
+    return;
   }
-  directory_ = std::make_unique<temporary_directory>();
+  directory_ = &kept.all.emplace_back();
 }
 
 working_directory::~working_directory() {
-  // Else directory_ removes what is there.
-  if (!empty_directory(directory_->path())) return;
+  const bool emptied = empty_directory(directory_->path());
   kept_directories& kept = the_kept_directories();
+  std::list<temporary_directory> removed;  // and with it the directory, last
   const std::lock_guard<std::mutex> lock(kept.mutex);
-  try {
-    kept.free.push_back(std::move(directory_));
-  } catch (...) {  // no memory to keep it: it goes
+  if (emptied) {
+    try {
+      kept.free.push_back(directory_);
+      return;
+    } catch (...) {  // no memory to keep it: it goes
+    }
+  }
+  for (auto at = kept.all.begin(); at != kept.all.end(); ++at) {
+    if (&*at == directory_) {
+      removed.splice(removed.begin(), kept.all, at);
+      break;
+    }
   }
 }
 
