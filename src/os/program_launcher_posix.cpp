@@ -525,8 +525,9 @@ struct start_failure {
 // on a stack of its own in its supervisor's memory (CLONE_VM), while the
 // supervisor waits (CLONE_VFORK): it changes only its own descriptors,
 // limits, signals and working directory, which are its own from the clone,
-// and `failed`; no signal handler of the supervisor can run in it, as the
-// supervisor has none.
+// `failed`, and errno (the supervisor's thread's, which it reads only after
+// calls of its own); no signal handler of the supervisor can run in it, as
+// the supervisor has none.
 struct program_setup {
   char* const* argv;
   const char* directory;
