@@ -261,10 +261,11 @@ void set_signal(int number, void (*handler)(int)) {
   ::sigaction(number, &action, nullptr);
 }
 
-// What a supervisor changes of the signals the launcher left at their
-// defaults (become_launcher, become_supervisor): the one it ignores and the
-// ones it blocks to take them through a signalfd.  An exec puts a caught
-// signal back at its default, never an ignored one.
+// The one signal a supervisor ignores.  Every other it has at its default
+// (the launcher put them all there and ignores SIGCHLD, which the
+// supervisor puts back), but those it blocks to take through a signalfd
+// (become_launcher, become_supervisor).  An exec puts a caught signal back
+// at its default, never an ignored one.
 constexpr int kSignalIgnoredBySupervisor = SIGPIPE;
 
 // Gives a program the signals every process has at start, undoing what its
@@ -710,8 +711,8 @@ bool supervised_run::start_failed(int step, int error) {
 bool supervised_run::start_program() {
   start_failure start;
   // The program's process runs on this until its exec, while this waits;
-  // never written here, so it costs no memory the program's peak would
-  // count (its process shares these pages until its exec).
+  // only the few pages it uses become resident, and so part of the
+  // program's peak (its process shares this memory until its exec).
   alignas(16) char start_stack[kProgramStartStack];
   const program_setup setup = {argv_,       directory_,   input_.get(), output_.get(), discard_,
                                header_.cpu, header_.stack, ::getpid(),  &start};
@@ -719,8 +720,8 @@ bool supervised_run::start_program() {
   // As posix_spawn does: no copy of this process's memory to make and then
   // undo at the exec.  The clone returns once the program has exec'd or
   // failed to.
-  program_ = ::clone(enter_program, start_stack + sizeof start_stack, CLONE_VM | CLONE_VFORK | SIGCHLD,
-                     const_cast<program_setup*>(&setup));
+  program_ = ::clone(enter_program, start_stack + sizeof start_stack,
+                     CLONE_VM | CLONE_VFORK | SIGCHLD, const_cast<program_setup*>(&setup));
   if (program_ < 0) return start_failed(step_fork, errno);
   // Only the program holds the output now: its end is the output's end.
   input_.reset();
@@ -934,7 +935,7 @@ void become_launcher(int socket) {
   close_from(4);
   reset_signals();
   set_signal(SIGCHLD, SIG_IGN);
-  set_signal(kSignalIgnoredBySupervisor, SIG_IGN);
+  set_signal(SIGPIPE, SIG_IGN);
 }
 
 // Forks a supervisor for each request, with the socket the request brings,
