@@ -56,22 +56,32 @@ std::string random_suffix() {
 
 int descriptor(os_file file) { return static_cast<int>(file); }
 
+// Creates the file `name` exclusively, open for writing: one call,
+// close-on-exec, with the mode 0666 less the umask, which open applies
+// itself.  Not while an interruption removes the directory, should it be a
+// temporary one (interruption.h).  The descriptor, or -1 with errno.
+int create_new_file(const std::string& name) {
+  int fd = -1;
+  int error = 0;
+  {
+    const file_creation creating(name);
+    fd = retry_interrupted(
+        [&] { return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    error = errno;
+  }
+  errno = error;  // as the call left it
+  return fd;
+}
+
 class posix_file_system final : public file_system {
  public:
   os_result create_temporary(const std::string& final_name, std::string& temporary_name,
                              os_file& file) override {
-    // One call: exclusive, close-on-exec, and the mode 0666 less the
-    // umask, which open applies itself.  Many collisions in a row mean
-    // something else is wrong.
+    // Many collisions in a row mean something else is wrong.
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       std::string name = final_name + ".tmp." + random_suffix();
-      // Not while an interruption removes the directory, should it be a
-      // temporary one (interruption.h).
-      const file_creation creating(name);
-      const int fd = retry_interrupted([&] {
-        return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      });
+      const int fd = create_new_file(name);
       if (fd >= 0) {
         temporary_name = std::move(name);
         file = fd;
@@ -83,9 +93,7 @@ class posix_file_system final : public file_system {
   }
 
   os_result create_file(const std::string& name, os_file& file) override {
-    const file_creation creating(name);
-    const int fd = retry_interrupted(
-        [&] { return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    const int fd = create_new_file(name);
     if (fd < 0) return from_errno();
     file = fd;
     return {};

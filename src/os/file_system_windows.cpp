@@ -102,6 +102,24 @@ file_kind kind_through_handle(const std::wstring& name) {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
+// Creates the file `name` (`wide`) exclusively (CREATE_NEW), open for
+// writing; the default security of the directory gives the permissions of
+// any new file.  Not while an interruption removes the directory, should it
+// be a temporary one (interruption.h).  INVALID_HANDLE_VALUE, with the last
+// error, when it cannot.
+HANDLE create_new_file(const std::string& name, const std::wstring& wide) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD error = 0;
+  {
+    const file_creation creating(name);
+    handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    error = ::GetLastError();
+  }
+  ::SetLastError(error);  // as the call left it
+  return handle;
+}
+
 class windows_file_system final : public file_system {
  public:
   os_result create_temporary(const std::string& final_name, std::string& temporary_name,
@@ -113,14 +131,7 @@ class windows_file_system final : public file_system {
       const std::string name = final_name + ".tmp." + random_suffix();
       std::wstring wide;
       if (!to_wide(name, wide)) return not_utf8();
-      // Not while an interruption removes the directory, should it be a
-      // temporary one (interruption.h).
-      const file_creation creating(name);
-      // CREATE_NEW: exclusively, failing if the name exists.  The default
-      // security of the directory gives the permissions of any new file.
-      const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+      const HANDLE handle = create_new_file(name, wide);
       if (handle != INVALID_HANDLE_VALUE) {
         temporary_name = name;
         file = file_of(handle);
@@ -135,10 +146,7 @@ class windows_file_system final : public file_system {
   os_result create_file(const std::string& name, os_file& file) override {
     std::wstring wide;
     if (!to_wide(name, wide)) return not_utf8();
-    const file_creation creating(name);
-    const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = create_new_file(name, wide);
     if (handle == INVALID_HANDLE_VALUE) return from_last_error();
     file = file_of(handle);
     return {};
