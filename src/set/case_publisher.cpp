@@ -74,7 +74,6 @@ void remove_quietly(file_system& files, const std::string& name) {
   (void)files.remove(name, removed);
 }
 
-
 // Removes a directory and all it holds, as far as it can: the leftover of
 // a killed run, which --verify reports if it stays.
 void remove_tree_quietly(file_system& files, const std::string& directory) {
@@ -167,7 +166,9 @@ void case_publisher::start() {
   check(files_.visit_directory(kCurrentDirectory, note_name), "list",
         describe_directory(kCurrentDirectory));
   std::vector<std::string> answer_directories = naming_.case_directories();
-  if (answer_directories.empty()) answer_directories.push_back(directory_of(naming_.names_of(1).answer));
+  if (answer_directories.empty()) {
+    answer_directories.push_back(directory_of(naming_.names_of(1).answer));
+  }
   for (const std::string& answer_directory : answer_directories) {
     if (answer_directory == kCurrentDirectory) continue;
     check(files_.visit_directory(answer_directory,
@@ -249,7 +250,9 @@ void case_publisher::stage(int case_number, int n, int m, std::string_view input
   staged.m = m;
   staged.answer = answer;
   batch_.cases.push_back(staged);
-  if (manifest_) batch_.text_bytes += manifest_case_text(entry_of(batch_, batch_.cases.size() - 1)).size();
+  if (manifest_) {
+    batch_.text_bytes += manifest_case_text(entry_of(batch_, batch_.cases.size() - 1)).size();
+  }
   if (!limits_.publish_while_staging) {
     if (is_due_locked(now)) publish_locked(lock);
     if (batch_.cases.size() == 1) wake_.notify_all();  // its wait begins
@@ -386,7 +389,8 @@ void case_publisher::write_staged(const std::string& name, const std::string& fi
 void case_publisher::write_staged_manifest(const staged_batch& batch, std::size_t count) {
   // A manifest that lists no case has a frame of its own.
   const bool lists_cases = listed_bytes_ > 0 || count > 0;
-  const manifest_frame empty_frame = lists_cases ? manifest_frame{} : manifest_frame_of(*manifest_, false);
+  const manifest_frame empty_frame =
+      lists_cases ? manifest_frame{} : manifest_frame_of(*manifest_, false);
   const manifest_frame& frame = lists_cases ? frame_ : empty_frame;
   make_staging_directory(kManifestName);
   const std::string name = staged_name(kManifestName);
@@ -465,7 +469,8 @@ void case_publisher::flush_directories(const std::vector<std::string>& directori
 bool case_publisher::batch_may_close_locked() const {
   if (!manifest_) return static_cast<int>(batch_.cases.size()) >= published_;
   const std::size_t next = frame_.head.size() + listed_bytes_ +
-                           listed_bytes_of(batch_.text_bytes, batch_.cases.size()) + frame_.tail.size();
+                           listed_bytes_of(batch_.text_bytes, batch_.cases.size()) +
+                           frame_.tail.size();
   return manifest_bytes_written_ <= next;
 }
 
@@ -554,7 +559,8 @@ void case_publisher::publish_batch(const staged_batch& batch) {
     if (!split_) {
       // The folders the files went to, and the manifest's.
       std::vector<std::string> flushed = directories_of_cases(naming_, first, last, true);
-      if (manifest_ && std::find(flushed.begin(), flushed.end(), kCurrentDirectory) == flushed.end()) {
+      if (manifest_ &&
+          std::find(flushed.begin(), flushed.end(), kCurrentDirectory) == flushed.end()) {
         flushed.push_back(kCurrentDirectory);
       }
       flush_directories(flushed);
@@ -580,7 +586,8 @@ void case_publisher::publish_batch(const staged_batch& batch) {
   if (shrunk_by) throw failure(shrunk_by->what() + kept_note(published_ + 1, last_staged));
 }
 
-void case_publisher::place_batch(const staged_batch& batch, std::size_t count, std::size_t& placed) {
+void case_publisher::place_batch(const staged_batch& batch, std::size_t count,
+                                 std::size_t& placed) {
   const auto place = [&](const std::string& final_name, int number) {
     check(files_.replace(staged_name(final_name, number), final_name), "create", final_name);
     ++placed;
@@ -591,9 +598,13 @@ void case_publisher::place_batch(const staged_batch& batch, std::size_t count, s
     // Renames in different directories reach the disk in no set order:
     // every input is durable before the first answer appears, and every
     // answer before the manifest lists it.
-    for (int number = first; number <= last; ++number) place(naming_.names_of(number).input, number);
+    for (int number = first; number <= last; ++number) {
+      place(naming_.names_of(number).input, number);
+    }
     flush_directories(directories_of_cases(naming_, first, last, true));
-    for (int number = first; number <= last; ++number) place(naming_.names_of(number).answer, number);
+    for (int number = first; number <= last; ++number) {
+      place(naming_.names_of(number).answer, number);
+    }
     flush_directories(directories_of_cases(naming_, first, last, false));
   } else {
     for (int number = first; number <= last; ++number) {
@@ -639,7 +650,8 @@ void case_publisher::restore_manifest_quietly() {
   }
 }
 
-void case_publisher::remove_staged_cases(const staged_batch& batch, std::size_t from, std::size_t to) {
+void case_publisher::remove_staged_cases(const staged_batch& batch, std::size_t from,
+                                         std::size_t to) {
   for (std::size_t index = from; index < to; ++index) {
     const int number = batch.first + static_cast<int>(index);
     const case_file_names names = naming_.names_of(number);
@@ -666,20 +678,19 @@ void case_publisher::publish_in_background() {
   while (!stopping_) {
     const auto now = std::chrono::steady_clock::now();
     if (!in_flight_ && !failed_ && is_due_locked(now)) {
-      flight_ = std::move(batch_);
+      const staged_batch flight = std::move(batch_);
       batch_ = staged_batch{};
       in_flight_ = true;
       // Unlocked where the next batch may be staged meanwhile.
       if (limits_.publish_while_staging) lock.unlock();
       std::optional<failure> failure_here;
       try {
-        publish_batch(flight_);
+        publish_batch(flight);
       } catch (const failure& error) {
         failure_here = error;
       }
       if (limits_.publish_while_staging) lock.lock();
       if (failure_here) failed_ = failure_here;
-      flight_ = staged_batch{};
       in_flight_ = false;
       landed_.notify_all();
       continue;

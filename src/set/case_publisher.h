@@ -122,8 +122,8 @@ struct batch_limits {
 // so nothing of its cases is left under their names; earlier batches stay
 // as they are.  When the new manifest cannot be written (a full disk), the
 // last case of the batch is dropped, freeing its space, and the rest tried
-// again, then two cases more, four, ... down to one case; the cases so published stay, and the failure
-// says which are kept.  The staging directory is removed when the
+// again, then two cases more, four, ... down to one case; the cases so
+// published stay, and the failure says which are kept.  The staging directory is removed when the
 // publisher is done; start() removes one that a killed run left.
 //
 // Memory: 12 bytes a case staged and not yet published, and a constant:
@@ -223,7 +223,8 @@ class case_publisher {
   void wait_for_flight_locked(std::unique_lock<std::mutex>& lock);
   // The steps of publishing `batch`; touches nothing stage() reads.
   void publish_batch(const staged_batch& batch);
-  std::size_t write_manifest_shrinking(const staged_batch& batch, std::optional<failure>& shrunk_by);
+  std::size_t write_manifest_shrinking(const staged_batch& batch,
+                                       std::optional<failure>& shrunk_by);
   void place_batch(const staged_batch& batch, std::size_t count, std::size_t& placed);
   void undo_batch(const staged_batch& batch, std::size_t count, std::size_t placed,
                   bool manifest_placed);
@@ -264,8 +265,7 @@ class case_publisher {
   std::condition_variable wake_;    // for the publishing thread
   std::condition_variable landed_;  // a batch in flight is done
   staged_batch batch_;              // being gathered
-  staged_batch flight_;             // being published by the thread, unlocked
-  bool in_flight_ = false;
+  bool in_flight_ = false;          // a batch is being published by the thread, unlocked
   std::chrono::steady_clock::time_point deadline_;  // of a non-empty batch
   std::optional<failure> failed_;                   // of a batch published in the background
   bool stopping_ = false;
