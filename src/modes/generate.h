@@ -9,6 +9,7 @@
 
 #include "case_publisher.h"
 #include "case_layout.h"
+#include "case_parameters.h"
 #include "manifest.h"
 #include "file_system.h"
 
@@ -26,11 +27,6 @@ struct generate_settings {
   // cases are named in its groups' folders and the manifest, always
   // written, describes the problem.
   std::optional<manifest> problem;
-};
-
-struct case_parameters {
-  int n = 0;
-  int m = 0;
 };
 
 // Where a run's parameters come from: the number of cases, then n and m

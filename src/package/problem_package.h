@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "case_layout.h"
+#include "case_parameters.h"
 #include "file_system.h"
-#include "generate.h"
 #include "manifest.h"
 #include "problem_plan.h"
 

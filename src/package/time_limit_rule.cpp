@@ -12,7 +12,6 @@
 #include "case_file_reader.h"
 #include "case_publisher.h"
 #include "failure.h"
-#include "judge.h"
 #include "yaml_lines.h"
 
 namespace cubecases {
