@@ -1,83 +1,17 @@
 // --judge: running solutions on a test set under limits, with a verdict
-// for each case and each program.
+// for each case and each program.  The judging itself is the judge layer's
+// (src/judge/); this is the mode: what it judges, in what order, and what
+// it prints.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "case_layout.h"
 #include "file_system.h"
-#include "process.h"
+#include "judge_settings.h"
 
 namespace cubecases {
-
-// The verdicts of a run, from best to worst as the expectations of the
-// folder names see them (AC is right; each other is its own failure).
-enum class verdict { accepted, wrong_answer, time_limit_exceeded, memory_limit_exceeded,
-                     run_time_error };
-
-// "AC", "WA", "TLE", "MLE", "RE".
-const char* verdict_name(verdict result);
-
-// The limits of a judging run: the CPU time and peak memory a program may
-// use on one case.  The wall clock allows twice the CPU time and 1 s more.
-struct judge_limits {
-  double time_limit_seconds = 2;
-  int memory_limit_mb = 1024;
-};
-
-// One run of a program on a case.
-struct judged_run {
-  verdict result = verdict::accepted;
-  std::string detail;  // why, for every verdict but AC ("expected 12, got \"13\"")
-  double cpu_seconds = 0;
-  double wall_seconds = 0;
-  std::int64_t peak_memory_bytes = 0;
-  std::string output;  // the start of what the program wrote (4 KB at most)
-  // Judged at a time limit below the one it ran under (its TLE margin, as
-  // when a problem's limit was found from its accepted programs): whether
-  // it went past that margin too.
-  bool past_margin = false;
-};
-
-// Runs `program` on the case input file `input_file` and judges it
-// against the answer `expected`, as judge_outcome does.  Throws `failure`
-// when the program cannot be started.
-judged_run run_and_judge(const std::string& program, const std::string& input_file,
-                         const std::string& expected, const judge_limits& limits);
-
-struct judge_settings {
-  judge_limits limits;
-  int jobs = 1;  // cases run at once
-  // The layout of a set without a manifest (dot when not given); a set
-  // with a manifest is in its layout, and another one here is an error.
-  std::optional<set_layout> layout;
-  std::optional<std::string> report;  // the JSON report's file name
-  std::optional<std::string> html;    // the page's file name (judge_page.h)
-  std::string version;                // cubecases' own, for the page
-  bool show_progress = false;         // a progress line on `progress`
-  // Stop each program at its first case that is not AC, as Kattis' checker
-  // does; its expectation is judged on the cases it ran.
-  bool first_failure = false;
-  // Whether limits.time_limit_seconds was given (--time-limit).  When it
-  // was not, a problem's time limit is its plan's, or else the one its
-  // accepted programs give (see judge_current_directory); a set without
-  // groups is judged at limits.time_limit_seconds all the same.
-  bool time_limit_given = false;
-  // Whether limits.memory_limit_mb was given (--memory-limit): otherwise a
-  // problem's plan gives it.
-  bool memory_limit_given = false;
-  // Record the time limit found from the accepted programs in the
-  // package: problem.yaml (kattis) or task.yaml (cms).
-  bool write_time_limit = false;
-};
-
-// The CPU time the accepted programs of a problem run under while its time
-// limit is being found from them.
-inline constexpr double kCalibrationSeconds = 60;
 
 // --judge: runs each program on every case of the set in the current
 // directory, in case order (settings.jobs cases at once, each in an empty
@@ -131,54 +65,5 @@ inline constexpr double kCalibrationSeconds = 60;
 bool judge_current_directory(const std::vector<std::string>& programs,
                              const judge_settings& settings, file_system& files, std::FILE* out,
                              std::FILE* progress);
-
-// A number of seconds or megabytes for a message: "2", "0.5", "1.25".
-std::string short_number(double value);
-
-// For tests: the steps of judge_current_directory that the tests check on
-// their own.  The program itself reaches them only through
-// judge_current_directory and run_and_judge.
-
-// The verdict of a run that ended as `outcome` when the answer is
-// `expected` (its decimal text): TLE when the CPU or the wall limit was
-// met, else MLE when the memory limit was, else RE when it did not exit
-// with status 0, else WA when the output is not exactly one token equal to
-// `expected` with any white space around it (more than 64 MB is WA), else
-// AC.  Complexity: O(output size).
-judged_run judge_outcome(const process_outcome& outcome, const std::string& expected,
-                         const judge_limits& limits);
-
-// The verdict a program is expected to get on some case, from the folders
-// of its path: the last of "accepted", "wrong_answer",
-// "time_limit_exceeded", "memory_limit_exceeded", "run_time_error" among
-// its directories ('/' or '\\' between them); AC when there is none.
-verdict expected_verdict_of(const std::string& program);
-
-// Whether the verdicts of a program's cases (in case order; `numbers`
-// their case numbers, as many) meet what `expected` says: AC on every case
-// for AC; otherwise the expected verdict on one case at least and nothing
-// but it or AC on the others.  MLE counts as RE where RE is expected, as
-// Kattis files memory hogs under run_time_error.  When they do not, `why`
-// says so ("expected TLE on a case and AC elsewhere, got WA on case 3").
-// Complexity: O(cases).
-bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
-                       const std::vector<int>& numbers, std::string& why);
-
-// The same with the cases named by `names` ("got WA on data/secret/03.in").
-bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
-                       const std::vector<std::string>& names, std::string& why);
-
-// The verdict of a run that ended as `outcome` under `limits` and is
-// judged at the lower time limit `time_limit`, limits' being its TLE
-// margin: as judge_outcome, but TLE for any run that used more CPU time
-// than `time_limit`; past_margin when it was stopped at the margin, by
-// the CPU or the wall clock.  Complexity: O(output size).
-judged_run judge_outcome_at(const process_outcome& outcome, const std::string& expected,
-                            const judge_limits& limits, double time_limit);
-
-// `text` with every byte that is not part of valid UTF-8 replaced by
-// U+FFFD, so that any program path can go into the JSON report.
-// Complexity: O(text size).
-std::string valid_utf8(const std::string& text);
 
 }  // namespace cubecases

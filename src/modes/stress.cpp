@@ -7,8 +7,10 @@
 #include <utility>
 
 #include "case_publisher.h"
+#include "case_run.h"
 #include "closed_flip_count.h"
 #include "cube_draw.h"
+#include "judge_numbers.h"
 #include "process.h"
 #include "report_line.h"
 #include "token_reader.h"

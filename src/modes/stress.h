@@ -12,7 +12,7 @@
 
 #include "cube.h"
 #include "failure.h"
-#include "judge.h"
+#include "verdict.h"
 #include "file_system.h"
 
 namespace cubecases {

@@ -1,14 +1,11 @@
-// Judging a problem: the scores of groups, the expectations of folders and
-// expected scores, the time limit from the accepted programs, and writing
-// it into the package.
+// Judging a problem: the time limit from the accepted programs, and
+// writing it into the package.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +13,6 @@
 #include "failure.h"
 #include "judge.h"
 #include "manifest.h"
-#include "problem_score.h"
 #include "scratch_dir.h"
 #include "test_platform.h"
 #include "time_limit_rule.h"
@@ -27,192 +23,12 @@ namespace {
 using testing::inside;
 using testing::scratch_dir;
 
-const verdict ac = verdict::accepted;
-const verdict wa = verdict::wrong_answer;
-const verdict tle = verdict::time_limit_exceeded;
-
 case_group group_of(const char* name, int points, int cases) {
   case_group group;
   group.name = name;
   group.points = points;
   group.case_count = cases;
   return group;
-}
-
-// Two samples, then "small" (2 cases, 30 points) and "full" (3 cases, 70).
-const std::vector<case_group> kGroups = {group_of("sample", 0, 2), group_of("small", 30, 2),
-                                         group_of("full", 70, 3)};
-
-TEST(ScoreOnGroups, GivesAGroupItsPointsOnlyWhenEveryCaseOfItIsAccepted) {
-  struct row {
-    const char* name;
-    std::vector<verdict> cases;
-    int score;
-    std::vector<verdict> groups;
-    std::vector<std::optional<std::size_t>> first_failed;
-  };
-  const std::optional<std::size_t> none;
-  const row rows[] = {
-      {"all AC", {ac, ac, ac, ac, ac, ac, ac}, 100, {ac, ac, ac}, {none, none, none}},
-      {"wrong only on full", {ac, ac, ac, ac, ac, wa, ac}, 30, {ac, ac, wa}, {none, none, 5}},
-      // The samples score nothing, so failing one costs no points.
-      {"wrong on a sample only", {ac, wa, ac, ac, ac, ac, ac}, 100, {wa, ac, ac}, {1, none, none}},
-      {"first failure per group", {ac, ac, tle, wa, wa, ac, tle}, 0, {ac, tle, wa},
-       {none, 2, 4}},
-      // Stopped in full: its cases not run score nothing.
-      {"stopped early", {ac, ac, ac, ac, ac}, 30, {ac, ac, ac}, {none, none, none}},
-  };
-  for (const row& each : rows) {
-    SCOPED_TRACE(each.name);
-    const problem_score scored = score_on_groups(kGroups, each.cases);
-    EXPECT_EQ(scored.score, each.score);
-    EXPECT_EQ(scored.max_score, 100);
-    ASSERT_EQ(scored.groups.size(), 3u);
-    for (std::size_t at = 0; at < 3; ++at) {
-      EXPECT_EQ(scored.groups[at].result, each.groups[at]) << at;
-      EXPECT_EQ(scored.groups[at].first_failed, each.first_failed[at]) << at;
-    }
-  }
-  EXPECT_FALSE(score_on_groups(kGroups, {ac, ac, ac, ac, ac}).groups[2].complete);
-}
-
-TEST(CheckGroups, RefusesAnEmptyGroupAndGroupsThatDoNotHoldTheSet) {
-  EXPECT_NO_THROW(check_groups(kGroups, 7));
-  // An empty group would score its points without a case to pass.
-  const std::vector<case_group> empty = {group_of("sample", 0, 1), group_of("small", 30, 0)};
-  EXPECT_THROW(check_groups(empty, 1), failure);
-  EXPECT_THROW(check_groups(kGroups, 6), failure);
-  EXPECT_THROW(check_groups(kGroups, 8), failure);
-}
-
-TEST(ExpectationOfFolders, AddsPartiallyAcceptedToTheVerdictFolders) {
-  struct row {
-    const char* path;
-    verdict expected;
-    bool partial;
-  };
-  const row rows[] = {
-      {"sol", ac, false},
-      {"submissions/accepted/sol.py", ac, false},
-      {"submissions/partially_accepted/sol", ac, true},
-      {"partially_accepted/wrong_answer/sol", wa, false},
-      {"wrong_answer/partially_accepted/sol", ac, true},
-      {"C:\\p\\partially_accepted\\sol.exe", ac, true},
-      {"time_limit_exceeded/sol", tle, false},
-      {"submissions/partially_accepted", ac, false},  // the program's own name
-  };
-  for (const row& each : rows) {
-    const program_expectation got = expectation_of_folders(each.path);
-    EXPECT_EQ(got.expected, each.expected) << each.path;
-    EXPECT_EQ(got.partial, each.partial) << each.path;
-  }
-}
-
-TEST(MeetsProblemExpectation, JudgesTheScoreOfPartialAndExpectedScores) {
-  const std::vector<verdict> all_ac = {ac, ac, ac, ac, ac, ac, ac};
-  const std::vector<verdict> wrong_on_full = {ac, ac, ac, ac, ac, wa, ac};
-  const std::vector<verdict> wrong_on_sample = {wa, ac, ac, ac, ac, ac, ac};
-  const std::vector<verdict> wrong_on_small = {ac, ac, wa, ac, ac, ac, ac};
-  const std::vector<verdict> all_wrong = {wa, wa, wa, wa, wa, wa, wa};
-  program_expectation accepted;
-  program_expectation partial;
-  partial.partial = true;
-  program_expectation wrong;
-  wrong.expected = wa;
-  auto scoring = [](program_expectation expected, int score) {
-    expected.score = score;
-    return expected;
-  };
-  struct row {
-    const char* name;
-    program_expectation expected;
-    const std::vector<verdict>& cases;
-    const char* why;  // empty when met
-  };
-  const row rows[] = {
-      {"accepted, all AC", accepted, all_ac, ""},
-      {"accepted, wrong on full", accepted, wrong_on_full,
-       "expected AC on every case, got WA on data/secret/full/02.in"},
-      {"accepted, wrong on a sample", accepted, wrong_on_sample,
-       "expected AC on every case, got WA on data/sample/01.in"},
-      {"partial, 30", partial, wrong_on_full, ""},
-      {"partial, full score", partial, all_ac,
-       "expected a score above 0 and below 100, got 100/100"},
-      {"partial, full score but for a sample", partial, wrong_on_sample,
-       "expected a score above 0 and below 100, got 100/100"},
-      {"partial, 0", partial, all_wrong, "expected a score above 0 and below 100, got 0/100"},
-      {"partial expecting 70", scoring(partial, 70), wrong_on_small, ""},
-      {"partial expecting 70, got 30", scoring(partial, 70), wrong_on_full,
-       "expected score 70, got 30/100"},
-      // In accepted/ an expected score is all that is asked.
-      {"accepted expecting 30", scoring(accepted, 30), wrong_on_full, ""},
-      {"accepted expecting 100, wrong on a sample", scoring(accepted, 100), wrong_on_sample, ""},
-      // Elsewhere it comes on top of the folder's verdict.
-      {"wrong expecting 30", scoring(wrong, 30), wrong_on_full, ""},
-      {"wrong expecting 30, got 0", scoring(wrong, 30), all_wrong, "expected score 30, got 0/100"},
-      {"wrong expecting 100, all AC", scoring(wrong, 100), all_ac,
-       "expected WA on a case, got AC on every case"},
-  };
-  const std::vector<std::string> names = {"data/sample/01.in",      "data/sample/02.in",
-                                          "data/secret/small/01.in", "data/secret/small/02.in",
-                                          "data/secret/full/01.in",  "data/secret/full/02.in",
-                                          "data/secret/full/03.in"};
-  for (const row& each : rows) {
-    SCOPED_TRACE(each.name);
-    std::string why;
-    const bool met = meets_problem_expectation(each.expected, score_on_groups(kGroups, each.cases),
-                                               each.cases, names, why);
-    EXPECT_EQ(met, std::string(each.why).empty());
-    EXPECT_EQ(why, each.why);
-  }
-  // Without points there is nothing to be partly right in.
-  const std::vector<case_group> pass_fail = {group_of("sample", 0, 1), group_of("secret", 0, 1)};
-  std::string why;
-  EXPECT_FALSE(meets_problem_expectation(partial, score_on_groups(pass_fail, {ac, wa}), {ac, wa},
-                                         {"a", "b"}, why));
-  EXPECT_EQ(why, "partially_accepted needs a problem whose groups score points");
-}
-
-TEST(ExpectedScore, IsTheNumberAfterTheMarkerOrTheWholeFileBesideABinary) {
-  struct row {
-    const char* text;
-    bool bare;
-    std::optional<int> expected;
-  };
-  const row rows[] = {
-      {"#!/bin/sh\n# @EXPECTED_SCORE: 30\nexec sol\n", false, 30},
-      {"// @EXPECTED_SCORE@: 45\n", false, 45},  // as Kattis' problem format writes it
-      {"/* @EXPECTED_SCORE:\t0 */", false, 0},
-      {"@EXPECTED_SCORE: 7\n@EXPECTED_SCORE: 9\n", false, 7},
-      {"int main() {}\n", false, std::nullopt},
-      {" 70\n", true, 70},
-      {" 70\n", false, std::nullopt},
-      {"@EXPECTED_SCORE: 20\n", true, 20},
-      {"seventy\n", true, std::nullopt},
-  };
-  for (const row& each : rows) {
-    EXPECT_EQ(expected_score_in(each.text, each.bare, "sol"), each.expected) << each.text;
-  }
-  for (const char* malformed : {"@EXPECTED_SCORE: thirty", "@EXPECTED_SCORE: 30.5",
-                                "@EXPECTED_SCORE 30", "@EXPECTED_SCORE: -5",
-                                "@EXPECTED_SCORE: 99999999999"}) {
-    EXPECT_THROW(expected_score_in(malformed, false, "sol"), failure) << malformed;
-  }
-}
-
-TEST(ExpectedScore, ReadsTheFileBesideTheProgramFirstAndOnlyTheProgramsStart) {
-  scratch_dir dir;
-  dir.write("script.sh", "#!/bin/sh\n# @EXPECTED_SCORE: 30\n");
-  dir.write("binary", std::string("\x7f" "ELF\0\0", 6) + "@EXPECTED_SCORE: 10\n");
-  dir.write("binary.expected", "70\n");
-  dir.write("late.sh", "#!/bin/sh\n" + std::string(64 << 10, '#') + "@EXPECTED_SCORE: 30\n");
-  dir.write("plain", "#!/bin/sh\n");
-  const inside here(dir.path());
-  file_system& files = system_file_system();
-  EXPECT_EQ(expected_score_of(files, "script.sh"), 30);
-  EXPECT_EQ(expected_score_of(files, "binary"), 70);
-  EXPECT_EQ(expected_score_of(files, "late.sh"), std::nullopt);
-  EXPECT_EQ(expected_score_of(files, "plain"), std::nullopt);
 }
 
 TEST(TimeLimitRule, FindsTheLimitFromTheSlowestAcceptedCaseByEachFormat) {

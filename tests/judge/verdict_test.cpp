@@ -1,6 +1,7 @@
-// The verdicts of --judge and the expectations of folder names.
+// The verdict of a finished run: the limits it met, the way it ended, and
+// its output against the answer.
 
-#include "judge.h"
+#include "verdict.h"
 
 #include <gtest/gtest.h>
 
@@ -146,71 +147,6 @@ TEST(JudgeOutcomeAt, IsTleOverTheLowerLimitAndTellsWhetherItPassedTheMargin) {
       EXPECT_EQ(run.detail, each.detail);
     }
   }
-}
-
-TEST(ExpectedVerdict, IsTheLastVerdictFolderOfThePath) {
-  const std::pair<const char*, verdict> rows[] = {
-      {"sol", verdict::accepted},
-      {"submissions/accepted/sol", verdict::accepted},
-      {"submissions/wrong_answer/sol", verdict::wrong_answer},
-      {"/abs/time_limit_exceeded/sol.py", verdict::time_limit_exceeded},
-      {"memory_limit_exceeded/x", verdict::memory_limit_exceeded},
-      {"C:\\set\\run_time_error\\sol.exe", verdict::run_time_error},
-      {"wrong_answer/accepted/sol", verdict::accepted},
-      {"accepted/wrong_answer/sol", verdict::wrong_answer},
-      // The program's own name is not a folder; a folder only like one counts not.
-      {"submissions/wrong_answer", verdict::accepted},
-      {"wrong_answers/sol", verdict::accepted},
-  };
-  for (const auto& [path, expected] : rows) {
-    EXPECT_EQ(expected_verdict_of(path), expected) << path;
-  }
-}
-
-TEST(MeetsExpectation, NeedsTheVerdictOnACaseAndNothingElseButAC) {
-  const verdict ac = verdict::accepted;
-  const verdict wa = verdict::wrong_answer;
-  const verdict tle = verdict::time_limit_exceeded;
-  const verdict mle = verdict::memory_limit_exceeded;
-  const verdict re = verdict::run_time_error;
-  struct row {
-    verdict expected;
-    std::vector<verdict> cases;
-    const char* why;  // empty when met
-  };
-  const row rows[] = {
-      {ac, {ac, ac}, ""},
-      {ac, {ac, wa}, "expected AC on every case, got WA on case 12"},
-      {wa, {ac, wa}, ""},
-      {wa, {wa, wa}, ""},
-      {wa, {ac, ac}, "expected WA on a case, got AC on every case"},
-      {wa, {tle, wa}, "expected WA on a case and AC elsewhere, got TLE on case 11"},
-      {tle, {ac, tle}, ""},
-      // Kattis files memory hogs under run_time_error; MLE keeps its own.
-      {re, {ac, mle}, ""},
-      {re, {mle, re}, ""},
-      {mle, {ac, re}, "expected MLE on a case and AC elsewhere, got RE on case 12"},
-      {mle, {mle, ac}, ""},
-  };
-  for (const row& each : rows) {
-    std::string why;
-    const bool met = meets_expectation(each.expected, each.cases, {11, 12}, why);
-    EXPECT_EQ(met, std::string(each.why).empty()) << each.why;
-    EXPECT_EQ(why, each.why);
-  }
-}
-
-TEST(ValidUtf8, ReplacesEachByteThatIsNotPartOfASequence) {
-  const std::pair<std::string, std::string> rows[] = {
-      {"sub/sol", "sub/sol"},
-      {"caf\xc3\xa9/\xe2\x82\xac/\xf0\x9f\x98\x80", "caf\xc3\xa9/\xe2\x82\xac/\xf0\x9f\x98\x80"},
-      {"a\xff" "b", "a\xef\xbf\xbd" "b"},
-      {"\xc3", "\xef\xbf\xbd"},                          // cut short
-      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},          // overlong '/'
-      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
-      {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // past U+10FFFF
-  };
-  for (const auto& [given, expected] : rows) EXPECT_EQ(valid_utf8(given), expected) << given;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "catching_cases.h"
-#include "judge.h"
+#include "verdict.h"
 
 namespace cubecases {
 
@@ -48,7 +48,7 @@ struct page_group {
   int points = 0;
 };
 
-// Everything the page shows.  Its texts are valid UTF-8 (valid_utf8).
+// Everything the page shows.  Its texts are valid UTF-8 (valid_utf8.h).
 struct judge_page {
   std::string title;    // the problem's title and name, or the set's folder
   std::string layout;   // "kattis"

@@ -1,48 +1,38 @@
-// What a program scores on a problem's groups, and what it is expected to
-// score: from the folders of its path (accepted/, partially_accepted/,
-// wrong_answer/, ...) and an expected score it carries.
+// What a program is expected to get on a set: from the folders of its path
+// (accepted/, partially_accepted/, wrong_answer/, ...) and, on a problem,
+// an expected score it carries; and whether its verdicts meet that.
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "file_system.h"
-#include "judge.h"
-#include "manifest.h"
+#include "problem_score.h"
+#include "verdict.h"
 
 namespace cubecases {
 
-// Throws `failure` unless `groups` hold `case_count` cases between them,
-// each at least one ("cubecases.json: group \"small\" holds no case").
-void check_groups(const std::vector<case_group>& groups, std::size_t case_count);
+// The verdict a program is expected to get on some case, from the folders
+// of its path: the last of "accepted", "wrong_answer",
+// "time_limit_exceeded", "memory_limit_exceeded", "run_time_error" among
+// its directories ('/' or '\\' between them); AC when there is none.
+verdict expected_verdict_of(const std::string& program);
 
-// What one program got on one group.
-struct group_result {
-  verdict result = verdict::accepted;  // that of its first case not AC; AC when none
-  bool complete = false;               // every case of it was run
-  int accepted = 0;                    // its cases run that are AC
-  int points = 0;                      // its points when complete and all AC, else 0
-  // The index (in the set's cases) of its first case not AC, when it has one.
-  std::optional<std::size_t> first_failed;
-};
+// Whether the verdicts of a program's cases (in case order; `numbers`
+// their case numbers, as many) meet what `expected` says: AC on every case
+// for AC; otherwise the expected verdict on one case at least and nothing
+// but it or AC on the others.  MLE counts as RE where RE is expected, as
+// Kattis files memory hogs under run_time_error.  When they do not, `why`
+// says so ("expected TLE on a case and AC elsewhere, got WA on case 3").
+// Complexity: O(cases).
+bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
+                       const std::vector<int>& numbers, std::string& why);
 
-// What one program scored on a problem.
-struct problem_score {
-  std::vector<group_result> groups;  // as the problem's groups
-  int score = 0;                     // the points of its groups
-  int max_score = 0;                 // the points of every group
-};
-
-// Scores `verdicts`, a program's verdicts in case order, on `groups`, which
-// check_groups has accepted.  There may be fewer verdicts than cases (a
-// program stopped at its first failure): a group not run whole scores
-// nothing.  The samples, like any group of 0 points, score nothing.
-// Complexity: O(cases + groups).
-problem_score score_on_groups(const std::vector<case_group>& groups,
-                              const std::vector<verdict>& verdicts);
+// The same with the cases named by `names` ("got WA on data/secret/03.in").
+bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
+                       const std::vector<std::string>& names, std::string& why);
 
 // What a program is expected to get on a problem.
 struct program_expectation {
@@ -52,6 +42,10 @@ struct program_expectation {
   bool partial = false;  // partially_accepted/: a score above 0 and below the most
   std::optional<int> score;  // the score it says it gets, when it says one
 };
+
+// Whether a program is expected to be accepted in full: one of those a
+// problem's time limit is found from.
+bool expected_accepted(const program_expectation& expected);
 
 // The directories of `path`, in order ('/' or '\\' between them); the last
 // part, the program's own name, is not one.

@@ -1,5 +1,6 @@
-#include "problem_score.h"
+#include "program_expectation.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "case_file_reader.h"
@@ -47,43 +48,8 @@ std::optional<int> bare_number(std::string_view text) {
 
 }  // namespace
 
-void check_groups(const std::vector<case_group>& groups, std::size_t case_count) {
-  std::size_t held = 0;
-  for (const case_group& group : groups) {
-    if (group.case_count < 1) {
-      throw failure(std::string(kManifestName) + ": group \"" + group.name + "\" holds no case");
-    }
-    held += static_cast<std::size_t>(group.case_count);
-  }
-  if (held != case_count) {
-    throw failure(std::string(kManifestName) + ": the groups hold " + std::to_string(held) +
-                  " cases, the set " + std::to_string(case_count));
-  }
-}
-
-problem_score score_on_groups(const std::vector<case_group>& groups,
-                              const std::vector<verdict>& verdicts) {
-  problem_score scored;
-  std::size_t begin = 0;
-  for (const case_group& group : groups) {
-    const std::size_t end = begin + static_cast<std::size_t>(group.case_count);
-    group_result result;
-    result.complete = verdicts.size() >= end;
-    for (std::size_t at = begin; at < end && at < verdicts.size(); ++at) {
-      if (verdicts[at] == verdict::accepted) {
-        ++result.accepted;
-      } else if (!result.first_failed) {
-        result.first_failed = at;
-        result.result = verdicts[at];
-      }
-    }
-    if (result.complete && !result.first_failed) result.points = group.points;
-    scored.score += result.points;
-    scored.max_score += group.points;
-    scored.groups.push_back(result);
-    begin = end;
-  }
-  return scored;
+bool expected_accepted(const program_expectation& expected) {
+  return expected.expected == verdict::accepted && !expected.partial;
 }
 
 std::optional<verdict> verdict_of_folder(std::string_view folder) {
@@ -191,6 +157,49 @@ bool meets_problem_expectation(const program_expectation& expected, const proble
     return true;
   }
   return meets_expectation(expected.expected, cases, names, why);
+}
+
+verdict expected_verdict_of(const std::string& program) {
+  verdict expected = verdict::accepted;
+  for (const std::string_view folder : folders_of(program)) {
+    if (const std::optional<verdict> named = verdict_of_folder(folder)) expected = *named;
+  }
+  return expected;
+}
+
+bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
+                       const std::vector<int>& numbers, std::string& why) {
+  std::vector<std::string> names;
+  for (const int number : numbers) names.push_back("case " + std::to_string(number));
+  return meets_expectation(expected, cases, names, why);
+}
+
+bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
+                       const std::vector<std::string>& names, std::string& why) {
+  why.clear();
+  const char* name = verdict_name(expected);
+  bool seen = false;
+  for (std::size_t at = 0; at < cases.size(); ++at) {
+    const verdict got = cases[at];
+    if (got == verdict::accepted) continue;
+    // Kattis has no MLE verdict: a program that runs out of memory is
+    // filed under run_time_error.
+    if (got == expected ||
+        (expected == verdict::run_time_error && got == verdict::memory_limit_exceeded)) {
+      seen = true;
+      continue;
+    }
+    why = expected == verdict::accepted
+              ? std::string("expected AC on every case, got ")
+              : std::string("expected ") + name + " on a case and AC elsewhere, got ";
+    why += std::string(verdict_name(got)) + " on " + names[at];
+    return false;
+  }
+  if (expected != verdict::accepted && !seen) {
+    why = std::string("expected ") + name + " on a case, got AC on every case";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace cubecases

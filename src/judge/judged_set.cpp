@@ -1,0 +1,101 @@
+#include "judged_set.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "case_file_reader.h"
+#include "case_set.h"
+#include "exact_token_checker.h"
+#include "failure.h"
+
+namespace cubecases {
+namespace {
+
+// Enough to hold any answer line, with room to see more after it.
+constexpr std::size_t kAnswerFileBytes = 256;
+
+// Whether `token` is a number as cubecases writes answers: decimal digits,
+// with no leading zero.
+bool is_plain_decimal(std::string_view token) {
+  return !token.empty() &&
+         std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         (token.size() == 1 || token[0] != '0');
+}
+
+// The answer an answer file holds: its one token, the white space around it
+// dropped.  Throws `failure` ("case 3: 03.ans: holds no answer") when it
+// holds no token, more than one, or one that is not a decimal number
+// without leading zeros, or when it is longer than any answer line.
+std::string answer_in_file(file_system& files, int number, const std::string& name) {
+  const std::string where = "case " + std::to_string(number) + ": " + name + ": ";
+  std::string reason;
+  const std::string bytes = read_file_start(files, name, kAnswerFileBytes, reason);
+  if (!reason.empty()) throw failure(where + reason);
+  const first_token found = split_first_token(bytes);
+  if (!is_plain_decimal(found.token) || !found.rest.empty() ||
+      bytes.size() == kAnswerFileBytes) {
+    throw failure(where + "holds no answer (one decimal number)");
+  }
+  return std::string(found.token);
+}
+
+// The message of a case of the manifest that is not on disk.
+failure listed_case_missing(const case_set& set, int number) {
+  return failure("case " + std::to_string(number) + ": " + set.naming.names_of(number).input +
+                 " is missing, listed in " + kManifestName);
+}
+
+}  // namespace
+
+judged_set set_to_judge(file_system& files, std::optional<set_layout> layout) {
+  const std::optional<manifest_listing> described = read_set_manifest(files, layout);
+  const case_set set = find_case_set(files, layout.value_or(set_layout::dot),
+                                     described ? &described->header : nullptr);
+  // A manifest's set is the cases it lists, no other: a run that failed or
+  // was interrupted lists fewer than it was asked for, and files an earlier
+  // run left at the numbers after them are not of this set.
+  const int listed = described ? static_cast<int>(described->cases.size()) : 0;
+  judged_set judged{set.naming,
+                    {},
+                    set.groups,
+                    described ? described->header.time_limit_seconds : 0,
+                    described ? described->header.memory_limit_mb : 0,
+                    described ? described->header.problem : "",
+                    described ? described->header.title : ""};
+  int next = 1;
+  for (const case_presence& found : set.cases) {
+    if (described && found.number > listed) break;
+    const case_file_names names = set.naming.names_of(found.number);
+    if (described && found.number > next) throw listed_case_missing(set, next);
+    if (!found.input) {
+      throw failure("case " + std::to_string(found.number) + ": " + names.input + " is missing");
+    }
+    if (!found.answer) {
+      throw failure("case " + std::to_string(found.number) + ": " + names.answer + " is missing");
+    }
+    judged.cases.push_back(
+        {found.number, names.input, answer_in_file(files, found.number, names.answer)});
+    next = found.number + 1;
+  }
+  if (described && next <= listed) throw listed_case_missing(set, next);
+  if (judged.cases.empty()) {
+    throw failure("no cases to run: " + set.naming.names_of(1).input + " is missing");
+  }
+  return judged;
+}
+
+std::string case_label(const judged_set& set, std::size_t at) {
+  if (set.groups.empty()) return "case " + std::to_string(set.cases[at].number);
+  return set.cases[at].input;
+}
+
+std::vector<std::size_t> group_of_cases(const judged_set& set) {
+  std::vector<std::size_t> group_of;
+  for (std::size_t group = 0; group < set.groups.size(); ++group) {
+    group_of.insert(group_of.end(), static_cast<std::size_t>(set.groups[group].case_count),
+                    group);
+  }
+  return group_of;
+}
+
+}  // namespace cubecases

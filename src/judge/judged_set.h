@@ -1,0 +1,54 @@
+// The set a judging run runs on: its names, its cases with their answers,
+// and a problem's groups and the limits its plan gives.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "case_layout.h"
+#include "file_system.h"
+#include "manifest.h"
+
+namespace cubecases {
+
+// A case to run: its number, its input file and its answer's text.
+struct judge_case {
+  int number = 0;
+  std::string input;
+  std::string expected;
+};
+
+struct judged_set {
+  case_naming naming{set_layout::dot, 1};
+  std::vector<judge_case> cases;  // in case order
+  // A problem's groups, in case order (empty for a plain set), and the
+  // time limit its plan gives (0 for none).
+  std::vector<case_group> groups;
+  double plan_time_limit = 0;
+  int plan_memory_limit = 0;  // MB, 0 for none
+  std::string problem;  // a problem's short name and title, from its plan
+  std::string title;
+};
+
+// The set in the current directory: its names, and its cases in case
+// order with the answers their answer files hold; in `layout` when it has
+// no manifest (dot when not given).  A manifest's set is the cases it
+// lists.  Throws `failure` when it holds no case, a case misses its input
+// or answer file ("case 3: 3.ans is missing"), a case the manifest lists
+// is missing, an answer file holds anything but one decimal number
+// without leading zeros ("case 3: 03.ans: holds no answer (one decimal
+// number)"), or the manifest cannot be read or is in another layout than
+// `layout`.  Complexity: O(cases).
+judged_set set_to_judge(file_system& files, std::optional<set_layout> layout);
+
+// How the case at `at` is named in messages: by its number in a plain set
+// ("case 3"), by its input file in a problem's ("data/secret/full/03.in").
+std::string case_label(const judged_set& set, std::size_t at);
+
+// The index of the group of each case of the problem `set`; empty for a
+// plain set.
+std::vector<std::size_t> group_of_cases(const judged_set& set);
+
+}  // namespace cubecases

@@ -1,0 +1,219 @@
+// What a program is expected to get, from the folders of its path and the
+// score it carries, and whether its verdicts meet that.
+
+#include "program_expectation.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "failure.h"
+#include "manifest.h"
+#include "scratch_dir.h"
+
+namespace cubecases {
+namespace {
+
+using testing::inside;
+using testing::scratch_dir;
+
+const verdict ac = verdict::accepted;
+const verdict wa = verdict::wrong_answer;
+const verdict tle = verdict::time_limit_exceeded;
+
+case_group group_of(const char* name, int points, int cases) {
+  case_group group;
+  group.name = name;
+  group.points = points;
+  group.case_count = cases;
+  return group;
+}
+
+// Two samples, then "small" (2 cases, 30 points) and "full" (3 cases, 70).
+const std::vector<case_group> kGroups = {group_of("sample", 0, 2), group_of("small", 30, 2),
+                                         group_of("full", 70, 3)};
+
+TEST(ExpectedVerdict, IsTheLastVerdictFolderOfThePath) {
+  const std::pair<const char*, verdict> rows[] = {
+      {"sol", verdict::accepted},
+      {"submissions/accepted/sol", verdict::accepted},
+      {"submissions/wrong_answer/sol", verdict::wrong_answer},
+      {"/abs/time_limit_exceeded/sol.py", verdict::time_limit_exceeded},
+      {"memory_limit_exceeded/x", verdict::memory_limit_exceeded},
+      {"C:\\set\\run_time_error\\sol.exe", verdict::run_time_error},
+      {"wrong_answer/accepted/sol", verdict::accepted},
+      {"accepted/wrong_answer/sol", verdict::wrong_answer},
+      // The program's own name is not a folder; a folder only like one counts not.
+      {"submissions/wrong_answer", verdict::accepted},
+      {"wrong_answers/sol", verdict::accepted},
+  };
+  for (const auto& [path, expected] : rows) {
+    EXPECT_EQ(expected_verdict_of(path), expected) << path;
+  }
+}
+
+TEST(MeetsExpectation, NeedsTheVerdictOnACaseAndNothingElseButAC) {
+  const verdict mle = verdict::memory_limit_exceeded;
+  const verdict re = verdict::run_time_error;
+  struct row {
+    verdict expected;
+    std::vector<verdict> cases;
+    const char* why;  // empty when met
+  };
+  const row rows[] = {
+      {ac, {ac, ac}, ""},
+      {ac, {ac, wa}, "expected AC on every case, got WA on case 12"},
+      {wa, {ac, wa}, ""},
+      {wa, {wa, wa}, ""},
+      {wa, {ac, ac}, "expected WA on a case, got AC on every case"},
+      {wa, {tle, wa}, "expected WA on a case and AC elsewhere, got TLE on case 11"},
+      {tle, {ac, tle}, ""},
+      // Kattis files memory hogs under run_time_error; MLE keeps its own.
+      {re, {ac, mle}, ""},
+      {re, {mle, re}, ""},
+      {mle, {ac, re}, "expected MLE on a case and AC elsewhere, got RE on case 12"},
+      {mle, {mle, ac}, ""},
+  };
+  for (const row& each : rows) {
+    std::string why;
+    const bool met = meets_expectation(each.expected, each.cases, {11, 12}, why);
+    EXPECT_EQ(met, std::string(each.why).empty()) << each.why;
+    EXPECT_EQ(why, each.why);
+  }
+}
+
+TEST(ExpectationOfFolders, AddsPartiallyAcceptedToTheVerdictFolders) {
+  struct row {
+    const char* path;
+    verdict expected;
+    bool partial;
+  };
+  const row rows[] = {
+      {"sol", ac, false},
+      {"submissions/accepted/sol.py", ac, false},
+      {"submissions/partially_accepted/sol", ac, true},
+      {"partially_accepted/wrong_answer/sol", wa, false},
+      {"wrong_answer/partially_accepted/sol", ac, true},
+      {"C:\\p\\partially_accepted\\sol.exe", ac, true},
+      {"time_limit_exceeded/sol", tle, false},
+      {"submissions/partially_accepted", ac, false},  // the program's own name
+  };
+  for (const row& each : rows) {
+    const program_expectation got = expectation_of_folders(each.path);
+    EXPECT_EQ(got.expected, each.expected) << each.path;
+    EXPECT_EQ(got.partial, each.partial) << each.path;
+  }
+}
+
+TEST(MeetsProblemExpectation, JudgesTheScoreOfPartialAndExpectedScores) {
+  const std::vector<verdict> all_ac = {ac, ac, ac, ac, ac, ac, ac};
+  const std::vector<verdict> wrong_on_full = {ac, ac, ac, ac, ac, wa, ac};
+  const std::vector<verdict> wrong_on_sample = {wa, ac, ac, ac, ac, ac, ac};
+  const std::vector<verdict> wrong_on_small = {ac, ac, wa, ac, ac, ac, ac};
+  const std::vector<verdict> all_wrong = {wa, wa, wa, wa, wa, wa, wa};
+  program_expectation accepted;
+  program_expectation partial;
+  partial.partial = true;
+  program_expectation wrong;
+  wrong.expected = wa;
+  auto scoring = [](program_expectation expected, int score) {
+    expected.score = score;
+    return expected;
+  };
+  struct row {
+    const char* name;
+    program_expectation expected;
+    const std::vector<verdict>& cases;
+    const char* why;  // empty when met
+  };
+  const row rows[] = {
+      {"accepted, all AC", accepted, all_ac, ""},
+      {"accepted, wrong on full", accepted, wrong_on_full,
+       "expected AC on every case, got WA on data/secret/full/02.in"},
+      {"accepted, wrong on a sample", accepted, wrong_on_sample,
+       "expected AC on every case, got WA on data/sample/01.in"},
+      {"partial, 30", partial, wrong_on_full, ""},
+      {"partial, full score", partial, all_ac,
+       "expected a score above 0 and below 100, got 100/100"},
+      {"partial, full score but for a sample", partial, wrong_on_sample,
+       "expected a score above 0 and below 100, got 100/100"},
+      {"partial, 0", partial, all_wrong, "expected a score above 0 and below 100, got 0/100"},
+      {"partial expecting 70", scoring(partial, 70), wrong_on_small, ""},
+      {"partial expecting 70, got 30", scoring(partial, 70), wrong_on_full,
+       "expected score 70, got 30/100"},
+      // In accepted/ an expected score is all that is asked.
+      {"accepted expecting 30", scoring(accepted, 30), wrong_on_full, ""},
+      {"accepted expecting 100, wrong on a sample", scoring(accepted, 100), wrong_on_sample, ""},
+      // Elsewhere it comes on top of the folder's verdict.
+      {"wrong expecting 30", scoring(wrong, 30), wrong_on_full, ""},
+      {"wrong expecting 30, got 0", scoring(wrong, 30), all_wrong, "expected score 30, got 0/100"},
+      {"wrong expecting 100, all AC", scoring(wrong, 100), all_ac,
+       "expected WA on a case, got AC on every case"},
+  };
+  const std::vector<std::string> names = {"data/sample/01.in",      "data/sample/02.in",
+                                          "data/secret/small/01.in", "data/secret/small/02.in",
+                                          "data/secret/full/01.in",  "data/secret/full/02.in",
+                                          "data/secret/full/03.in"};
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.name);
+    std::string why;
+    const bool met = meets_problem_expectation(each.expected, score_on_groups(kGroups, each.cases),
+                                               each.cases, names, why);
+    EXPECT_EQ(met, std::string(each.why).empty());
+    EXPECT_EQ(why, each.why);
+  }
+  // Without points there is nothing to be partly right in.
+  const std::vector<case_group> pass_fail = {group_of("sample", 0, 1), group_of("secret", 0, 1)};
+  std::string why;
+  EXPECT_FALSE(meets_problem_expectation(partial, score_on_groups(pass_fail, {ac, wa}), {ac, wa},
+                                         {"a", "b"}, why));
+  EXPECT_EQ(why, "partially_accepted needs a problem whose groups score points");
+}
+
+TEST(ExpectedScore, IsTheNumberAfterTheMarkerOrTheWholeFileBesideABinary) {
+  struct row {
+    const char* text;
+    bool bare;
+    std::optional<int> expected;
+  };
+  const row rows[] = {
+      {"#!/bin/sh\n# @EXPECTED_SCORE: 30\nexec sol\n", false, 30},
+      {"// @EXPECTED_SCORE@: 45\n", false, 45},  // as Kattis' problem format writes it
+      {"/* @EXPECTED_SCORE:\t0 */", false, 0},
+      {"@EXPECTED_SCORE: 7\n@EXPECTED_SCORE: 9\n", false, 7},
+      {"int main() {}\n", false, std::nullopt},
+      {" 70\n", true, 70},
+      {" 70\n", false, std::nullopt},
+      {"@EXPECTED_SCORE: 20\n", true, 20},
+      {"seventy\n", true, std::nullopt},
+  };
+  for (const row& each : rows) {
+    EXPECT_EQ(expected_score_in(each.text, each.bare, "sol"), each.expected) << each.text;
+  }
+  for (const char* malformed : {"@EXPECTED_SCORE: thirty", "@EXPECTED_SCORE: 30.5",
+                                "@EXPECTED_SCORE 30", "@EXPECTED_SCORE: -5",
+                                "@EXPECTED_SCORE: 99999999999"}) {
+    EXPECT_THROW(expected_score_in(malformed, false, "sol"), failure) << malformed;
+  }
+}
+
+TEST(ExpectedScore, ReadsTheFileBesideTheProgramFirstAndOnlyTheProgramsStart) {
+  scratch_dir dir;
+  dir.write("script.sh", "#!/bin/sh\n# @EXPECTED_SCORE: 30\n");
+  dir.write("binary", std::string("\x7f" "ELF\0\0", 6) + "@EXPECTED_SCORE: 10\n");
+  dir.write("binary.expected", "70\n");
+  dir.write("late.sh", "#!/bin/sh\n" + std::string(64 << 10, '#') + "@EXPECTED_SCORE: 30\n");
+  dir.write("plain", "#!/bin/sh\n");
+  const inside here(dir.path());
+  file_system& files = system_file_system();
+  EXPECT_EQ(expected_score_of(files, "script.sh"), 30);
+  EXPECT_EQ(expected_score_of(files, "binary"), 70);
+  EXPECT_EQ(expected_score_of(files, "late.sh"), std::nullopt);
+  EXPECT_EQ(expected_score_of(files, "plain"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace cubecases
