@@ -7,7 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <string_view>
+#include <system_error>
 
 #include "case_publisher.h"
 #include "case_run.h"
@@ -30,12 +30,6 @@
 
 namespace cubecases {
 namespace {
-
-std::string padded(const std::string& text, std::size_t width, bool right) {
-  if (text.size() >= width) return text;
-  const std::string fill(width - text.size(), ' ');
-  return right ? fill + text : text + fill;
-}
 
 // ---- What is checked before the first run ---------------------------------
 
@@ -257,6 +251,13 @@ void print_time_limit_margin(const std::vector<program_result>& results, const j
     print_line(out, "time limit " + limit + " is " + ratio + " the slowest AC (" +
                         seconds_text(slowest) + ", " + which + ")");
   }
+}
+
+// `text` filled out with spaces to `width`, before it when `right`.
+std::string padded(const std::string& text, std::size_t width, bool right) {
+  if (text.size() >= width) return text;
+  const std::string fill(width - text.size(), ' ');
+  return right ? fill + text : text + fill;
 }
 
 // Prints a table of each program's verdict counts and slowest case.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cubecases {
@@ -98,6 +99,35 @@ TEST(JudgeOutcome, PutsTheLimitsBeforeTheWayTheProgramEnded) {
       EXPECT_EQ(run.detail, each.detail);
     }
   }
+}
+
+// A checker that takes "yes" for any answer and records what it was asked.
+class yes_checker : public output_checker {
+ public:
+  std::string mismatch(std::string_view output, const std::string& expected) const override {
+    asked.emplace_back(std::string(output) + "|" + expected);
+    return output == "yes\n" ? "" : "not yes";
+  }
+  mutable std::vector<std::string> asked;
+};
+
+TEST(JudgeOutcome, AsksTheCheckerGivenOnlyOfARunThatEndedWell) {
+  const yes_checker checker;
+  EXPECT_EQ(judge_outcome(exited(0, "yes\n"), "12", {}, checker).result, verdict::accepted);
+  const judged_run no = judge_outcome(exited(0, "12\n"), "12", {}, checker);
+  EXPECT_EQ(no.result, verdict::wrong_answer);
+  EXPECT_EQ(no.detail, "not yes");
+  // A run the limits or its end judge is not the checker's.
+  process_outcome cpu = exited(0, "yes\n");
+  cpu.cpu_limit_hit = true;
+  EXPECT_EQ(judge_outcome(cpu, "12", {}, checker).result, verdict::time_limit_exceeded);
+  EXPECT_EQ(judge_outcome(exited(3, "yes\n"), "12", {}, checker).result,
+            verdict::run_time_error);
+  EXPECT_EQ(checker.asked, (std::vector<std::string>{"yes\n|12", "12\n|12"}));
+  // Judged at a lower limit, the answer is still the checker's.
+  process_outcome quick = exited(0, "yes\n");
+  quick.cpu_seconds = 0.1;
+  EXPECT_EQ(judge_outcome_at(quick, "12", {}, 1, checker).result, verdict::accepted);
 }
 
 TEST(JudgeOutcomeAt, IsTleOverTheLowerLimitAndTellsWhetherItPassedTheMargin) {
