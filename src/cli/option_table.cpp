@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "case_layout.h"
@@ -106,20 +107,16 @@ void read_memory_limit(const std::string& spelled, const char* text, options& in
   into.stress.limits.memory_limit_mb = megabytes;
 }
 
-void read_report(const std::string& spelled, const char* text, options& into) {
-  into.judge.report = name_of(spelled, text, "a file name");
+// A --judge option without a value: sets its `field`.
+template <bool judge_settings::*field>
+void read_judge_flag(const std::string&, const char*, options& into) {
+  into.judge.*field = true;
 }
 
-void read_html(const std::string& spelled, const char* text, options& into) {
-  into.judge.html = name_of(spelled, text, "a file name");
-}
-
-void read_first_failure(const std::string&, const char*, options& into) {
-  into.judge.first_failure = true;
-}
-
-void read_write_time_limit(const std::string&, const char*, options& into) {
-  into.judge.write_time_limit = true;
+// A --judge option that names a file: keeps it in its `field`.
+template <std::optional<std::string> judge_settings::*field>
+void read_judge_file(const std::string& spelled, const char* text, options& into) {
+  into.judge.*field = name_of(spelled, text, "a file name");
 }
 
 void read_tries(const std::string& spelled, const char* text, options& into) {
@@ -209,22 +206,22 @@ const option_row kOptions[] = {
   {"report", '\0', "FILE", nullptr, kFile, 9,
    "write the verdicts and times of --judge as JSON, outside\n"
    "the test set (also when interrupted)",
-   {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_report},
+   {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_file<&judge_settings::report>},
   {"html", '\0', "FILE", nullptr, kFile, 10,
    "write the judging of --judge as one self-contained HTML\n"
    "page, outside the test set (also when interrupted):\n"
    "verdicts and times by case, a time chart, the cases\n"
    "that catch each program and the smallest set that\n"
    "catches them all",
-   {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_html},
+   {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_file<&judge_settings::html>},
   {"first-failure", '\0', nullptr, nullptr, kNone, 11,
    "--judge: stop each program at its first case that is\n"
    "not AC, as Kattis does",
-   {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_first_failure},
+   {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_flag<&judge_settings::first_failure>},
   {"write-time-limit", '\0', nullptr, nullptr, kNone, 12,
    "--judge: record the time limit found from the\n"
    "accepted programs in the package",
-   {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_write_time_limit},
+   {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_flag<&judge_settings::write_time_limit>},
   {"stress", '\0', nullptr, nullptr, kNone, 1,
    "run PROGRAM on random small cases (seeded by --seed)\n"
    "and write the smallest one it fails as\n"

@@ -14,8 +14,10 @@ namespace cubecases {
 inline constexpr std::size_t kModeCount = 9;  // the values of run_mode
 
 // What an option is to a mode: taken, or refused in the words of a kind of
-// refusal.  The refusals are checked kind by kind in the order below (see
-// parse_options).
+// refusal.  A line's refusals are checked kind by kind, in the order below
+// from only_program_runs to from_manifest (the last); within a kind, the
+// options of generating in an order of their own, the others in the order
+// given (options.cpp).
 enum class fit : unsigned char {
   used,        // the mode takes it, and its synopsis line shows it
   unlisted,    // the mode takes it, and its synopsis line does not show it
@@ -26,7 +28,7 @@ enum class fit : unsigned char {
   other_program_run,  // "--tries does not apply to --judge"
   not_to_mode,        // "--seed does not apply to --judge"
   kept_manifest,      // "--no-manifest does not apply to --plan: a problem keeps its manifest"
-  from_manifest,      // "--from takes the seed from the manifest: drop --seed"
+  from_manifest,      // "--from takes the seed from the manifest: drop --seed"; the last
 };
 
 // What the bash completion offers for an option's value.

@@ -165,9 +165,9 @@ std::string refusal_message(fit kind, const option_row& row, const std::string& 
 // Refuses the first option the mode does not take, kind by kind.
 void check_options(const command_line& line, const mode_row& mode) {
   const std::string spelled_mode = mode.option ? std::string("--") + mode.option : "";
-  for (fit kind : {fit::only_program_runs, fit::only_generating, fit::combined,
-                   fit::other_program_run, fit::not_to_mode, fit::kept_manifest,
-                   fit::from_manifest}) {
+  for (auto at = static_cast<unsigned char>(fit::only_program_runs);
+       at <= static_cast<unsigned char>(fit::from_manifest); ++at) {
+    const fit kind = static_cast<fit>(at);
     const std::vector<const option_row*> refused = refused_as(line, mode, kind);
     if (!refused.empty()) throw usage_error{refusal_message(kind, *refused.front(), spelled_mode)};
   }
