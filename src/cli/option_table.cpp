@@ -142,17 +142,25 @@ constexpr fit FM = fit::from_manifest;
 
 constexpr value_kind kNone = value_kind::none;
 constexpr value_kind kNumber = value_kind::number;
+constexpr value_kind kDirectory = value_kind::directory;
 constexpr value_kind kFile = value_kind::file;
+constexpr value_kind kLayout = value_kind::layout;
 
 }  // namespace
 
 // clang-format off
 const option_row kOptions[] = {
-  //                                                  generate  from  plan  solve  verify  judge  stress  version  help
-  {"directory", 'C', "DIR", nullptr, value_kind::directory, 0,
+  // Each row: the long name, the letter, the value's name in --help and in
+  // a synopsis, what the completion offers for it, its place in a synopsis,
+  // its help, then what it is to each mode, in run_mode's order:
+  //   generate, --from, --plan, --solve, --verify, --judge, --stress, --version, --help
+  // Y used, Q unlisted, X another mode's own; refused: PR only_program_runs,
+  // GE only_generating, CB combined, OP other_program_run, NA not_to_mode,
+  // KM kept_manifest, FM from_manifest.  Last, its reader.
+  {"directory", 'C', "DIR", nullptr, kDirectory, 0,
    "work in DIR (a generating run creates it if missing)",
    {Y, Y, Y, Y, Y, Y, Y, Q, Q}, read_directory},
-  {"layout", '\0', "NAME", nullptr, value_kind::layout, 2,
+  {"layout", '\0', "NAME", nullptr, kLayout, 2,
    "name the files as NAME: dot (.1.in .1.out, the\n"
    "default), kattis (01.in 01.ans), polygon (01 01.a),\n"
    "cms (input/input0.txt output/output0.txt)",
