@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The bash completion offers every option --help lists (long and short) and
-# no other, the layouts after --layout (also as --layout=NAME, split at "="
-# as bash does by default or not), directories after -C, and file names
+# The bash completion the build made offers every option --help lists (long
+# and short) and no other, the layouts after --layout (also as
+# --layout=NAME, split at "=" as bash does by default or not), directories
+# after -C, file names after every option whose value --help names FILE or
+# MANIFEST and nothing after one that takes a number, and file names
 # relative to -C DIR when the line gives one.
 # Usage: completion_test.sh CUBECASES COMPLETION_SCRIPT
 set -u
@@ -30,6 +32,10 @@ refuse() {  # refuse WHAT OFFERED UNWANTED
   fi
 }
 
+if grep -nE '@[A-Z_]+@' "$2"; then
+  echo "placeholders left in $2"
+  exit 1
+fi
 help=$("$program" --help)
 options=$( (grep -oE -- '--[a-z][a-z-]*' <<<"$help"; grep -oE -- '^  -[A-Za-z],' <<<"$help" |
   tr -d ' ,') | sort -u)
@@ -72,6 +78,19 @@ for line in "-C tests --solve c" "--directory tests --judge c" "--directory = te
   [[ $line == *--plan=c ]] && wanted=--plan=cases.in
   expect "$line" "$offered" "$wanted"
 done
+# Each option's value as --help names it: files, or numbers, which get nothing.
+values=$(grep -oE -- '^  (-[A-Za-z],|   ) --[a-z-]+ [A-Z]+' <<<"$help" | awk '{print $(NF-1), $NF}')
+for kind in FILE MANIFEST N K SECONDS MB; do
+  grep -q " $kind\$" <<<"$values" || { echo "--help names no value $kind"; exit 1; }
+done
+while read -r option value; do
+  offered=$(complete_words "$option" p)
+  case $value in
+    FILE | MANIFEST) expect "$option p" "$offered" params.txt ;;
+    N | K | SECONDS | MB)
+      [[ -z $offered ]] || { echo "offered for $option p: $offered"; failures=$((failures + 1)); } ;;
+  esac
+done <<<"$values"
 expect "-C tests --judge s" "$(complete_words -C tests --judge s)" sub/
 refuse "-C tests --solve p" "$(complete_words -C tests --solve p)" params.txt
 expect "-C tests --solve $scratch/p" "$(complete_words -C tests --solve "$scratch/p")" \

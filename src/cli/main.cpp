@@ -44,65 +44,22 @@ void close_standard_output() {
   }
 }
 
-// The seed of --seed, or else of the clock.
-std::uint32_t seed_of(const options& parsed) {
-  return parsed.seed ? *parsed.seed : static_cast<std::uint32_t>(std::time(nullptr));
-}
-
-// The generating run, from a manifest or from standard input; it creates
-// the directory it works in itself.
-void run_generate(const options& parsed, int jobs, file_system& files) {
-  if (!parsed.from && !parsed.plan && standard_stream_was_closed(0)) {
+// The generating run, from standard input, a manifest or a plan; it
+// creates the directory it works in itself.
+void run_generate(options& parsed, file_system& files) {
+  if (parsed.mode == run_mode::generate) {
     // Opened on the null device since, it would read as no cases at all.
-    throw failure(std::string("standard input: ") + std::strerror(EBADF));
+    if (standard_stream_was_closed(0)) {
+      throw failure(std::string("standard input: ") + std::strerror(EBADF));
+    }
+    parsed.source.parameters = stdin;
   }
-  generate_settings settings;
-  settings.jobs = jobs;
-  settings.write_manifest = parsed.manifest;
-  settings.version = CUBECASES_VERSION;
-  generate_source source;
-  source.directory = parsed.directory;
-  source.manifest = parsed.from;
-  source.plan = parsed.plan;
-  if (!parsed.from) {
-    settings.seed = seed_of(parsed);
-    settings.layout =
-        parsed.layout.value_or(parsed.plan ? set_layout::kattis : set_layout::dot);
-    if (!parsed.plan) source.parameters = stdin;
-  }
-  generate_set(source, settings, files);
-}
-
-// --judge: whether every program met its expectation.
-bool run_judge(const options& parsed, file_system& files) {
-  judge_settings settings;
-  settings.limits = parsed.limits;
-  settings.jobs = parsed.jobs > 0 ? parsed.jobs : 1;  // comparable times by default
-  settings.layout = parsed.layout;
-  settings.report = parsed.report;
-  settings.html = parsed.html;
-  settings.version = CUBECASES_VERSION;
-  settings.first_failure = parsed.first_failure;
-  settings.time_limit_given = parsed.time_limit_given;
-  settings.memory_limit_given = parsed.memory_limit_given;
-  settings.write_time_limit = parsed.write_time_limit;
-  settings.show_progress = standard_error_is_terminal();
-  return judge_current_directory(parsed.operands, settings, files, stdout, stderr);
-}
-
-// --stress: whether the program passed every case.
-bool run_stress(const options& parsed, file_system& files) {
-  stress_settings settings;
-  settings.tries = parsed.tries;
-  settings.max_n = parsed.max_n;
-  settings.seed = seed_of(parsed);
-  settings.limits = parsed.limits;
-  return stress_program(parsed.operands.front(), settings, files, stdout);
+  generate_set(parsed.source, parsed.generate, files);
 }
 
 // --solve, --verify, --judge and --stress: in -C DIR as if started there,
 // which they never create.  Returns the exit status.
-int run_in_existing_directory(const options& parsed, int jobs, file_system& files) {
+int run_in_existing_directory(const options& parsed, file_system& files) {
   if (parsed.directory) {
     const os_result entered = files.change_directory(*parsed.directory);
     if (!entered.ok()) {
@@ -111,13 +68,17 @@ int run_in_existing_directory(const options& parsed, int jobs, file_system& file
   }
   bool success = true;
   switch (parsed.mode) {
-    case run_mode::solve: solve_case_files(parsed.operands, jobs, files, stdout); break;
-    case run_mode::verify:
-      success = verify_current_directory(verify_settings{jobs, parsed.layout}, files, stdout);
+    case run_mode::solve: solve_case_files(parsed.operands, parsed.solve_jobs, files, stdout); break;
+    case run_mode::verify: success = verify_current_directory(parsed.verify, files, stdout); break;
+    case run_mode::judge:
+      success = judge_current_directory(parsed.operands, parsed.judge, files, stdout, stderr);
       break;
-    case run_mode::judge: success = run_judge(parsed, files); break;
-    case run_mode::stress: success = run_stress(parsed, files); break;
+    case run_mode::stress:
+      success = stress_program(parsed.operands.front(), parsed.stress, files, stdout);
+      break;
     case run_mode::generate:
+    case run_mode::from:
+    case run_mode::plan:
     case run_mode::help:
     case run_mode::version:
       return kExitFailure;
@@ -126,12 +87,11 @@ int run_in_existing_directory(const options& parsed, int jobs, file_system& file
   return success ? 0 : kExitFailure;
 }
 
-int run(const options& parsed) {
-  const int jobs = parsed.jobs > 0 ? parsed.jobs : available_processors();
+int run(options& parsed) {
   file_system& files = system_file_system();
   switch (parsed.mode) {
     case run_mode::help:
-      std::fputs(kUsage, stdout);
+      std::fputs(usage_text().c_str(), stdout);
       close_standard_output();
       return 0;
     case run_mode::version:
@@ -139,10 +99,12 @@ int run(const options& parsed) {
       close_standard_output();
       return 0;
     case run_mode::generate:
-      run_generate(parsed, jobs, files);
+    case run_mode::from:
+    case run_mode::plan:
+      run_generate(parsed, files);
       return 0;
     default:
-      return run_in_existing_directory(parsed, jobs, files);
+      return run_in_existing_directory(parsed, files);
   }
 }
 
@@ -152,7 +114,10 @@ int main(int argc, char** argv) {
   prepare_process();
   options parsed;
   try {
-    parsed = parse_options(argc, argv);
+    const run_defaults defaults{available_processors(),
+                                static_cast<std::uint32_t>(std::time(nullptr)), CUBECASES_VERSION,
+                                standard_error_is_terminal()};
+    parsed = parse_options(argc, argv, defaults);
   } catch (const usage_error& error) {
     if (!error.message.empty()) std::fprintf(stderr, "cubecases: %s\n", error.message.c_str());
     std::fputs("Try 'cubecases --help' for more information.\n", stderr);

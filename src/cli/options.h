@@ -1,4 +1,5 @@
-// The command line of cubecases: what it asks for, read and checked.
+// The command line of cubecases: what it asks for, read and checked, and
+// the settings it gives the mode it asks for.
 #pragma once
 
 #include <cstdint>
@@ -6,34 +7,40 @@
 #include <string>
 #include <vector>
 
-#include "case_layout.h"
+#include "generate.h"
 #include "judge.h"
+#include "stress.h"
+#include "verify.h"
 
 namespace cubecases {
 
-enum class run_mode { generate, solve, verify, judge, stress, help, version };
+// The modes, in the order the option table's columns give them: a
+// generating run from standard input, from a manifest (--from) or from a
+// plan (--plan), then --solve, --verify, --judge, --stress, --version and
+// --help.
+enum class run_mode { generate, from, plan, solve, verify, judge, stress, version, help };
+
+// What a run takes from outside its command line: what the options
+// replace when they are not given.
+struct run_defaults {
+  int processors = 1;            // the threads of a run without -j (--judge: 1)
+  std::uint32_t clock_seed = 0;  // the seed of a run without --seed
+  std::string version;           // cubecases' own, for the manifest and the page
+  bool show_progress = false;    // --judge's progress line, on standard error
+};
 
 // A command line that has passed every check: the mode it asks for and
-// what it gives that mode.
+// the settings of that mode, as the options leave them.
 struct options {
   run_mode mode = run_mode::generate;
-  std::optional<std::uint32_t> seed;
-  int jobs = 0;  // 0: one per processor
-  std::optional<std::string> directory;
-  std::optional<set_layout> layout;
-  bool manifest = true;
-  std::optional<std::string> from;
-  std::optional<std::string> plan;  // a generating run from a problem's plan
-  std::vector<std::string> operands;
-  judge_limits limits;
-  bool time_limit_given = false;    // --time-limit, else a problem's own or the default
-  bool memory_limit_given = false;  // --memory-limit, likewise
-  std::optional<std::string> report;
-  std::optional<std::string> html;  // --judge: the page of the judging
-  bool first_failure = false;  // --judge: stop each program at its first case not AC
-  bool write_time_limit = false;  // --judge: record the limit found in the package
-  int tries = 1000;
-  int max_n = 8;
+  std::optional<std::string> directory;  // -C DIR: every mode works there
+  std::vector<std::string> operands;     // --solve's FILEs, --judge's and --stress' PROGRAMs
+  generate_source source;                // generating; `parameters` is the caller's to set
+  generate_settings generate;
+  int solve_jobs = 1;  // --solve: threads to count on
+  verify_settings verify;
+  judge_settings judge;
+  stress_settings stress;
 };
 
 // A command line that asks for nothing cubecases does: a bad value, an
@@ -42,9 +49,10 @@ struct usage_error {
   std::string message;  // empty when getopt_long has already said what is wrong
 };
 
-// Reads the command line `argv` (argc words, the program's name first).
-// Throws `usage_error` at the first fault; the faults of the options' values
-// come in the order they are given, then two modes, then the rest.
-options parse_options(int argc, char** argv);
+// Reads the command line `argv` (argc words, the program's name first),
+// starting from `defaults`.  Throws `usage_error` at the first fault; the
+// faults of the options' values come in the order they are given, then two
+// modes, then the rest.
+options parse_options(int argc, char** argv, const run_defaults& defaults);
 
 }  // namespace cubecases

@@ -1,86 +1,94 @@
 #include "usage.h"
 
-namespace cubecases {
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
 
-const char kUsage[] =
-    "Usage: cubecases [-C DIR] [--layout NAME] [--seed N] [--no-manifest] [-j N]"
-    " < PARAMETERS\n"
-    "  or:  cubecases [-C DIR] --from MANIFEST [--no-manifest] [-j N]\n"
-    "  or:  cubecases [-C DIR] --plan FILE [--layout NAME] [-j N]\n"
-    "  or:  cubecases [-C DIR] --solve [-j N] FILE...\n"
-    "  or:  cubecases [-C DIR] --verify [--layout NAME] [-j N]\n"
-    "  or:  cubecases [-C DIR] --judge [--layout NAME] [--time-limit S] [--memory-limit MB]"
-    " [--report FILE] [--html FILE] [--first-failure] [--write-time-limit] [-j N]"
-    " PROGRAM...\n"
-    "  or:  cubecases [-C DIR] --stress [--tries K] [--max-n N] [--seed N] [--time-limit S]"
-    " [--memory-limit MB] PROGRAM\n"
-    "\n"
-    "Writes numbered test cases into the current directory.  Standard input\n"
-    "holds the number of cases, then n and m for each case; case i gets the\n"
-    "input file .i.in (a line \"n m\", then n random cubes) and the answer file\n"
-    ".i.out (the count of closed flip sets with at least m flips, modulo\n"
-    "1000000007).  Nothing is written to standard output.\n"
-    "\n"
-    "  -C, --directory DIR  work in DIR (a generating run creates it if missing)\n"
-    "      --layout NAME    name the files as NAME: dot (.1.in .1.out, the\n"
-    "                       default), kattis (01.in 01.ans), polygon (01 01.a),\n"
-    "                       cms (input/input0.txt output/output0.txt)\n"
-    "      --seed N         seed the generator with N (0 to 4294967295) instead\n"
-    "                       of the clock, so that the same input gives the same\n"
-    "                       files\n"
-    "      --no-manifest    do not write the manifest cubecases.json\n"
-    "      --from MANIFEST  regenerate the set a manifest describes (standard\n"
-    "                       input is not read)\n"
-    "      --plan FILE      write the whole problem a plan describes, problem.toml:\n"
-    "                       its cases in groups, the judge's files and an input\n"
-    "                       validator; --layout kattis (default), cms, dot or\n"
-    "                       polygon\n"
-    "  -j, --jobs N         count on N threads (1 to 256; default: one per\n"
-    "                       processor); --judge: run N cases at once (default 1);\n"
-    "                       --stress runs one case at a time whatever N\n"
-    "      --solve          print the answer of each case input FILE, one per line\n"
-    "      --verify         check the test set in the current directory (against\n"
-    "                       its manifest, when it has one)\n"
-    "      --judge          run each PROGRAM on every case of the set in the\n"
-    "                       current directory and give verdicts: AC, WA, TLE,\n"
-    "                       MLE, RE; a PROGRAM under a folder named accepted,\n"
-    "                       wrong_answer, time_limit_exceeded,\n"
-    "                       memory_limit_exceeded or run_time_error is expected\n"
-    "                       to get that verdict\n"
-    "      --time-limit SECONDS\n"
-    "                       CPU time a program may use on a case, above 0 and at\n"
-    "                       most 3600 (default 2; the wall clock allows twice\n"
-    "                       that and 1 s more)\n"
-    "      --memory-limit MB\n"
-    "                       memory a program may use, 1 to 1048576 (default 1024)\n"
-    "      --report FILE    write the verdicts and times of --judge as JSON, outside\n"
-    "                       the test set (also when interrupted)\n"
-    "      --html FILE      write the judging of --judge as one self-contained HTML\n"
-    "                       page, outside the test set (also when interrupted):\n"
-    "                       verdicts and times by case, a time chart, the cases\n"
-    "                       that catch each program and the smallest set that\n"
-    "                       catches them all\n"
-    "      --first-failure  --judge: stop each program at its first case that is\n"
-    "                       not AC, as Kattis does\n"
-    "      --write-time-limit\n"
-    "                       --judge: record the time limit found from the\n"
-    "                       accepted programs in the package\n"
-    "      --stress         run PROGRAM on random small cases (seeded by --seed)\n"
-    "                       and write the smallest one it fails as\n"
-    "                       stress-failure.in and stress-failure.ans\n"
-    "      --tries K        cases --stress draws, 1 to 2147483647 (default 1000)\n"
-    "      --max-n N        the most cubes of a --stress case (1 to 1009, default 8)\n"
-    "  -h, --help           show this help and exit\n"
-    "      --version        show the version and exit\n"
-    "\n"
-    "--judge and --stress run programs with your rights: they are not a sandbox.\n"
-    "\n"
-    "Exit status:\n"
-    "  0      success\n"
-    "  1      an input, output or check failure (for --judge, a program that does\n"
-    "         not meet its expectation; for --stress, a failing case)\n"
-    "  2      a usage error\n"
-    "  128+N  ended by signal N (SIGINT, SIGTERM or SIGHUP), its temporary files\n"
-    "         removed\n";
+#include "option_table.h"
+
+namespace cubecases {
+namespace {
+
+// The column where an option's help starts.
+constexpr std::size_t kHelpColumn = 23;
+
+// The word of an option in a synopsis line: "-C DIR", "--time-limit S".
+std::string synopsis_word(const option_row& row) {
+  std::string word = row.letter != '\0' ? std::string("-") + row.letter : spelled(row);
+  const char* value = row.synopsis_value ? row.synopsis_value : row.value;
+  if (value) word += std::string(" ") + value;
+  return word;
+}
+
+// "  or:  cubecases [-C DIR] --from MANIFEST [--no-manifest] [-j N]": the
+// options the mode uses in synopsis order, its own unbracketed.
+std::string synopsis_line(const mode_row& mode) {
+  std::vector<const option_row*> shown;
+  for (std::size_t at = 0; at < kOptionCount; ++at) {
+    if (kOptions[at].modes[static_cast<std::size_t>(mode.mode)] == fit::used) {
+      shown.push_back(&kOptions[at]);
+    }
+  }
+  std::stable_sort(shown.begin(), shown.end(), [](const option_row* a, const option_row* b) {
+    return a->synopsis_place < b->synopsis_place;
+  });
+  std::string line = "cubecases";
+  for (const option_row* row : shown) {
+    const bool own = mode.option && std::string(mode.option) == row->name;
+    line += own ? " " + synopsis_word(*row) : " [" + synopsis_word(*row) + "]";
+  }
+  if (*mode.synopsis != '\0') line += std::string(" ") + mode.synopsis;
+  return line + "\n";
+}
+
+// "  -C, --directory DIR  work in DIR ...": the option, and its help from
+// kHelpColumn on, on a line of its own when the option reaches past it.
+std::string help_entry(const option_row& row) {
+  std::string entry = row.letter != '\0' ? std::string("  -") + row.letter + ", " : "      ";
+  entry += spelled(row);
+  if (row.value) entry += std::string(" ") + row.value;
+  if (entry.size() + 2 <= kHelpColumn) {
+    entry.append(kHelpColumn - entry.size(), ' ');
+  } else {
+    entry += "\n" + std::string(kHelpColumn, ' ');
+  }
+  for (const char* at = row.help; *at != '\0'; ++at) {
+    entry += *at;
+    if (*at == '\n') entry.append(kHelpColumn, ' ');
+  }
+  return entry + "\n";
+}
+
+}  // namespace
+
+std::string usage_text() {
+  std::string text;
+  for (std::size_t at = 0; at < kModeRowCount; ++at) {
+    if (!kModes[at].synopsis) continue;
+    text += (text.empty() ? "Usage: " : "  or:  ") + synopsis_line(kModes[at]);
+  }
+  text +=
+      "\n"
+      "Writes numbered test cases into the current directory.  Standard input\n"
+      "holds the number of cases, then n and m for each case; case i gets the\n"
+      "input file .i.in (a line \"n m\", then n random cubes) and the answer file\n"
+      ".i.out (the count of closed flip sets with at least m flips, modulo\n"
+      "1000000007).  Nothing is written to standard output.\n"
+      "\n";
+  for (std::size_t at = 0; at < kOptionCount; ++at) text += help_entry(kOptions[at]);
+  text +=
+      "\n"
+      "--judge and --stress run programs with your rights: they are not a sandbox.\n"
+      "\n"
+      "Exit status:\n"
+      "  0      success\n"
+      "  1      an input, output or check failure (for --judge, a program that does\n"
+      "         not meet its expectation; for --stress, a failing case)\n"
+      "  2      a usage error\n"
+      "  128+N  ended by signal N (SIGINT, SIGTERM or SIGHUP), its temporary files\n"
+      "         removed\n";
+  return text;
+}
 
 }  // namespace cubecases

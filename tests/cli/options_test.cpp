@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace cubecases {
 namespace {
 
 using testing::case_names;
+using testing::contains;
 using testing::entries;
 using testing::expect_sound_case;
 using testing::lines_of;
@@ -107,6 +109,132 @@ TEST(Usage, ShortHelpIsLongHelp) {
   EXPECT_EQ(help.out, run_cubecases(dir.path(), {{"--help"}, ""}).out);
   for (const char* option : {"--directory", "--layout", "--no-manifest", "--from", "--jobs"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+}
+
+// A command line of each mode, and where an option goes in it: after the
+// words of `before`, before those of `after`.  Each run ends soon when the
+// line is accepted: nothing to generate, no manifest, plan, set or program.
+struct mode_line {
+  const char* mode;
+  std::vector<std::string> before;
+  std::vector<std::string> after;
+};
+
+const mode_line kModeLines[] = {
+    {"generate", {}, {}},
+    {"from", {"--from", "missing.json"}, {}},
+    {"plan", {"--plan", "missing.toml"}, {}},
+    {"solve", {"--solve"}, {"missing.in"}},
+    {"verify", {"--verify"}, {}},
+    {"judge", {"--judge"}, {"missing"}},
+    {"stress", {"--stress"}, {"missing"}},
+    {"help", {"--help"}, {}},
+    {"version", {"--version"}, {}},
+};
+
+// Each option with a sound value, and the modes that take it: with any
+// other, the line is a usage error that names the option.  (--help and
+// --version take every option, in the last two columns; the modes that
+// cannot be combined are among the usage errors above.)
+TEST(Usage, EachOptionIsTakenByItsModesAndRefusedByTheOthers) {
+  struct option_case {
+    std::vector<std::string> words;
+    std::set<std::string> modes;
+  };
+  const std::set<std::string> all = {"generate", "from", "plan", "solve", "verify",
+                                     "judge", "stress", "help", "version"};
+  const option_case rows[] = {
+      {{"-C", "sub"}, all},
+      {{"--directory", "sub"}, all},
+      {{"--layout", "kattis"}, {"generate", "plan", "verify", "judge", "help", "version"}},
+      {{"--seed", "7"}, {"generate", "plan", "stress", "help", "version"}},
+      {{"--no-manifest"}, {"generate", "from", "help", "version"}},
+      {{"--from", "other.json"}, {"generate", "from", "help", "version"}},
+      {{"--plan", "other.toml"}, {"generate", "plan", "help", "version"}},
+      {{"-j", "2"}, {"generate", "from", "plan", "solve", "verify", "judge", "stress", "help",
+                     "version"}},
+      {{"--time-limit", "1.5"}, {"judge", "stress", "help", "version"}},
+      {{"--memory-limit", "64"}, {"judge", "stress", "help", "version"}},
+      {{"--report", "report.json"}, {"judge", "help", "version"}},
+      {{"--html", "judge.html"}, {"judge", "help", "version"}},
+      {{"--first-failure"}, {"judge", "help", "version"}},
+      {{"--write-time-limit"}, {"judge", "help", "version"}},
+      {{"--tries", "3"}, {"stress", "help", "version"}},
+      {{"--max-n", "3"}, {"stress", "help", "version"}},
+  };
+  for (const option_case& row : rows) {
+    for (const mode_line& mode : kModeLines) {
+      std::vector<std::string> args = mode.before;
+      args.insert(args.end(), row.words.begin(), row.words.end());
+      args.insert(args.end(), mode.after.begin(), mode.after.end());
+      scratch_dir dir;
+      const run_result run = run_cubecases(dir.path(), {args, "0\n"});
+      const std::string what = row.words[0] + " with " + mode.mode;
+      const bool refused = run.exit_code == 2 || contains(run.err, "Try 'cubecases --help'");
+      if (row.modes.count(mode.mode) == 1) {
+        EXPECT_FALSE(refused) << what << ": " << run.err;
+        continue;
+      }
+      EXPECT_EQ(run.exit_code, 2) << what;
+      EXPECT_EQ(run.out, "") << what;
+      EXPECT_EQ(run.err.rfind("cubecases: ", 0), 0u) << what << ": " << run.err;
+      // The option by its long name, however it was given.
+      const std::string named = row.words[0] == "-C" ? "--directory" : row.words[0] == "-j"
+                                                                           ? "--jobs"
+                                                                           : row.words[0];
+      EXPECT_TRUE(contains(lines_of(run.err).front(), named)) << what << ": " << run.err;
+      EXPECT_TRUE(entries(dir).empty()) << what;
+    }
+  }
+}
+
+// The words of each refusal, and which fault of a line comes first.
+TEST(Usage, RefusalsNameTheFirstFaultInTheirOwnWords) {
+  const std::pair<std::vector<std::string>, std::string> rows[] = {
+      {{"--tries", "3"}, "--tries applies only to --judge and --stress"},
+      {{"--judge", "--from", "m.json", "p"}, "--from applies only to generating, not to --judge"},
+      {{"--verify", "--seed", "1"}, "--seed applies only to generating, not to --verify"},
+      {{"--plan", "p.toml", "--from", "m.json"}, "--plan and --from cannot be combined"},
+      {{"--judge", "--tries", "3", "p"}, "--tries does not apply to --judge"},
+      {{"--stress", "--html", "h.html", "p"}, "--html does not apply to --stress"},
+      {{"--judge", "--seed", "1", "p"}, "--seed does not apply to --judge"},
+      {{"--stress", "--layout", "cms", "p"}, "--layout does not apply to --stress"},
+      {{"--solve", "--layout", "cms", "a.in"}, "--layout does not apply to --solve"},
+      {{"--plan", "p.toml", "--no-manifest"},
+       "--no-manifest does not apply to --plan: a problem keeps its manifest"},
+      {{"--from", "m.json", "--layout", "cms"},
+       "--from takes the layout from the manifest: drop --layout"},
+      {{"--solve"}, "--solve needs at least one FILE"},
+      {{"--judge"}, "--judge needs a PROGRAM"},
+      {{"--stress"}, "--stress needs a PROGRAM"},
+      {{"--stress", "a", "b"}, "--stress takes one PROGRAM, got also \"b\""},
+      {{"x"}, "unexpected operand \"x\""},
+      // Two faults: the first by kind, and within a kind the first given
+      // but for the options of generating, which keep their own order.
+      {{"--max-n", "3", "--solve", "--tries", "3", "--seed", "1", "a.in"},
+       "--max-n applies only to --judge and --stress"},
+      {{"--judge", "--seed", "1", "--max-n", "3", "--tries", "2", "p"},
+       "--max-n does not apply to --judge"},
+      {{"--judge", "--tries", "2", "--no-manifest", "p"},
+       "--no-manifest applies only to generating, not to --judge"},
+      {{"--solve", "--no-manifest", "--plan", "p.toml", "--seed", "1", "a.in"},
+       "--seed applies only to generating, not to --solve"},
+      {{"--solve", "--no-manifest", "--plan", "p.toml", "a.in"},
+       "--plan applies only to generating, not to --solve"},
+      {{"--from", "m.json", "--layout", "cms", "--seed", "1"},
+       "--from takes the seed from the manifest: drop --seed"},
+      {{"--plan", "p.toml", "--no-manifest", "--from", "m.json"},
+       "--plan and --from cannot be combined"},
+      {{"--stress", "--layout", "cms", "--report", "r.json"}, "--report does not apply to --stress"},
+      {{"--verify", "x", "--tries", "3"}, "--verify takes no operand, got \"x\""},
+      {{"--tries", "3", "x"}, "--tries applies only to --judge and --stress"},
+  };
+  for (const auto& [args, message] : rows) {
+    scratch_dir dir;
+    const run_result run = run_cubecases(dir.path(), {args, ""});
+    EXPECT_EQ(run.exit_code, 2) << message;
+    EXPECT_EQ(run.err, "cubecases: " + message + "\nTry 'cubecases --help' for more information.\n");
   }
 }
 
