@@ -26,6 +26,12 @@
 namespace cubecases::launching {
 namespace {
 
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(clock_type::time_point start) {
+  return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
 // How often the supervisor measures the tree of a running program.
 constexpr std::chrono::milliseconds kSampleInterval{5};
 // How long the supervisor keeps killing a tree that does not end (a process

@@ -21,7 +21,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,12 +31,6 @@
 #include "program_launcher.h"
 
 namespace cubecases::launching {
-
-using clock_type = std::chrono::steady_clock;
-
-inline double seconds_since(clock_type::time_point start) {
-  return std::chrono::duration<double>(clock_type::now() - start).count();
-}
 
 // A descriptor that closes with it.
 class descriptor {
