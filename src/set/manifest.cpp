@@ -221,10 +221,10 @@ void read_problem(const json& problem, manifest& header, const std::string& sour
     group.case_count =
         static_cast<int>(captured_integer(entry, "case_count", 1, INT_MAX, source, in_group));
     group.directory = captured_string(entry, "directory", source, in_group);
-    const bool flat = header.layout == set_layout::cms;
+    const bool flat = !row_of(header.layout).in_folders;
     if (flat ? !group.directory.empty() : !is_folder_name(group.directory)) {
       fail(source, in_group + "\"directory\" must be " +
-                       (flat ? "\"\" in the cms layout"
+                       (flat ? std::string("\"\" in the ") + layout_name(header.layout) + " layout"
                              : "a relative folder of lower-case letters, digits, '_' and '-'"));
     }
     std::tie(group.n_min, group.n_max) = captured_range(entry, "n", source, in_group);
