@@ -67,7 +67,7 @@ void run_generate(const options& parsed, int jobs, file_system& files) {
   if (!parsed.from) {
     settings.seed = seed_of(parsed);
     settings.layout =
-        parsed.layout.value_or(parsed.plan ? set_layout::kattis : set_layout::dot);
+        parsed.layout.value_or(parsed.plan ? kDefaultPackageLayout : kDefaultLayout);
     if (!parsed.plan) source.parameters = stdin;
   }
   generate_set(source, settings, files);

@@ -20,6 +20,7 @@
 #include "failure.h"
 #include "judge_page.h"
 #include "manifest.h"
+#include "package_layout.h"
 #include "problem_score.h"
 #include "report_line.h"
 #include "time_limit_rule.h"
@@ -43,7 +44,7 @@ struct judge_case {
 
 // The set a judging run runs on: its names and its cases, in case order.
 struct judged_set {
-  case_naming naming{set_layout::dot, 1};
+  case_naming naming{kDefaultLayout, 1};
   std::vector<judge_case> cases;
   // A problem's groups, in case order (empty for a plain set), and the
   // time limit its plan gives (0 for none).
@@ -313,7 +314,7 @@ failure listed_case_missing(const case_set& set, int number) {
 // judge_current_directory does.
 judged_set set_to_judge(file_system& files, std::optional<set_layout> layout) {
   const std::optional<manifest_listing> described = read_set_manifest(files, layout);
-  const case_set set = find_case_set(files, layout.value_or(set_layout::dot),
+  const case_set set = find_case_set(files, layout.value_or(kDefaultLayout),
                                      described ? &described->header : nullptr);
   // A manifest's set is the cases it lists, no other: a run that failed or
   // was interrupted lists fewer than it was asked for, and files an earlier
@@ -400,7 +401,7 @@ std::string clash_with_set(const std::string& name, const case_naming& naming) {
              " file of case " + std::to_string(found->case_number) + " of the set";
     }
   }
-  if (naming.layout() != set_layout::kattis) return "";
+  if (!package_row_of(naming.layout()).data_folder_read_whole) return "";
   for (fs::path folder = set_directory; folder.has_relative_path(); folder = folder.parent_path()) {
     if (folder.filename() != "data") continue;
     if (!inside(report, folder)) return "";

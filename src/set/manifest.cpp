@@ -71,9 +71,9 @@ const std::string& string_member(const member_value& value, const char* key,
 // What the header of a manifest needs to check its cases: the naming its
 // layout and case count give, once both are known and valid.
 struct case_frame {
-  set_layout layout = set_layout::dot;
+  set_layout layout = kDefaultLayout;
   int case_count = 0;
-  case_naming naming{set_layout::dot, 1};
+  case_naming naming{kDefaultLayout, 1};
   // A problem's groups: the number of its last case and its name, in order.
   std::vector<std::pair<int, std::string>> group_ends;
 };
