@@ -66,7 +66,9 @@ const char* layout_name(set_layout layout) { return row_of(layout).name; }
 const std::string& known_layout_names() {
   static const std::string names = [] {
     std::string listed;
-    for (const layout_row& row : layout_rows()) listed += (listed.empty() ? "" : ", ") + std::string(row.name);
+    for (const layout_row& row : layout_rows()) {
+      listed += (listed.empty() ? "" : ", ") + std::string(row.name);
+    }
     return listed;
   }();
   return names;

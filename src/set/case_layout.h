@@ -24,8 +24,9 @@ struct case_file_shape {
 //   polygon  01         01.a
 //   cms      input/input0.txt  output/output0.txt  (numbered from 0)
 // kattis and polygon pad the number with zeros to the width of the case
-// count, and to at least two digits.  A new layout is a new row (and a row
-// of the package table in src/package/ for the files around its cases).
+// count, and to at least two digits.  A new layout is a value of
+// set_layout, a row here and a row of the package table
+// (src/package/package_layout.cpp) for the files around its cases.
 struct layout_row {
   set_layout layout;
   const char* name;  // as --layout and the manifest spell it

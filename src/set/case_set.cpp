@@ -71,8 +71,9 @@ void visit_set(file_system& files, const case_naming& naming,
   }
 }
 
-// The naming of a set of padded names (kattis, polygon) without a manifest: the padding
-// under which most of its names are case names, the wider one on a tie (so
+// The naming of a set of padded names (kattis, polygon) without a
+// manifest: the padding under which most of its names are case names, the
+// wider one on a tie (so
 // that a set of 100 keeps its width when case 100 is lost, and a stray
 // "0007.in" does not change the width of a set of 12).  The widths tried
 // are 2 and those of the numbers in the names.
