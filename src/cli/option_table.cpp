@@ -252,19 +252,19 @@ const option_row kOptions[] = {
 const std::size_t kOptionCount = std::size(kOptions);
 
 const mode_row kModes[] = {
-    {run_mode::generate, nullptr, false, operand_rule::none, "", "< PARAMETERS", set_layout::dot},
-    {run_mode::from, "from", false, operand_rule::none, "", "", set_layout::dot},
-    {run_mode::plan, "plan", false, operand_rule::none, "", "", set_layout::kattis},
+    {run_mode::generate, nullptr, false, operand_rule::none, "", "< PARAMETERS", kDefaultLayout},
+    {run_mode::from, "from", false, operand_rule::none, "", "", kDefaultLayout},
+    {run_mode::plan, "plan", false, operand_rule::none, "", "", kDefaultPackageLayout},
     {run_mode::solve, "solve", true, operand_rule::at_least_one, "at least one FILE", "FILE...",
-     set_layout::dot},
-    {run_mode::verify, "verify", true, operand_rule::none_at_all, "", "", set_layout::dot},
+     kDefaultLayout},
+    {run_mode::verify, "verify", true, operand_rule::none_at_all, "", "", kDefaultLayout},
     {run_mode::judge, "judge", true, operand_rule::at_least_one, "a PROGRAM", "PROGRAM...",
-     set_layout::dot},
+     kDefaultLayout},
     {run_mode::stress, "stress", true, operand_rule::exactly_one, "a PROGRAM", "PROGRAM",
-     set_layout::dot},
+     kDefaultLayout},
     {run_mode::version, "version", false, operand_rule::none_at_all, "", nullptr,
-     set_layout::dot},
-    {run_mode::help, "help", false, operand_rule::none_at_all, "", nullptr, set_layout::dot},
+     kDefaultLayout},
+    {run_mode::help, "help", false, operand_rule::none_at_all, "", nullptr, kDefaultLayout},
 };
 const std::size_t kModeRowCount = std::size(kModes);
 

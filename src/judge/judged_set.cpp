@@ -49,7 +49,7 @@ failure listed_case_missing(const case_set& set, int number) {
 
 judged_set set_to_judge(file_system& files, std::optional<set_layout> layout) {
   const std::optional<manifest_listing> described = read_set_manifest(files, layout);
-  const case_set set = find_case_set(files, layout.value_or(set_layout::dot),
+  const case_set set = find_case_set(files, layout.value_or(kDefaultLayout),
                                      described ? &described->header : nullptr);
   // A manifest's set is the cases it lists, no other: a run that failed or
   // was interrupted lists fewer than it was asked for, and files an earlier

@@ -21,7 +21,7 @@ struct judge_case {
 };
 
 struct judged_set {
-  case_naming naming{set_layout::dot, 1};
+  case_naming naming{kDefaultLayout, 1};
   std::vector<judge_case> cases;  // in case order
   // A problem's groups, in case order (empty for a plain set), and the
   // time limit its plan gives (0 for none).

@@ -18,7 +18,7 @@ namespace cubecases {
 struct generate_settings {
   std::uint32_t seed = 0;  // the seed of the one std::mt19937 stream of the run
   int jobs = 1;            // threads that count answers
-  set_layout layout = set_layout::dot;
+  set_layout layout = kDefaultLayout;
   // Whether the manifest kManifestName is written beside the cases (an
   // older one is removed otherwise), and the version of cubecases it names.
   bool write_manifest = false;

@@ -19,6 +19,7 @@
 #include "judged_program.h"
 #include "judged_set.h"
 #include "manifest.h"
+#include "package_layout.h"
 #include "problem_score.h"
 #include "problem_timing.h"
 #include "program_expectation.h"
@@ -72,7 +73,7 @@ std::string clash_with_set(const std::string& name, const case_naming& naming) {
              " file of case " + std::to_string(found->case_number) + " of the set";
     }
   }
-  if (naming.layout() != set_layout::kattis) return "";
+  if (!package_row_of(naming.layout()).data_folder_read_whole) return "";
   for (fs::path folder = set_directory; folder.has_relative_path(); folder = folder.parent_path()) {
     if (folder.filename() != "data") continue;
     if (!inside(report, folder)) return "";

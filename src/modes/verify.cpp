@@ -314,7 +314,7 @@ bool verify_current_directory(const verify_settings& settings, file_system& file
   hold_current_directory(files, lock_mode::shared);
   const std::optional<manifest_listing> listing = read_set_manifest(files, settings.layout);
   const manifest_listing* described = listing ? &*listing : nullptr;
-  const case_set set = find_case_set(files, settings.layout.value_or(set_layout::dot),
+  const case_set set = find_case_set(files, settings.layout.value_or(kDefaultLayout),
                                      described ? &described->header : nullptr);
   case_faults faults(set.naming, out);
   const std::size_t listed_count = described ? described->cases.size() : 0;

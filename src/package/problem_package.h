@@ -11,6 +11,7 @@
 #include "case_parameters.h"
 #include "file_system.h"
 #include "manifest.h"
+#include "package_file.h"
 #include "problem_plan.h"
 
 namespace cubecases {
@@ -39,25 +40,9 @@ planned_problem read_planned_problem(file_system& files, const std::string& path
 // The largest plan read: far more than 100,000 listed cases need.
 inline constexpr std::size_t kMaxPlanBytes = std::size_t{4} << 20;
 
-// A file of a package and its text.
-struct package_file {
-  std::string name;  // relative to the set, '/' between its parts
-  std::string text;
-  // Written only when the package has no such file yet (a statement to
-  // start from, which the setter then writes).
-  bool only_when_missing = false;
-  // A YAML file that keeps, when written again, the entries a setter or
-  // --judge --write-time-limit added to it (a license:, a uuid:), and
-  // keeps on disk the values of keys_kept_from_disk.
-  bool keeps_other_keys = false;
-  std::vector<std::string> keys_kept_from_disk = {};
-};
-
-// The files around the cases of the problem `header` describes, in its
-// layout: kattis problem.yaml, each data folder's testdata.yaml, the
-// validator input_validators/cubecases/validator.cpp and the statement
-// problem_statement/problem.en.tex; cms task.yaml and gen/GEN; none for dot
-// and polygon.
+// The files around the cases of the problem `header` describes, as the
+// package row of its layout writes them (kattis_package.h, cms_package.h;
+// none for dot and polygon).
 std::vector<package_file> package_files_of(const manifest& header);
 
 // Writes package_files_of(header) into the current directory, each by a
@@ -65,10 +50,5 @@ std::vector<package_file> package_files_of(const manifest& header);
 // package has one in any language.  Nothing else is touched: a setter's
 // submissions, statement or other validators stay as they are.
 void write_package_files(file_system& files, const manifest& header);
-
-// The arguments that give a group's bounds to the validator, as
-// input_validator_flags hold them: "n_min=1 n_max=10 m_min=-1 m_max=11"
-// (an m bound at the end of int is left out).
-std::string validator_flags_of(const case_group& group);
 
 }  // namespace cubecases

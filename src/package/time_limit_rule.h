@@ -8,6 +8,7 @@
 
 #include "case_layout.h"
 #include "file_system.h"
+#include "yaml_document.h"
 
 namespace cubecases {
 
@@ -32,14 +33,17 @@ time_limit_rule legacy_format_rule();
 // legacy rule with limits.time_multiplier and limits.time_safety_margin
 // where given; any other version the 2023-07 rule with
 // limits.time_multipliers.ac_to_time_limit and .time_limit_to_tle and
-// limits.time_resolution where given.  Only block mappings are read.
-// Throws `failure` ("problem.yaml: limits.time_resolution: \"x\" is not a
-// number above 0") for a value that is not a number above 0.
+// limits.time_resolution where given, in any of YAML's forms.  Throws
+// `failure` ("problem.yaml: limits.time_resolution: \"x\" is not a number
+// above 0") for a value that is not a number above 0, and when `text` is
+// not YAML.
 time_limit_rule time_limit_rule_in(std::string_view text, const std::string& source);
+time_limit_rule time_limit_rule_in(const yaml_document& problem_yaml);
 
-// The rule of the set in the current directory in `layout`: a kattis
-// set's problem.yaml's, the legacy rule when it has none; the 2023-07 rule
-// in the other layouts.  Throws `failure` as time_limit_rule_in does, and
+// The rule of the set in the current directory in `layout`, as the package
+// model reads it: a kattis set's problem.yaml's, the legacy rule when it
+// has none; the 2023-07 rule in the layouts whose package row takes no
+// rule from problem.yaml.  Throws `failure` as time_limit_rule_in does, and
 // when problem.yaml cannot be read.
 time_limit_rule time_limit_rule_of(file_system& files, set_layout layout);
 
@@ -69,25 +73,24 @@ bool leaves_margin(double slowest_seconds, double limit, const time_limit_rule& 
 // as DOMjudge does, read this file, which the checker allows.
 inline constexpr const char* kTimeLimitFile = ".timelimit";
 
-// The file of a package in `layout` that holds its time limit: a kattis
-// package's problem.yaml (its limits.time_limit), or kTimeLimitFile when
-// `rule` is the legacy format's; a cms task's task.yaml; empty in the
-// other layouts.
+// The file of a package in `layout` that holds its time limit, as its
+// package row places it: a kattis package's problem.yaml (its
+// limits.time_limit), or kTimeLimitFile when `rule` is the legacy
+// format's; a cms task's task.yaml; empty in the other layouts.
 std::string time_limit_file(set_layout layout, const time_limit_rule& rule);
 
 // problem.yaml's `text` with "time_limit: <limit>" in its top-level
-// limits: mapping: an existing time_limit's value replaced (a comment after
-// it kept), else the key added as the mapping's first, indented as its
-// keys are; a limits: mapping added at the end when there is none.  Every
-// other line is kept as it is; added lines end as the file's first line
-// does.  Throws `failure` ("<source>: limits: ...") when limits: is not a
-// block mapping.  Complexity: O(text size).
+// limits: mapping, as with_yaml_value sets it: an existing time_limit's
+// value replaced (a comment after it kept), else the key added as the
+// mapping's first (block or flow); a limits: mapping added at the end when
+// there is none.  Throws `failure` ("<source>: limits: ...") when limits:
+// is no mapping.  Complexity: O(text size).
 std::string with_problem_yaml_time_limit(std::string_view text, const std::string& limit,
                                          const std::string& source);
 
 // task.yaml's `text` with its top-level "time_limit: <limit>": the value of
 // an existing one replaced, else the line added at the end.  Every other
-// line is kept.  Complexity: O(text size).
+// byte is kept.  Complexity: O(text size).
 std::string with_task_yaml_time_limit(std::string_view text, const std::string& limit);
 
 // Throws `failure` unless the time limit can be recorded in the package

@@ -7,17 +7,6 @@
 namespace cubecases {
 namespace {
 
-struct layout_entry {
-  set_layout layout;
-  const char* name;
-};
-constexpr layout_entry kLayouts[] = {
-    {set_layout::dot, "dot"},
-    {set_layout::kattis, "kattis"},
-    {set_layout::polygon, "polygon"},
-    {set_layout::cms, "cms"},
-};
-
 std::string padded(int number, int width) {
   std::string digits = std::to_string(number);
   if (static_cast<int>(digits.size()) < width) {
@@ -47,35 +36,57 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 
 }  // namespace
 
+const std::vector<layout_row>& layout_rows() {
+  static const std::vector<layout_row> rows = {
+      {set_layout::dot, "dot", {".", ".in"}, {".", ".out"}, 1, false, true},
+      {set_layout::kattis, "kattis", {"", ".in"}, {"", ".ans"}, 1, true, true},
+      {set_layout::polygon, "polygon", {"", ""}, {"", ".a"}, 1, true, true},
+      {set_layout::cms, "cms", {"input/input", ".txt"}, {"output/output", ".txt"}, 0, false, false,
+       {"input", "output"}},
+  };
+  return rows;
+}
+
+const layout_row& row_of(set_layout layout) {
+  for (const layout_row& row : layout_rows()) {
+    if (row.layout == layout) return row;
+  }
+  return layout_rows().front();
+}
+
 std::optional<set_layout> layout_named(std::string_view name) {
-  for (const layout_entry& entry : kLayouts) {
-    if (name == entry.name) return entry.layout;
+  for (const layout_row& row : layout_rows()) {
+    if (name == row.name) return row.layout;
   }
   return std::nullopt;
 }
 
-const char* layout_name(set_layout layout) {
-  for (const layout_entry& entry : kLayouts) {
-    if (entry.layout == layout) return entry.name;
-  }
-  return "dot";
-}
+const char* layout_name(set_layout layout) { return row_of(layout).name; }
 
-const char* known_layout_names() { return "dot, kattis, polygon, cms"; }
+const std::string& known_layout_names() {
+  static const std::string names = [] {
+    std::string listed;
+    for (const layout_row& row : layout_rows()) {
+      listed += (listed.empty() ? "" : ", ") + std::string(row.name);
+    }
+    return listed;
+  }();
+  return names;
+}
 
 int padded_width(int case_count) {
   return std::max(2, static_cast<int>(std::to_string(std::max(case_count, 1)).size()));
 }
 
 case_naming::case_naming(set_layout layout, int case_count)
-    : layout_(layout), width_(padded_width(case_count)) {}
+    : row_(&row_of(layout)), width_(padded_width(case_count)) {}
 
 case_naming::case_naming(set_layout layout, std::vector<case_folder> folders)
-    : layout_(layout), width_(2), folders_(std::move(folders)) {
+    : row_(&row_of(layout)), width_(2), folders_(std::move(folders)) {
   int total = 0;
   for (const case_folder& folder : folders_) total += folder.case_count;
   width_ = padded_width(total);
-  if (layout_ == set_layout::cms) folders_.clear();
+  if (!row_->in_folders) folders_.clear();
 }
 
 std::pair<std::size_t, int> case_naming::folder_of(int case_number) const {
@@ -98,28 +109,18 @@ case_file_names case_naming::names_of(int case_number) const {
 }
 
 case_file_names case_naming::flat_names_of(int case_number, int width) const {
-  switch (layout_) {
-    case set_layout::kattis: {
-      const std::string number = padded(case_number, width);
-      return {number + ".in", number + ".ans"};
-    }
-    case set_layout::polygon: {
-      const std::string number = padded(case_number, width);
-      return {number, number + ".a"};
-    }
-    case set_layout::cms: {
-      const std::string number = std::to_string(case_number - 1);
-      return {"input/input" + number + ".txt", "output/output" + number + ".txt"};
-    }
-    case set_layout::dot:
-      break;
-  }
-  const std::string number = std::to_string(case_number);
-  return {"." + number + ".in", "." + number + ".out"};
+  const layout_row& row = *row_;
+  const long long number = static_cast<long long>(case_number) - 1 + row.first_number;
+  const std::string digits = row.padded ? padded(static_cast<int>(number), width)
+                                        : std::to_string(number);
+  const auto named = [&](const case_file_shape& shape) {
+    return std::string(shape.prefix) + digits + std::string(shape.suffix);
+  };
+  return {named(row.input), named(row.answer)};
 }
 
 std::vector<std::string> case_naming::directories() const {
-  if (layout_ == set_layout::cms) return {"input", "output"};
+  if (!row_->folders.empty()) return row_->folders;
   std::vector<std::string> made;
   for (const case_folder& folder : folders_) {
     std::size_t slash = 0;
@@ -133,7 +134,7 @@ std::vector<std::string> case_naming::directories() const {
 }
 
 std::vector<std::string> case_naming::case_directories() const {
-  if (layout_ == set_layout::cms) return {"input", "output"};
+  if (!row_->folders.empty()) return row_->folders;
   std::vector<std::string> listed;
   for (const case_folder& folder : folders_) listed.push_back(folder.directory);
   return listed;
@@ -164,8 +165,9 @@ std::optional<case_naming::recognised> case_naming::recognise_flat(std::string_v
                                                                    int width) const {
   // Splits `name` into prefix, number and suffix, and accepts it when the
   // number written back the way names_of writes it gives the name again.
-  const auto match = [&](std::string_view prefix, std::string_view suffix, bool is_input,
-                         int first_number) -> std::optional<recognised> {
+  const auto match = [&](const case_file_shape& shape, bool is_input) -> std::optional<recognised> {
+    const std::string_view prefix = shape.prefix;
+    const std::string_view suffix = shape.suffix;
     if (name.size() <= prefix.size() + suffix.size() || !starts_with(name, prefix) ||
         !ends_with(name, suffix)) {
       return std::nullopt;
@@ -173,29 +175,15 @@ std::optional<case_naming::recognised> case_naming::recognise_flat(std::string_v
     const long long number =
         number_of(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
     // The case number must be an int too (cms numbers from 0).
+    const int first_number = row_->first_number;
     if (number < first_number || number - first_number + 1 > INT_MAX) return std::nullopt;
     const int case_number = static_cast<int>(number - first_number + 1);
     const case_file_names names = flat_names_of(case_number, width);
     if ((is_input ? names.input : names.answer) != name) return std::nullopt;
     return recognised{case_number, is_input};
   };
-  std::optional<recognised> found;
-  switch (layout_) {
-    case set_layout::dot:
-      if (!(found = match(".", ".in", true, 1))) found = match(".", ".out", false, 1);
-      break;
-    case set_layout::kattis:
-      if (!(found = match("", ".in", true, 1))) found = match("", ".ans", false, 1);
-      break;
-    case set_layout::polygon:
-      if (!(found = match("", "", true, 1))) found = match("", ".a", false, 1);
-      break;
-    case set_layout::cms:
-      if (!(found = match("input/input", ".txt", true, 0))) {
-        found = match("output/output", ".txt", false, 0);
-      }
-      break;
-  }
+  std::optional<recognised> found = match(row_->input, true);
+  if (!found) found = match(row_->answer, false);
   return found;
 }
 

@@ -9,20 +9,54 @@
 
 namespace cubecases {
 
-// The layouts of a test set's files.
+// The layouts of a test set's files, each a row of the layout table below.
+enum class set_layout { dot, kattis, polygon, cms };
+
+// A case file's name around its number: prefix, number, suffix.
+struct case_file_shape {
+  std::string_view prefix;
+  std::string_view suffix;
+};
+
+// How one layout names a set's files: a row of the layout table.
 //   dot      .1.in      .1.out                  (the default)
 //   kattis   01.in      01.ans
 //   polygon  01         01.a
 //   cms      input/input0.txt  output/output0.txt  (numbered from 0)
 // kattis and polygon pad the number with zeros to the width of the case
-// count, and to at least two digits.
-enum class set_layout { dot, kattis, polygon, cms };
+// count, and to at least two digits.  A new layout is a value of
+// set_layout, a row here and a row of the package table
+// (src/package/package_layout.cpp) for the files around its cases.
+struct layout_row {
+  set_layout layout;
+  const char* name;  // as --layout and the manifest spell it
+  case_file_shape input;
+  case_file_shape answer;
+  int first_number = 1;  // the number of a set's first case: 1, or 0
+  bool padded = false;   // numbers padded with zeros, see padded_width
+  // A problem's groups each in a folder of its own (numbered from the first
+  // within it), or all numbered across the set's own folders.
+  bool in_folders = true;
+  // The folders the layout keeps all case files in ("input", "output"),
+  // relative to the set; none when they lie in the set or in the groups'.
+  std::vector<std::string> folders = {};
+};
+
+// The layout table, one row a layout, in the order --help lists them.
+const std::vector<layout_row>& layout_rows();
+// The row of `layout`.
+const layout_row& row_of(set_layout layout);
+
+// The layout of a plain set and of a problem's package when no --layout
+// is given.
+inline constexpr set_layout kDefaultLayout = set_layout::dot;
+inline constexpr set_layout kDefaultPackageLayout = set_layout::kattis;
 
 // The layout called `name`, or nothing for an unknown name.
 std::optional<set_layout> layout_named(std::string_view name);
 const char* layout_name(set_layout layout);
 // "dot, kattis, polygon, cms", for a message.
-const char* known_layout_names();
+const std::string& known_layout_names();
 
 struct case_file_names {
   std::string input;
@@ -49,7 +83,8 @@ class case_naming {
   // Constraint: folders not empty, each as case_folder says.
   case_naming(set_layout layout, std::vector<case_folder> folders);
 
-  set_layout layout() const { return layout_; }
+  set_layout layout() const { return row_->layout; }
+  const layout_row& row() const { return *row_; }
 
   // The names of case `case_number` (1-based), relative to the set's
   // directory, with '/' between directory and file.
@@ -87,7 +122,7 @@ class case_naming {
   // cases before it.
   std::pair<std::size_t, int> folder_of(int case_number) const;
 
-  set_layout layout_;
+  const layout_row* row_;
   int width_;
   std::vector<case_folder> folders_;
 };

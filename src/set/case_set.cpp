@@ -23,20 +23,9 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 // `layout`, whatever its padding or value: the digits between the
 // layout's prefix and suffix.  Empty when it has not.
 std::string_view case_name_digits(set_layout layout, std::string_view name) {
-  struct shape {
-    std::string_view prefix;
-    std::string_view suffix;
-  };
-  static constexpr shape kDot[] = {{".", ".in"}, {".", ".out"}};
-  static constexpr shape kKattis[] = {{"", ".in"}, {"", ".ans"}};
-  static constexpr shape kPolygon[] = {{"", ""}, {"", ".a"}};
-  static constexpr shape kCms[] = {{"input/input", ".txt"}, {"output/output", ".txt"}};
-  const shape* shapes = layout == set_layout::kattis    ? kKattis
-                        : layout == set_layout::polygon ? kPolygon
-                        : layout == set_layout::cms     ? kCms
-                                                  : kDot;
-  for (int at = 0; at < 2; ++at) {
-    const shape& s = shapes[at];
+  const layout_row& row = row_of(layout);
+  for (const case_file_shape* shape : {&row.input, &row.answer}) {
+    const case_file_shape& s = *shape;
     if (name.size() <= s.prefix.size() + s.suffix.size() || !starts_with(name, s.prefix) ||
         !ends_with(name, s.suffix)) {
       continue;
@@ -82,13 +71,14 @@ void visit_set(file_system& files, const case_naming& naming,
   }
 }
 
-// The naming of a kattis or polygon set without a manifest: the padding
-// under which most of its names are case names, the wider one on a tie (so
+// The naming of a set of padded names (kattis, polygon) without a
+// manifest: the padding under which most of its names are case names, the
+// wider one on a tie (so
 // that a set of 100 keeps its width when case 100 is lost, and a stray
 // "0007.in" does not change the width of a set of 12).  The widths tried
 // are 2 and those of the numbers in the names.
 case_naming naming_from_names(file_system& files, set_layout layout) {
-  if (layout != set_layout::kattis && layout != set_layout::polygon) return case_naming(layout, 1);
+  if (!row_of(layout).padded) return case_naming(layout, 1);
   std::vector<case_naming> namings;
   for (int width = 0; width <= kMaxPaddedWidth; ++width) {
     namings.emplace_back(layout, case_count_of_width(std::max(width, 2)));
@@ -114,25 +104,23 @@ case_naming naming_from_names(file_system& files, set_layout layout) {
 // How the cases of a set are numbered, for a message on a name that only
 // looks like a case's.
 std::string numbering_of(const case_naming& naming) {
-  if (!naming.folders().empty() && naming.layout() != set_layout::cms) {
-    return naming.layout() == set_layout::dot
+  const layout_row& row = naming.row();
+  if (!naming.folders().empty()) {
+    return !row.padded
                ? "cases are numbered 1, 2, ... in each group's folder, without leading zeros"
                : "cases are numbered 01, 02, ... in each group's folder, padded to the width of "
                  "its number of cases";
   }
-  switch (naming.layout()) {
-    case set_layout::kattis:
-    case set_layout::polygon: {
-      const std::string first = naming.names_of(1).input;
-      const std::string second = naming.names_of(2).input;
-      const std::size_t digits = first.find_first_not_of("0123456789");
-      return "cases are numbered " + first.substr(0, digits) + ", " + second.substr(0, digits) +
-             ", ... in this set";
-    }
-    case set_layout::cms: return "cases are numbered 0, 1, ... without leading zeros";
-    case set_layout::dot: break;
+  if (row.padded) {
+    const std::string first = naming.names_of(1).input;
+    const std::string second = naming.names_of(2).input;
+    const std::size_t prefix = row.input.prefix.size();
+    const std::size_t digits = first.find_first_not_of("0123456789", prefix);
+    return "cases are numbered " + first.substr(prefix, digits - prefix) + ", " +
+           second.substr(prefix, digits - prefix) + ", ... in this set";
   }
-  return "cases are numbered 1, 2, ... without leading zeros";
+  return "cases are numbered " + std::to_string(row.first_number) + ", " +
+         std::to_string(row.first_number + 1) + ", ... without leading zeros";
 }
 
 // What a name in a test set's directory is.

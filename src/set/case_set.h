@@ -23,7 +23,7 @@ struct case_presence {
 struct case_set {
   // The set's names: the manifest's layout and case count, or, without a
   // manifest, the layout asked for with the padding the names show.
-  case_naming naming{set_layout::dot, 1};
+  case_naming naming{kDefaultLayout, 1};
   bool has_manifest = false;
   // Every case number with at least one of its files, ascending.
   std::vector<case_presence> cases;

@@ -71,9 +71,9 @@ const std::string& string_member(const member_value& value, const char* key,
 // What the header of a manifest needs to check its cases: the naming its
 // layout and case count give, once both are known and valid.
 struct case_frame {
-  set_layout layout = set_layout::dot;
+  set_layout layout = kDefaultLayout;
   int case_count = 0;
-  case_naming naming{set_layout::dot, 1};
+  case_naming naming{kDefaultLayout, 1};
   // A problem's groups: the number of its last case and its name, in order.
   std::vector<std::pair<int, std::string>> group_ends;
 };
@@ -221,10 +221,10 @@ void read_problem(const json& problem, manifest& header, const std::string& sour
     group.case_count =
         static_cast<int>(captured_integer(entry, "case_count", 1, INT_MAX, source, in_group));
     group.directory = captured_string(entry, "directory", source, in_group);
-    const bool flat = header.layout == set_layout::cms;
+    const bool flat = !row_of(header.layout).in_folders;
     if (flat ? !group.directory.empty() : !is_folder_name(group.directory)) {
       fail(source, in_group + "\"directory\" must be " +
-                       (flat ? "\"\" in the cms layout"
+                       (flat ? std::string("\"\" in the ") + layout_name(header.layout) + " layout"
                              : "a relative folder of lower-case letters, digits, '_' and '-'"));
     }
     std::tie(group.n_min, group.n_max) = captured_range(entry, "n", source, in_group);
