@@ -149,14 +149,18 @@ long long wrapped_to_32_bits(long long x) {
 
 using brute_rule = std::function<idea_outcome(const brute_case&)>;
 
+// The walks of the right reading that `take` picks, modulo p.
+idea_outcome right_walks_where(const brute_case& c,
+                               const std::function<bool(int, int, int)>& take) {
+  return says(static_cast<long long>(walks_where(c.walk(read_by(c.lines, kRightPairs)), take) % p));
+}
+
 std::map<std::string, brute_rule> bound_rules() {
-  const auto walks = [](const brute_case& c) { return c.walk(read_by(c.lines, kRightPairs)); };
   return {
       {"more_than_m",
-       [=](const brute_case& c) {
+       [](const brute_case& c) {
          const long long m = c.m;
-         return says(walks_where(walks(c), [m](int a, int b, int k) { return a == b && k > m; }) %
-                     p);
+         return right_walks_where(c, [m](int a, int b, int k) { return a == b && k > m; });
        }},
       {"negative_m_gives_zero",
        [](const brute_case& c) { return says(c.m < 0 ? 0 : right_by_brute_force(c)); }},
@@ -168,23 +172,26 @@ std::map<std::string, brute_rule> bound_rules() {
       {"zero_when_m_reaches_n",
        [](const brute_case& c) { return says(c.m >= c.n() ? 0 : right_by_brute_force(c)); }},
       {"m_above_n_clamped",
-       [=](const brute_case& c) { return says(closed_from(walks(c), std::min(c.m, c.n())) % p); }},
+       [](const brute_case& c) {
+         const int m = std::min(c.m, c.n());
+         return right_walks_where(c, [m](int a, int b, int k) { return a == b && k >= m; });
+       }},
       {"m_minus_one_wraps",
-       [=](const brute_case& c) {
+       [](const brute_case& c) {
          const long long bound = wrapped_to_32_bits(static_cast<long long>(c.m) - 1);
-         return says(
-             walks_where(walks(c), [bound](int a, int b, int k) { return a == b && k > bound; }) %
-             p);
+         return right_walks_where(c, [bound](int a, int b, int k) { return a == b && k > bound; });
        }},
       {"unflipped_bound_wraps",
-       [=](const brute_case& c) {
+       [](const brute_case& c) {
          const long long kept = wrapped_to_32_bits(static_cast<long long>(c.n()) - c.m);
          const int n = c.n();
-         return says(walks_where(walks(c), [kept, n](int a, int b,
-                                                     int k) { return a == b && n - k <= kept; }) %
-                     p);
+         return right_walks_where(
+             c, [kept, n](int a, int b, int k) { return a == b && n - k <= kept; });
        }},
-      {"m_ignored", [=](const brute_case& c) { return says(closed_from(walks(c), 0) % p); }},
+      {"m_ignored",
+       [](const brute_case& c) {
+         return right_walks_where(c, [](int a, int b, int) { return a == b; });
+       }},
   };
 }
 
@@ -273,49 +280,46 @@ std::map<std::string, brute_rule> cube_rules() {
       {"last_cube_left_out",
        [](const brute_case& c) {
          const std::vector<cube_line> first(c.lines.begin(), c.lines.end() - 1);
-         return says(
-             c.m > c.n() ? 0 : closed_from(c.walk(read_by(first, kRightPairs)), c.m) % p);
+         return says(c.m > c.n() ? 0 : closed_from(c.walk(read_by(first, kRightPairs)), c.m) % p);
        }},
   };
 }
 
 std::map<std::string, brute_rule> walk_rules() {
-  const auto walks = [](const brute_case& c) { return c.walk(read_by(c.lines, kRightPairs)); };
-  const auto where = [walks](const brute_case& c, std::function<bool(int, int, int)> take) {
-    return says(walks_where(walks(c), take) % p);
-  };
   return {
       {"one_start_times_six",
-       [=](const brute_case& c) {
+       [](const brute_case& c) {
          const long long m = c.m;
-         const std::uint64_t from_one =
-             walks_where(walks(c), [m](int a, int b, int k) { return a == 1 && b == 1 && k >= m; });
-         return says(from_one % p * 6 % p);
+         const idea_outcome from_one =
+             right_walks_where(c, [m](int a, int b, int k) { return a == 1 && b == 1 && k >= m; });
+         return says(from_one.answer * 6 % p);
        }},
       {"five_start_labels",
-       [=](const brute_case& c) {
+       [](const brute_case& c) {
          const long long m = c.m;
-         return where(c, [m](int a, int b, int k) { return a == b && a <= 5 && k >= m; });
+         return right_walks_where(c,
+                                  [m](int a, int b, int k) { return a == b && a <= 5 && k >= m; });
        }},
       {"empty_set_forgotten",
-       [=](const brute_case& c) {
+       [](const brute_case& c) {
          const long long m = c.m;
-         return where(c, [m](int a, int b, int k) { return a == b && k >= m && k > 0; });
+         return right_walks_where(c,
+                                  [m](int a, int b, int k) { return a == b && k >= m && k > 0; });
        }},
       {"ending_anywhere",
-       [=](const brute_case& c) {
+       [](const brute_case& c) {
          const long long m = c.m;
-         return where(c, [m](int, int, int k) { return k >= m; });
+         return right_walks_where(c, [m](int, int, int k) { return k >= m; });
        }},
       {"at_most_m",
-       [=](const brute_case& c) {
+       [](const brute_case& c) {
          const long long m = c.m;
-         return where(c, [m](int a, int b, int k) { return a == b && k <= m; });
+         return right_walks_where(c, [m](int a, int b, int k) { return a == b && k <= m; });
        }},
       {"exactly_m",
-       [=](const brute_case& c) {
+       [](const brute_case& c) {
          const int m = std::max(c.m, 0);
-         return where(c, [m](int a, int b, int k) { return a == b && k == m; });
+         return right_walks_where(c, [m](int a, int b, int k) { return a == b && k == m; });
        }},
   };
 }
