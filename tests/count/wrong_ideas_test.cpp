@@ -394,7 +394,7 @@ TEST(WrongIdeas, EachIdeaMatchesItsBruteForceOnRandomSmallCases) {
   }
 }
 
-// Past the modulus (n >= 29), where the arithmetic ideas part from the
+// Past the modulus (n >= 29), where the arithmetic ideas stop agreeing with the
 // right count, against the exact counts cube by cube.
 TEST(WrongIdeas, EachIdeaMatchesItsBruteForcePastTheModulus) {
   std::mt19937 engine(63);
