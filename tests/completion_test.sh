@@ -4,7 +4,8 @@
 # --layout=NAME, split at "=" as bash does by default or not), directories
 # after -C, file names after every option whose value --help names FILE or
 # MANIFEST and nothing after one that takes a number, and file names
-# relative to -C DIR when the line gives one.
+# relative to -C DIR when the line gives one, but for the plan of --plan,
+# which cubecases reads where it starts.
 # Usage: completion_test.sh CUBECASES COMPLETION_SCRIPT
 set -u
 program=$1
@@ -71,13 +72,22 @@ expect "-C" "$offered" tests
 refuse "-C" "$offered" params.txt
 expect "--solve" "$(complete_words --solve p)" params.txt
 for line in "-C tests --solve c" "--directory tests --judge c" "--directory = tests --from c" \
-  "--directory=tests --report c" "-C tests --plan=c"; do
+  "--directory=tests --report c"; do
   # shellcheck disable=SC2086
   offered=$(complete_words $line)
-  wanted=cases.in
-  [[ $line == *--plan=c ]] && wanted=--plan=cases.in
+  expect "$line" "$offered" cases.in
+done
+# The plan: from where cubecases starts, whatever -C says.
+for line in "-C tests --plan p" "--directory=tests --plan=p" "-C tests -j 2 --plan p"; do
+  # shellcheck disable=SC2086
+  offered=$(complete_words $line)
+  wanted=params.txt
+  [[ $line == *--plan=p ]] && wanted=--plan=params.txt
   expect "$line" "$offered" "$wanted"
 done
+offered=$(complete_words -C tests --plan c)
+refuse "-C tests --plan c" "$offered" cases.in
+refuse "-C tests --plan c" "$offered" --plan=cases.in
 # Each option's value as --help names it: files, or numbers, which get nothing.
 values=$(grep -oE -- '^  (-[A-Za-z],|   ) --[a-z-]+ [A-Z]+' <<<"$help" | awk '{print $(NF-1), $NF}')
 for kind in FILE MANIFEST N K SECONDS MB; do

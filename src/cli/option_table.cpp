@@ -168,8 +168,9 @@ const option_row kOptions[] = {
   {"seed", '\0', "N", nullptr, kNumber, 5,
    "seed the generator with N (0 to 4294967295) instead\n"
    "of the clock, so that the same input gives the same\n"
-   "files",
-   {Y, FM, Q, GE, GE, NA, Y, Q, Q}, read_seed},
+   "files; --plan: for a plan without a seed of its own;\n"
+   "--stress: the cases it draws",
+   {Y, FM, Y, NA, NA, NA, Y, Q, Q}, read_seed},
   {"no-manifest", '\0', nullptr, nullptr, kNone, 6,
    "do not write the manifest cubecases.json",
    {Y, Y, KM, GE, GE, GE, GE, Q, Q}, read_no_manifest},
@@ -205,11 +206,14 @@ const option_row kOptions[] = {
    {X, X, X, X, X, Y, X, Q, Q}, nullptr},
   {"time-limit", '\0', "SECONDS", "S", kNumber, 7,
    "CPU time a program may use on a case, above 0 and at\n"
-   "most 3600 (default 2; the wall clock allows twice\n"
-   "that and 1 s more)",
+   "most 3600; the wall clock allows twice that and 1 s\n"
+   "more.  Default 2; on a problem, the plan's limit, else\n"
+   "one found from the accepted programs, and without\n"
+   "any accepted program --judge fails",
    {PR, PR, PR, PR, PR, Y, Y, Q, Q}, read_time_limit},
   {"memory-limit", '\0', "MB", nullptr, kNumber, 8,
-   "memory a program may use, 1 to 1048576 (default 1024)",
+   "memory a program may use, 1 to 1048576 (default 1024;\n"
+   "on a problem, the plan's limit)",
    {PR, PR, PR, PR, PR, Y, Y, Q, Q}, read_memory_limit},
   {"report", '\0', "FILE", nullptr, kFile, 9,
    "write the verdicts and times of --judge as JSON, outside\n"
@@ -223,11 +227,11 @@ const option_row kOptions[] = {
    "catches them all",
    {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_file<&judge_settings::html>},
   {"first-failure", '\0', nullptr, nullptr, kNone, 11,
-   "--judge: stop each program at its first case that is\n"
-   "not AC, as Kattis does",
+   "stop each program of --judge at its first case that\n"
+   "is not AC, as Kattis does",
    {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_flag<&judge_settings::first_failure>},
   {"write-time-limit", '\0', nullptr, nullptr, kNone, 12,
-   "--judge: record the time limit found from the\n"
+   "record the time limit --judge finds from the\n"
    "accepted programs in the package",
    {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_flag<&judge_settings::write_time_limit>},
   {"stress", '\0', nullptr, nullptr, kNone, 1,

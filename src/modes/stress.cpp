@@ -367,8 +367,8 @@ bool stress_program(const std::string& program, const stress_settings& settings,
   std::snprintf(rate, sizeof rate, "%.0f", elapsed > 0 ? settings.tries / elapsed : 0.0);
   print_line_flushed(out, std::to_string(settings.tries) + " tries (n 1 to " +
                       std::to_string(settings.max_n) + ", seed " + std::to_string(settings.seed) +
-                      "): all AC, slowest " + short_number(std::round(slowest * 100) / 100) +
-                      " s, " + rate + " tries a second");
+                      "): all AC, slowest " + seconds_text(slowest) + ", " + rate +
+                      " tries a second");
   return true;
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli_support.h"
@@ -66,6 +68,54 @@ TEST(Usage, HelpAndVersionPrintAndExitZero) {
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out.rfind("cubecases ", 0), 0u);
   EXPECT_TRUE(entries(dir).empty());
+}
+
+// --seed in the synopsis of every mode that takes it, and of no other.
+TEST(Usage, SynopsisShowsTheSeedOfEachModeThatTakesIt) {
+  scratch_dir dir;
+  const run_result help = run_cubecases(dir.path(), {{"--help"}, ""});
+  ASSERT_EQ(help.exit_code, 0);
+  const std::pair<const char*, bool> rows[] = {
+      {"Usage: cubecases [-C DIR] [--layout NAME] [--seed N] [--no-manifest] [-j N] < PARAMETERS",
+       true},
+      {"  or:  cubecases [-C DIR] --from MANIFEST [--no-manifest] [-j N]", false},
+      {"  or:  cubecases [-C DIR] --plan FILE [--layout NAME] [--seed N] [-j N]", true},
+      {"  or:  cubecases [-C DIR] --solve [-j N] FILE...", false},
+      {"  or:  cubecases [-C DIR] --verify [--layout NAME] [-j N]", false},
+  };
+  const std::vector<std::string> lines = lines_of(help.out);
+  for (const auto& [line, seeded] : rows) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << help.out;
+    EXPECT_EQ(contains(line, "[--seed N]"), seeded) << line;
+  }
+  for (const char* mode : {"--judge", "--stress"}) {
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.rfind(std::string("  or:  cubecases [-C DIR] ") + mode, 0) == 0;
+    });
+    ASSERT_NE(at, lines.end()) << mode;
+    EXPECT_EQ(contains(*at, "[--seed N]"), std::string(mode) == "--stress") << *at;
+  }
+}
+
+// help2man takes an option's words up to two spaces that no '-' follows
+// as the option: an option's help that starts on its line with a '-'
+// would be read as part of the option.
+TEST(Usage, EachOptionsHelpOnItsLineStartsWithAWord) {
+  scratch_dir dir;
+  const run_result help = run_cubecases(dir.path(), {{"--help"}, ""});
+  ASSERT_EQ(help.exit_code, 0);
+  int options = 0;
+  for (const std::string& line : lines_of(help.out)) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || start == 0 || start > 6 || line[start] != '-') continue;
+    ++options;
+    const std::size_t gap = line.find("  ", start);
+    if (gap == std::string::npos) continue;  // the help starts on the next line
+    const std::size_t help_at = line.find_first_not_of(' ', gap);
+    ASSERT_NE(help_at, std::string::npos) << line;
+    EXPECT_NE(line[help_at], '-') << line;
+  }
+  EXPECT_GE(options, 20) << help.out;
 }
 
 // getopt_long's own diagnostics, in glibc's wording, under the program's
@@ -194,7 +244,8 @@ TEST(Usage, RefusalsNameTheFirstFaultInTheirOwnWords) {
   const std::pair<std::vector<std::string>, std::string> rows[] = {
       {{"--tries", "3"}, "--tries applies only to --judge and --stress"},
       {{"--judge", "--from", "m.json", "p"}, "--from applies only to generating, not to --judge"},
-      {{"--verify", "--seed", "1"}, "--seed applies only to generating, not to --verify"},
+      {{"--verify", "--seed", "1"}, "--seed does not apply to --verify"},
+      {{"--solve", "--seed", "1", "a.in"}, "--seed does not apply to --solve"},
       {{"--plan", "p.toml", "--from", "m.json"}, "--plan and --from cannot be combined"},
       {{"--judge", "--tries", "3", "p"}, "--tries does not apply to --judge"},
       {{"--stress", "--html", "h.html", "p"}, "--html does not apply to --stress"},
@@ -218,8 +269,10 @@ TEST(Usage, RefusalsNameTheFirstFaultInTheirOwnWords) {
        "--max-n does not apply to --judge"},
       {{"--judge", "--tries", "2", "--no-manifest", "p"},
        "--no-manifest applies only to generating, not to --judge"},
-      {{"--solve", "--no-manifest", "--plan", "p.toml", "--seed", "1", "a.in"},
-       "--seed applies only to generating, not to --solve"},
+      {{"--solve", "--seed", "1", "--no-manifest", "--plan", "p.toml", "a.in"},
+       "--plan applies only to generating, not to --solve"},
+      {{"--verify", "--seed", "1", "--no-manifest"},
+       "--no-manifest applies only to generating, not to --verify"},
       {{"--solve", "--no-manifest", "--plan", "p.toml", "a.in"},
        "--plan applies only to generating, not to --solve"},
       {{"--from", "m.json", "--layout", "cms", "--seed", "1"},

@@ -153,5 +153,41 @@ TEST(Stress, PassesARightProgram) {
   EXPECT_TRUE(contains(large.out, "3 tries (n 1 to 1009, seed 5): all AC")) << large.out;
 }
 
+// Whether `text` is a time as --judge prints one: "0.00 s", "12.34 s".
+bool is_judge_time(const std::string& text) {
+  const std::size_t point = text.find('.');
+  if (point == 0 || point == std::string::npos || text.size() != point + 5) return false;
+  const auto digits = [&](std::size_t from, std::size_t to) {
+    for (std::size_t at = from; at < to; ++at) {
+      if (text[at] < '0' || text[at] > '9') return false;
+    }
+    return true;
+  };
+  return digits(0, point) && digits(point + 1, point + 3) && text.compare(point + 3, 2, " s") == 0;
+}
+
+TEST(Stress, PrintsTheSlowestTimeAsJudgeDoes) {
+  EXPECT_TRUE(is_judge_time("0.00 s"));
+  EXPECT_TRUE(is_judge_time("12.34 s"));
+  EXPECT_FALSE(is_judge_time("0 s"));
+  EXPECT_FALSE(is_judge_time("0.1 s"));
+  scratch_dir programs;
+  const std::string program = make_judged_program(programs, "accepted", "right");
+  // One try of a program that answers at once, and many.
+  for (const char* tries : {"1", "40"}) {
+    scratch_dir dir;
+    const run_result run =
+        run_cubecases(dir.path(), {{"--stress", "--seed", "9", "--tries", tries, program}, ""});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    const std::string start = std::string(tries) + " tries (n 1 to 8, seed 9): all AC, slowest ";
+    const std::string line = line_starting(run.out, start);
+    ASSERT_NE(line, "") << run.out;
+    const std::size_t comma = line.find(", ", start.size());
+    ASSERT_NE(comma, std::string::npos) << line;
+    EXPECT_TRUE(is_judge_time(line.substr(start.size(), comma - start.size()))) << line;
+    EXPECT_EQ(line.substr(line.size() - 15), " tries a second") << line;
+  }
+}
+
 }  // namespace
 }  // namespace cubecases
