@@ -541,17 +541,28 @@ TEST(Judge, RefusesToRunBesideAGeneratingRunButNotBesideAnotherJudge) {
     writer.close_input();
     EXPECT_EQ(writer.wait().exit_code, 0);
   }
-  // A --judge on a slow program holds it shared: another reads on.
-  const std::string sleeper = programs.file("sleeper.sh");
-  std::ofstream(sleeper) << "#!/bin/sh\nsleep 1\necho 6\n";
-  std::filesystem::permissions(sleeper, std::filesystem::perms::owner_all);
-  started_run slow(set.path(), {{"--judge", "--time-limit", "5", sleeper}, ""});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A --judge holds it shared while its program runs: another reads on.
+  // The program says it has started (the lock is taken by then) and
+  // answers only once the other judge has ended.
+  const std::string started = programs.file("started");
+  const std::string go_on = programs.file("go-on");
+  const std::string waiter = programs.file("waiter.sh");
+  std::ofstream(waiter) << "#!/bin/sh\n: > '" << started << "'\nwhile [ ! -e '" << go_on
+                        << "' ]; do sleep 0.01; done\necho 6\n";
+  std::filesystem::permissions(waiter, std::filesystem::perms::owner_all);
+  started_run slow(set.path(), {{"--judge", "--time-limit", "60", waiter}, ""});
+  while (!std::filesystem::exists(started) && !slow.has_ended()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(slow.has_ended()) << slow.wait().err;
   const run_result beside = run_cubecases(set.path(), {{"--judge", right}, ""});
   EXPECT_EQ(beside.exit_code, 0) << beside.err;
   EXPECT_TRUE(contains(beside.out, right + ": AC 1/1")) << beside.out;
   EXPECT_FALSE(slow.has_ended());
-  EXPECT_EQ(slow.wait().exit_code, 0);
+  std::ofstream(go_on) << "";
+  const run_result waited = slow.wait();
+  EXPECT_EQ(waited.exit_code, 0) << waited.out << waited.err;
+  EXPECT_TRUE(contains(waited.out, waiter + ": AC 1/1")) << waited.out;
 }
 
 // Ends `run` with SIGTERM once `log` holds `wanted`, and returns how it ended.
