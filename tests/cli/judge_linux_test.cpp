@@ -115,8 +115,8 @@ LINUX_TEST(Judge, RefusesAnInputThatIsNotARegularFileNamingIt,
 LINUX_TEST(Judge, RunsProgramsWithinTheHardLimitsItWasGiven,
            "starts the judge under hard limits of CPU time and address space "
            "(ulimit -t -v), which Windows does not have") {
-  if (testing::kAddressSanitizer) {
-    GTEST_SKIP() << "AddressSanitizer's run-time reserves more address space than the limit here";
+  if (testing::kAddressSanitizer || testing::kThreadSanitizer) {
+    GTEST_SKIP() << "the sanitizer's run-time reserves more address space than the limit here";
   }
   scratch_dir set;
   scratch_dir programs;
