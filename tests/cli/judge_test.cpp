@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli_support.h"
@@ -93,7 +94,13 @@ TEST(Judge, GivesEachKindOfProgramItsVerdictAndReportsThem) {
       {"run_time_error", "crash", "RE"},
       {"run_time_error", "exit3", "RE"},
   };
-  std::vector<std::string> args = {"--judge", "--time-limit", "0.5", "--memory-limit", "64",
+  // The programs that run out of time are judged under a short limit in a
+  // run of their own; the others under one that none meets however loaded
+  // the machine (a program that answers is TLE where starting it takes
+  // longer than the wall limit).
+  std::vector<std::string> timed = {"--judge", "--time-limit", "0.5", "--memory-limit", "64",
+                                    "--report", "timed.json", "-j", "2"};
+  std::vector<std::string> args = {"--judge", "--time-limit", "60", "--memory-limit", "64",
                                    "--report", "report.json", "-j", "2"};
   std::map<std::string, const row*> by_program;
   std::map<std::string, std::string> path_of;  // by mode
@@ -110,21 +117,31 @@ TEST(Judge, GivesEachKindOfProgramItsVerdictAndReportsThem) {
     }
     ++judged;
     const std::string program = make_judged_program(programs, each.folder, each.mode);
-    args.push_back(program);
+    (std::string(each.verdict) == "TLE" ? timed : args).push_back(program);
     by_program[program] = &each;
     path_of[each.mode] = program;
   }
+  const run_result timed_run = run_cubecases(set.path(), {timed, ""});
+  EXPECT_EQ(timed_run.exit_code, 0) << timed_run.out << timed_run.err;
+  EXPECT_TRUE(contains(timed_run.out, path_of["spin"] + ": TLE (first on case 1), AC 0/2"))
+      << timed_run.out;
   const run_result run = run_cubecases(set.path(), {args, ""});
   // Every program meets the expectation of its folder.
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   // No progress line where standard error is not a terminal.
   EXPECT_EQ(run.err, "");
 
-  const nlohmann::json report = nlohmann::json::parse(set.read("report.json"));
-  EXPECT_EQ(report.at("time_limit_seconds"), 0.5);
-  EXPECT_EQ(report.at("memory_limit_mb"), 64);
-  ASSERT_EQ(report.at("programs").size(), judged);
-  for (const nlohmann::json& program : report.at("programs")) {
+  std::vector<nlohmann::json> programs_reported;
+  for (const auto& [file, limit] : {std::pair{"timed.json", 0.5}, std::pair{"report.json", 60.0}}) {
+    const nlohmann::json report = nlohmann::json::parse(set.read(file));
+    EXPECT_EQ(report.at("time_limit_seconds"), limit) << file;
+    EXPECT_EQ(report.at("memory_limit_mb"), 64) << file;
+    for (const nlohmann::json& program : report.at("programs")) {
+      programs_reported.push_back(program);
+    }
+  }
+  ASSERT_EQ(programs_reported.size(), judged);
+  for (const nlohmann::json& program : programs_reported) {
     const std::string name = program.at("program");
     ASSERT_EQ(by_program.count(name), 1u) << name;
     const row& expected = *by_program[name];
@@ -153,7 +170,7 @@ TEST(Judge, GivesEachKindOfProgramItsVerdictAndReportsThem) {
   EXPECT_TRUE(contains(run.out, path_of["right"] + ": AC 2/2, slowest ")) << run.out;
   EXPECT_TRUE(contains(run.out, path_of["wrong"] + ": WA (first on case 1), AC 0/2, slowest "))
       << run.out;
-  EXPECT_TRUE(contains(run.out, "\ntime limit 0.5 s")) << run.out;
+  EXPECT_TRUE(contains(run.out, "\ntime limit 60 s")) << run.out;
   EXPECT_TRUE(contains(run.out, "under parallel load they are less exact")) << run.out;
   EXPECT_TRUE(contains(run.out, "  AC   WA  TLE  MLE   RE  slowest\n")) << run.out;
 }
