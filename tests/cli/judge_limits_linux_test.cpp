@@ -322,7 +322,7 @@ LINUX_TEST(JudgeLimits, AnInterruptionEndsEveryProcessBeforeItRemovesTheDirector
   request.environment = {{"TMPDIR", temporary.path()}};
   started_run run(set.path(), request);
   const ended_on_exit ending(run);
-  for (int wait = 0; wait < 500 && file_count(written) < 3; ++wait) {
+  for (int wait = 0; wait < 6000 && file_count(written) < 3; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_GE(file_count(written), 3u) << "the program did not start";

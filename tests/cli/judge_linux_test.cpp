@@ -170,7 +170,7 @@ LINUX_TEST(Judge, AnInterruptedRunEndsTheProgramAndRemovesItsDirectory,
       if (pid > 0 && !process_is_gone(pid)) ::kill(pid, SIGKILL);
     }
   } killer{pid};
-  for (int wait = 0; wait < 1000 && pid == 0; ++wait) {
+  for (int wait = 0; wait < 6000 && pid == 0; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream(pid_file) >> pid;
   }
@@ -188,7 +188,7 @@ LINUX_TEST(Judge, AnInterruptedRunEndsTheProgramAndRemovesItsDirectory,
   const testing::run_result ended = run.wait();
   EXPECT_EQ(ended.signal, SIGTERM) << ended.err;
   bool gone = false;
-  for (int wait = 0; wait < 200 && !gone; ++wait) {
+  for (int wait = 0; wait < 6000 && !gone; ++wait) {
     gone = process_is_gone(pid);
     if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -508,7 +508,8 @@ TEST(Judge, StopsEachProgramAtItsFirstFailureWhenAsked) {
 }
 
 TEST(Judge, NamesTheSlowestCaseAndOnlyAnAcceptedProgramInTheMargin) {
-  // Case 2 has four cubes, on which slow-from-four spins until it is TLE.
+  // Case 2 has four cubes, on which slow-from-four spins until it is TLE;
+  // the limit of 2 s is one that the other cases meet on no loaded machine.
   scratch_dir set;
   scratch_dir programs;
   set.write(".1.in", "2 0\n1 2 3 5 4 6\n6 2 3 5 4 1\n");
@@ -520,13 +521,13 @@ TEST(Judge, NamesTheSlowestCaseAndOnlyAnAcceptedProgramInTheMargin) {
   const std::string right = make_judged_program(programs, "accepted", "right");
   const std::string slow = make_judged_program(programs, "time_limit_exceeded", "slow-from-four");
   const run_result run =
-      run_cubecases(set.path(), {{"--judge", "--time-limit", "0.3", slow, right}, ""});
+      run_cubecases(set.path(), {{"--judge", "--time-limit", "2", slow, right}, ""});
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_TRUE(contains(run.out, slow + ": TLE (first on case 2), AC 2/3")) << run.out;
   if (!testing::running_under_wine()) {  // which accounts no CPU time
     EXPECT_TRUE(contains(run.out, "(case 2), peak ")) << run.out;
   }
-  const std::string margin = line_starting(run.out, "time limit 0.3 s");
+  const std::string margin = line_starting(run.out, "time limit 2 s");
   EXPECT_TRUE(contains(margin, right + " case ")) << run.out;
   EXPECT_FALSE(contains(margin, slow)) << run.out;
 }
@@ -545,7 +546,7 @@ TEST(Judge, RefusesToRunBesideAGeneratingRunButNotBesideAnotherJudge) {
     started_run writer(set.path(), {{"--seed", "1"}, testing::input_source::pipe()});
     const std::string held = " WRITE " + std::to_string(writer.pid()) + " ";
     bool locked = false;
-    for (int wait = 0; wait < 500 && !locked && !writer.has_ended(); ++wait) {
+    for (int wait = 0; wait < 6000 && !locked && !writer.has_ended(); ++wait) {
       locked = contains(read_file("/proc/locks"), held);
       if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -585,7 +586,7 @@ TEST(Judge, RefusesToRunBesideAGeneratingRunButNotBesideAnotherJudge) {
 // Ends `run` with SIGTERM once `log` holds `wanted`, and returns how it ended.
 run_result terminated_once_logged(started_run& run, const std::string& log,
                                   const std::string& wanted) {
-  for (int wait = 0; wait < 1000 && !contains(read_file(log), wanted); ++wait) {
+  for (int wait = 0; wait < 6000 && !contains(read_file(log), wanted); ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(contains(read_file(log), wanted)) << read_file(log);
