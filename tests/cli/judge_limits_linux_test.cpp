@@ -165,8 +165,7 @@ LINUX_TEST(JudgeLimits, MeasuresThePeakAndTheTimeOfTheProgramItself,
   }
   scratch_dir one_case;
   make_set(one_case, 1);
-  const judged touched =
-      judge(one_case, {"--memory-limit", "256", "--time-limit", "60"}, {touch});
+  const judged touched = judge(one_case, {"--memory-limit", "256", "--time-limit", "60"}, {touch});
   ASSERT_EQ(touched.cases.count(touch), 1u) << touched.run.err;
   const nlohmann::json& run = touched.cases.at(touch).at(0);
   EXPECT_EQ(run.at("verdict"), "AC");

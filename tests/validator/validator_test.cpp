@@ -61,12 +61,9 @@ class InputValidator : public ::testing::Test {
   // <count - 1>.in of this fixture's directory, all in one process
   // (input_validator_batch.cpp).
   std::vector<verdict> validate_each(std::size_t count) {
-    const run_result run =
-        run_cubecases(dir_.path(), {{dir_.path(), std::to_string(count)},
-                                    "",
-                                    {},
-                                    {},
-                                    CUBECASES_INPUT_VALIDATOR_BATCH});
+    const run_result run = run_cubecases(
+        dir_.path(),
+        {{dir_.path(), std::to_string(count)}, "", {}, {}, CUBECASES_INPUT_VALIDATOR_BATCH});
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
     std::vector<verdict> verdicts;
     std::size_t line_start = 0;
