@@ -110,11 +110,6 @@ TEST(Judge, GivesEachKindOfProgramItsVerdictAndReportsThem) {
       std::printf("skipped under Wine, whose job objects do not limit memory: %s\n", each.mode);
       continue;
     }
-    if (testing::running_under_wine() && std::string(each.mode) == "flood") {
-      std::printf("skipped under Wine, whose pipes take longer than the wall limit to carry "
-                  "64 MB: %s\n", each.mode);
-      continue;
-    }
     ++judged;
     const std::string program = make_judged_program(programs, each.folder, each.mode);
     (std::string(each.verdict) == "TLE" ? timed : args).push_back(program);
