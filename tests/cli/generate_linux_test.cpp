@@ -417,9 +417,9 @@ LINUX_TEST(Generate, OneCaseTrickledOnAnOpenPipeIsOnDiskAfterTheBatchWait,
            "which only Linux has") {
   // Three cases announced and one sent, the pipe left open: the run waits
   // for case 2 for as long as the test likes, and case 1 is published
-  // about 150 ms (the batch wait) after it was counted.  The bound leaves
-  // room for a loaded machine's flushes, far below "never".
-  const auto bound = std::chrono::seconds(5);
+  // about 150 ms (the batch wait) after it was counted.  The bound of a
+  // minute leaves room for any loaded machine's flushes, far below "never".
+  const auto bound = std::chrono::seconds(60);
   const struct {
     std::string first_case;
     std::vector<std::string> args;

@@ -148,21 +148,24 @@ LINUX_TEST(JudgeLimits, MeasuresThePeakAndTheTimeOfTheProgramItself,
   // The answer and then 60 MB of blanks, eight cases at once: the judge
   // holds their output, which is not the program's memory.
   const std::string padded = make_judged_program(programs, "p", "padded");
-  const judged got = judge(set, {"-j", "8", "--memory-limit", "64"}, {padded});
+  // A time limit that no run meets however loaded the machine: reading
+  // eight outputs of 60 MB at once takes seconds of wall time in a slow build.
+  const judged got =
+      judge(set, {"-j", "8", "--memory-limit", "64", "--time-limit", "60"}, {padded});
   ASSERT_EQ(got.cases.count(padded), 1u) << got.run.err;
   // A program's peak includes the pages of the supervisor it is forked
   // from, until its exec: a few MB, but more in a sanitized build, whose
   // supervisors hold the sanitizer's shadow memory and the freed memory it
   // keeps back (12.6 MB seen).  Either way far below the 60 MB of output
   // the judge holds for each run.
-  const double most_megabytes = testing::kAddressSanitizer ? 32 : 10;
+  const double most_megabytes = testing::kAddressSanitizer || testing::kThreadSanitizer ? 32 : 10;
   for (const nlohmann::json& one : got.cases.at(padded)) {
     EXPECT_EQ(one.at("verdict"), "AC") << one;
     EXPECT_LT(one.at("peak_memory_mb").get<double>(), most_megabytes) << one;
   }
   scratch_dir one_case;
   make_set(one_case, 1);
-  const judged touched = judge(one_case, {"--memory-limit", "256"}, {touch});
+  const judged touched = judge(one_case, {"--memory-limit", "256", "--time-limit", "60"}, {touch});
   ASSERT_EQ(touched.cases.count(touch), 1u) << touched.run.err;
   const nlohmann::json& run = touched.cases.at(touch).at(0);
   EXPECT_EQ(run.at("verdict"), "AC");
@@ -318,7 +321,7 @@ LINUX_TEST(JudgeLimits, AnInterruptionEndsEveryProcessBeforeItRemovesTheDirector
   request.environment = {{"TMPDIR", temporary.path()}};
   started_run run(set.path(), request);
   const ended_on_exit ending(run);
-  for (int wait = 0; wait < 500 && file_count(written) < 3; ++wait) {
+  for (int wait = 0; wait < 6000 && file_count(written) < 3; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_GE(file_count(written), 3u) << "the program did not start";

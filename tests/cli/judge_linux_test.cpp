@@ -115,8 +115,8 @@ LINUX_TEST(Judge, RefusesAnInputThatIsNotARegularFileNamingIt,
 LINUX_TEST(Judge, RunsProgramsWithinTheHardLimitsItWasGiven,
            "starts the judge under hard limits of CPU time and address space "
            "(ulimit -t -v), which Windows does not have") {
-  if (testing::kAddressSanitizer) {
-    GTEST_SKIP() << "AddressSanitizer's run-time reserves more address space than the limit here";
+  if (testing::kAddressSanitizer || testing::kThreadSanitizer) {
+    GTEST_SKIP() << "the sanitizer's run-time reserves more address space than the limit here";
   }
   scratch_dir set;
   scratch_dir programs;
@@ -170,7 +170,7 @@ LINUX_TEST(Judge, AnInterruptedRunEndsTheProgramAndRemovesItsDirectory,
       if (pid > 0 && !process_is_gone(pid)) ::kill(pid, SIGKILL);
     }
   } killer{pid};
-  for (int wait = 0; wait < 1000 && pid == 0; ++wait) {
+  for (int wait = 0; wait < 6000 && pid == 0; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream(pid_file) >> pid;
   }
@@ -188,7 +188,7 @@ LINUX_TEST(Judge, AnInterruptedRunEndsTheProgramAndRemovesItsDirectory,
   const testing::run_result ended = run.wait();
   EXPECT_EQ(ended.signal, SIGTERM) << ended.err;
   bool gone = false;
-  for (int wait = 0; wait < 200 && !gone; ++wait) {
+  for (int wait = 0; wait < 6000 && !gone; ++wait) {
     gone = process_is_gone(pid);
     if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

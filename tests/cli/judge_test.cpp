@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli_support.h"
@@ -93,7 +94,13 @@ TEST(Judge, GivesEachKindOfProgramItsVerdictAndReportsThem) {
       {"run_time_error", "crash", "RE"},
       {"run_time_error", "exit3", "RE"},
   };
-  std::vector<std::string> args = {"--judge", "--time-limit", "0.5", "--memory-limit", "64",
+  // The programs that run out of time are judged under a short limit in a
+  // run of their own; the others under one that none meets however loaded
+  // the machine (a program that answers is TLE where starting it takes
+  // longer than the wall limit).
+  std::vector<std::string> timed = {"--judge", "--time-limit", "0.5", "--memory-limit", "64",
+                                    "--report", "timed.json", "-j", "2"};
+  std::vector<std::string> args = {"--judge", "--time-limit", "60", "--memory-limit", "64",
                                    "--report", "report.json", "-j", "2"};
   std::map<std::string, const row*> by_program;
   std::map<std::string, std::string> path_of;  // by mode
@@ -103,28 +110,33 @@ TEST(Judge, GivesEachKindOfProgramItsVerdictAndReportsThem) {
       std::printf("skipped under Wine, whose job objects do not limit memory: %s\n", each.mode);
       continue;
     }
-    if (testing::running_under_wine() && std::string(each.mode) == "flood") {
-      std::printf("skipped under Wine, whose pipes take longer than the wall limit to carry "
-                  "64 MB: %s\n", each.mode);
-      continue;
-    }
     ++judged;
     const std::string program = make_judged_program(programs, each.folder, each.mode);
-    args.push_back(program);
+    (std::string(each.verdict) == "TLE" ? timed : args).push_back(program);
     by_program[program] = &each;
     path_of[each.mode] = program;
   }
+  const run_result timed_run = run_cubecases(set.path(), {timed, ""});
+  EXPECT_EQ(timed_run.exit_code, 0) << timed_run.out << timed_run.err;
+  EXPECT_TRUE(contains(timed_run.out, path_of["spin"] + ": TLE (first on case 1), AC 0/2"))
+      << timed_run.out;
   const run_result run = run_cubecases(set.path(), {args, ""});
   // Every program meets the expectation of its folder.
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   // No progress line where standard error is not a terminal.
   EXPECT_EQ(run.err, "");
 
-  const nlohmann::json report = nlohmann::json::parse(set.read("report.json"));
-  EXPECT_EQ(report.at("time_limit_seconds"), 0.5);
-  EXPECT_EQ(report.at("memory_limit_mb"), 64);
-  ASSERT_EQ(report.at("programs").size(), judged);
-  for (const nlohmann::json& program : report.at("programs")) {
+  std::vector<nlohmann::json> programs_reported;
+  for (const auto& [file, limit] : {std::pair{"timed.json", 0.5}, std::pair{"report.json", 60.0}}) {
+    const nlohmann::json report = nlohmann::json::parse(set.read(file));
+    EXPECT_EQ(report.at("time_limit_seconds"), limit) << file;
+    EXPECT_EQ(report.at("memory_limit_mb"), 64) << file;
+    for (const nlohmann::json& program : report.at("programs")) {
+      programs_reported.push_back(program);
+    }
+  }
+  ASSERT_EQ(programs_reported.size(), judged);
+  for (const nlohmann::json& program : programs_reported) {
     const std::string name = program.at("program");
     ASSERT_EQ(by_program.count(name), 1u) << name;
     const row& expected = *by_program[name];
@@ -153,7 +165,7 @@ TEST(Judge, GivesEachKindOfProgramItsVerdictAndReportsThem) {
   EXPECT_TRUE(contains(run.out, path_of["right"] + ": AC 2/2, slowest ")) << run.out;
   EXPECT_TRUE(contains(run.out, path_of["wrong"] + ": WA (first on case 1), AC 0/2, slowest "))
       << run.out;
-  EXPECT_TRUE(contains(run.out, "\ntime limit 0.5 s")) << run.out;
+  EXPECT_TRUE(contains(run.out, "\ntime limit 60 s")) << run.out;
   EXPECT_TRUE(contains(run.out, "under parallel load they are less exact")) << run.out;
   EXPECT_TRUE(contains(run.out, "  AC   WA  TLE  MLE   RE  slowest\n")) << run.out;
 }
@@ -491,7 +503,8 @@ TEST(Judge, StopsEachProgramAtItsFirstFailureWhenAsked) {
 }
 
 TEST(Judge, NamesTheSlowestCaseAndOnlyAnAcceptedProgramInTheMargin) {
-  // Case 2 has four cubes, on which slow-from-four spins until it is TLE.
+  // Case 2 has four cubes, on which slow-from-four spins until it is TLE;
+  // the limit of 2 s is one that the other cases meet on no loaded machine.
   scratch_dir set;
   scratch_dir programs;
   set.write(".1.in", "2 0\n1 2 3 5 4 6\n6 2 3 5 4 1\n");
@@ -503,13 +516,13 @@ TEST(Judge, NamesTheSlowestCaseAndOnlyAnAcceptedProgramInTheMargin) {
   const std::string right = make_judged_program(programs, "accepted", "right");
   const std::string slow = make_judged_program(programs, "time_limit_exceeded", "slow-from-four");
   const run_result run =
-      run_cubecases(set.path(), {{"--judge", "--time-limit", "0.3", slow, right}, ""});
+      run_cubecases(set.path(), {{"--judge", "--time-limit", "2", slow, right}, ""});
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_TRUE(contains(run.out, slow + ": TLE (first on case 2), AC 2/3")) << run.out;
   if (!testing::running_under_wine()) {  // which accounts no CPU time
     EXPECT_TRUE(contains(run.out, "(case 2), peak ")) << run.out;
   }
-  const std::string margin = line_starting(run.out, "time limit 0.3 s");
+  const std::string margin = line_starting(run.out, "time limit 2 s");
   EXPECT_TRUE(contains(margin, right + " case ")) << run.out;
   EXPECT_FALSE(contains(margin, slow)) << run.out;
 }
@@ -528,7 +541,7 @@ TEST(Judge, RefusesToRunBesideAGeneratingRunButNotBesideAnotherJudge) {
     started_run writer(set.path(), {{"--seed", "1"}, testing::input_source::pipe()});
     const std::string held = " WRITE " + std::to_string(writer.pid()) + " ";
     bool locked = false;
-    for (int wait = 0; wait < 500 && !locked && !writer.has_ended(); ++wait) {
+    for (int wait = 0; wait < 6000 && !locked && !writer.has_ended(); ++wait) {
       locked = contains(read_file("/proc/locks"), held);
       if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -541,23 +554,34 @@ TEST(Judge, RefusesToRunBesideAGeneratingRunButNotBesideAnotherJudge) {
     writer.close_input();
     EXPECT_EQ(writer.wait().exit_code, 0);
   }
-  // A --judge on a slow program holds it shared: another reads on.
-  const std::string sleeper = programs.file("sleeper.sh");
-  std::ofstream(sleeper) << "#!/bin/sh\nsleep 1\necho 6\n";
-  std::filesystem::permissions(sleeper, std::filesystem::perms::owner_all);
-  started_run slow(set.path(), {{"--judge", "--time-limit", "5", sleeper}, ""});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A --judge holds it shared while its program runs: another reads on.
+  // The program says it has started (the lock is taken by then) and
+  // answers only once the other judge has ended.
+  const std::string started = programs.file("started");
+  const std::string go_on = programs.file("go-on");
+  const std::string waiter = programs.file("waiter.sh");
+  std::ofstream(waiter) << "#!/bin/sh\n: > '" << started << "'\nwhile [ ! -e '" << go_on
+                        << "' ]; do sleep 0.01; done\necho 6\n";
+  std::filesystem::permissions(waiter, std::filesystem::perms::owner_all);
+  started_run slow(set.path(), {{"--judge", "--time-limit", "60", waiter}, ""});
+  while (!std::filesystem::exists(started) && !slow.has_ended()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(slow.has_ended()) << slow.wait().err;
   const run_result beside = run_cubecases(set.path(), {{"--judge", right}, ""});
   EXPECT_EQ(beside.exit_code, 0) << beside.err;
   EXPECT_TRUE(contains(beside.out, right + ": AC 1/1")) << beside.out;
   EXPECT_FALSE(slow.has_ended());
-  EXPECT_EQ(slow.wait().exit_code, 0);
+  std::ofstream(go_on) << "";
+  const run_result waited = slow.wait();
+  EXPECT_EQ(waited.exit_code, 0) << waited.out << waited.err;
+  EXPECT_TRUE(contains(waited.out, waiter + ": AC 1/1")) << waited.out;
 }
 
 // Ends `run` with SIGTERM once `log` holds `wanted`, and returns how it ended.
 run_result terminated_once_logged(started_run& run, const std::string& log,
                                   const std::string& wanted) {
-  for (int wait = 0; wait < 1000 && !contains(read_file(log), wanted); ++wait) {
+  for (int wait = 0; wait < 6000 && !contains(read_file(log), wanted); ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(contains(read_file(log), wanted)) << read_file(log);

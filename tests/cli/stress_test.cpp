@@ -67,8 +67,9 @@ TEST(Stress, ShrinksAFailureToTheSmallestCaseAndShowsTheRunOnIt) {
     const std::string program = make_judged_program(programs, "wrong", each.mode);
     scratch_dir first;
     scratch_dir second;
-    const std::vector<std::string> args = {"--stress", "--seed", each.seed, "--tries", "3000",
-                                           program};
+    // A limit no small case meets, however loaded the machine.
+    const std::vector<std::string> args = {"--stress",     "--seed", each.seed, "--tries", "3000",
+                                           "--time-limit", "60",     program};
     const run_result run = run_cubecases(first.path(), {args, ""});
     ASSERT_EQ(run.exit_code, 1) << run.out << run.err;
     EXPECT_EQ(run.err, "");
@@ -118,12 +119,16 @@ TEST(Stress, EachSeedDrawsItsOwnCasesAndOneTryRunsOne) {
 }
 
 TEST(Stress, ShrinksToTheSmallestCaseOnAnyFailure) {
-  // Too slow from four cubes on: the smallest case has four cubes alike.
+  // A run-time error from four cubes on, with a right answer printed: the
+  // smallest case has four cubes alike.  A failure that is not a wrong
+  // answer, and one no load on the machine brings about earlier (a time
+  // limit would fail a small case too where starting a program takes
+  // longer than its wall limit).
   scratch_dir programs;
   scratch_dir dir;
-  const std::string program = make_judged_program(programs, "slow", "slow-from-four");
+  const std::string program = make_judged_program(programs, "crashing", "exit3-from-four");
   const run_result run = run_cubecases(
-      dir.path(), {{"--stress", "--seed", "3", "--time-limit", "0.2", program}, ""});
+      dir.path(), {{"--stress", "--seed", "3", "--time-limit", "60", program}, ""});
   EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
   const written_case found = read_written_case(dir);
   EXPECT_EQ(found.n, 4) << run.out;
@@ -134,7 +139,7 @@ TEST(Stress, ShrinksToTheSmallestCaseOnAnyFailure) {
   // 6 x (1 + 6 + 1) = 48 for m = -2; none has 6 flips.
   EXPECT_TRUE(found.m == -2 || found.m == 6) << run.out;
   EXPECT_EQ(dir.read("stress-failure.ans"), found.m == -2 ? "48\n" : "0\n");
-  EXPECT_TRUE(contains(run.out, "TLE: ")) << run.out;
+  EXPECT_TRUE(contains(run.out, "RE: exit status 3")) << run.out;
 }
 
 TEST(Stress, PassesARightProgram) {

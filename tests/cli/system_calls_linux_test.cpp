@@ -122,7 +122,8 @@ LINUX_TEST(SystemCalls, ARunInAnEmptyDirectoryFlushesOnceAndWritesEachFileInOneO
   EXPECT_EQ(calls_of(trace, "syncfs"), batches) << trace;
   EXPECT_EQ(calls_of(trace, "fsync"), batches) << trace;  // the directory's
   EXPECT_EQ(calls_of(trace, "fdatasync"), 0);
-  EXPECT_EQ(calls_of(trace, "unlink"), 0);   // no old answer was there
+  // No old answer was there; ThreadSanitizer's run-time removes a file of its own.
+  EXPECT_EQ(calls_of(trace, "unlink"), testing::kThreadSanitizer ? 1 : 0) << trace;
   EXPECT_EQ(calls_of(trace, "fchmod"), 0);
   // Close-on-exec is given at open, not set afterwards (the start only
   // asks, with F_GETFD, which standard descriptors are open).

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstddef>
+#include <ctime>
 #include <random>
 #include <set>
 #include <vector>
@@ -163,10 +163,11 @@ TEST(CatchingCases, LargeSetsAreQuickAndValid) {
     }
     std::vector<int> group_of(r.cases);
     for (int& group : group_of) group = static_cast<int>(random() % r.groups);
-    const auto start = std::chrono::steady_clock::now();
+    // The processor time of the analysis, which other work on the machine
+    // does not lengthen as it does the wall time (Windows' clock is the wall's).
+    const std::clock_t start = std::clock();
     const catching_analysis analysis = analyse_catching(caught, group_of);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     std::printf("%zu x %zu: %zu cases, %s, %.1f ms\n", r.cases, r.programs,
                 analysis.smallest_set.size(), analysis.exact ? "exact" : "greedy", seconds * 1e3);
     EXPECT_TRUE(catches_all(caught, group_of, analysis.smallest_set));

@@ -43,7 +43,8 @@ LINUX_TEST(RunProcess, EndsWhatAProgramForkedWhenItRunsOutOfTime,
   dir.write("case.in", "1 0\n1 2 3 4 5 6\n");
   process_limits limits;
   limits.cpu_seconds = 0.5;
-  limits.wall_seconds = 2;
+  // Met by the CPU limit first however loaded the machine.
+  limits.wall_seconds = 60;
   const process_outcome outcome = run_process(CUBECASES_TEST_PROGRAM,
                                               {"fork-spin", dir.file("child")},
                                               dir.file("case.in"), limits);

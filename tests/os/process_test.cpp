@@ -26,10 +26,14 @@ using testing::scratch_dir;
 // --solve example).
 const char kCaseInput[] = "2 0\n1 2 3 5 4 6\n6 2 3 5 4 1\n";
 
+// A wall limit that only a program that waits meets, however loaded the
+// machine: starting a program there may take seconds.
+constexpr double kUnmetWallSeconds = 60;
+
 process_limits small_limits() {
   process_limits limits;
   limits.cpu_seconds = 0.5;
-  limits.wall_seconds = 2;
+  limits.wall_seconds = kUnmetWallSeconds;
   limits.memory_bytes = std::int64_t{64} << 20;
   limits.output_bytes = std::size_t{1} << 20;
   return limits;
@@ -81,7 +85,10 @@ TEST(RunProcess, SaysHowEachKindOfProgramEnded) {
                   expected.mode);
       continue;
     }
-    const process_outcome outcome = run_mode(expected.mode);
+    // The wall clock is the limit a sleeping program meets, and soon.
+    process_limits limits = small_limits();
+    if (expected.wall) limits.wall_seconds = 2;
+    const process_outcome outcome = run_mode(expected.mode, limits);
     EXPECT_EQ(outcome.exited, expected.exited);
     if (expected.exited) {
       EXPECT_EQ(outcome.exit_code, expected.exit_code);

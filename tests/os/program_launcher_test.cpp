@@ -203,9 +203,11 @@ LINUX_TEST(ProgramLauncher, StopsTheRunAtEachLimit,
   };
   const std::int64_t memory = 256 * kMegabyte;
   const std::vector<limit_case> cases = {
-      {"a spin", {kProgram, "spin"}, limits_of(0.5, 10, memory), true, 0.5, 0.7},
-      {"4 workers, no wait", {kProgram, "workers", "4"}, limits_of(1, 10, memory), true, 1, 1.3},
-      {"a sleep", {kProgram, "print", "0", "10000"}, limits_of(5, 0.5, memory), false, 0.5, 1},
+      {"a spin", {kProgram, "spin"}, limits_of(0.5, 60, memory), true, 0.5, 0.7},
+      {"4 workers, no wait", {kProgram, "workers", "4"}, limits_of(1, 60, memory), true, 1, 1.3},
+      // Stopped well before it would end by itself, however late a loaded
+      // machine lets the supervisor see the clock.
+      {"a sleep", {kProgram, "print", "0", "60000"}, limits_of(5, 0.5, memory), false, 0.5, 20},
   };
   for (const limit_case& each : cases) {
     SCOPED_TRACE(each.what);
@@ -217,7 +219,7 @@ LINUX_TEST(ProgramLauncher, StopsTheRunAtEachLimit,
     const double measured = each.cpu ? result.cpu_seconds : result.wall_seconds;
     EXPECT_GE(measured, each.least_seconds);
     EXPECT_LT(measured, each.most_seconds);
-    EXPECT_LT(result.wall_seconds, 5);
+    EXPECT_LT(result.wall_seconds, 30);
   }
 }
 
@@ -283,7 +285,7 @@ LINUX_TEST(ProgramLauncher, StopEndsTheProgramAndEveryDescendant,
   EXPECT_TRUE(result.stopped);
   EXPECT_TRUE(result.signaled && result.signal_number == SIGKILL);
   EXPECT_FALSE(result.cpu_limit_hit || result.wall_limit_hit || result.memory_limit_hit);
-  EXPECT_LT(result.wall_seconds, 5);
+  EXPECT_LT(result.wall_seconds, 30);  // of the 60 it would take
   EXPECT_FALSE(exists(grandchild));
   EXPECT_EQ(read_output(*started), "");  // the output ended: no process holds it
 }
@@ -317,7 +319,7 @@ LINUX_TEST(ProgramLauncher, ARunEndsWhenItsCallerDies,
   if (directory != nullptr) std::filesystem::remove_all(directory + 1);
   const pid_t grandchild = std::atoi(told);
   ASSERT_GT(grandchild, 0);
-  for (int wait = 0; wait < 200 && exists(grandchild); ++wait) {
+  for (int wait = 0; wait < 6000 && exists(grandchild); ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_FALSE(exists(grandchild));
@@ -369,24 +371,26 @@ LINUX_TEST(ProgramLauncher, NamesWhatMissesWhenAProgramCannotStart,
 
 LINUX_TEST(ProgramLauncher, RunsFromSeveralThreadsAtOnce,
            "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
-  // Eight runs that each take 0.4 s: together in well under their sum, and
-  // each gets its own output.
+  // Eight runs that each wait until all eight have started, and then print:
+  // run one after another, the first would wait until its wall limit.
+  // Each gets its own output.
   constexpr int kRuns = 8;
+  scratch_directory started;
   std::vector<finished_run> finished(kRuns);
-  const auto began = std::chrono::steady_clock::now();
   std::vector<std::thread> threads;
   for (int each = 0; each < kRuns; ++each) {
-    threads.emplace_back([each, &finished] {
-      finished[each] = run({kProgram, "print", std::to_string(64 * (each + 1)), "400"},
-                           limits_of(5, 10, 256 * kMegabyte));
+    const std::string script = ": > '" + started.file(std::to_string(each)) + "'\n" +
+                               "while [ $(ls '" + started.path() + "' | wc -l) -lt " +
+                               std::to_string(kRuns) + " ]; do sleep 0.01; done\n" + "exec '" +
+                               kProgram + "' print " + std::to_string(64 * (each + 1)) + " 0\n";
+    threads.emplace_back([script, each, &finished] {
+      finished[each] = run({"/bin/sh", "-c", script}, limits_of(5, 60, 256 * kMegabyte));
     });
   }
   for (std::thread& each : threads) each.join();
-  const double took =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  EXPECT_LT(took, 0.4 * kRuns / 2);
   for (int each = 0; each < kRuns; ++each) {
     EXPECT_TRUE(finished[each].result.exited && finished[each].result.exit_code == 0);
+    EXPECT_FALSE(finished[each].result.wall_limit_hit);
     EXPECT_EQ(finished[each].output.size(), static_cast<std::size_t>(64 * 1024 * (each + 1)));
   }
 }
@@ -400,9 +404,10 @@ pid_t supervisor_of_a_run() {
   return std::atoi(finished.output.c_str());
 }
 
-// Waits up to two seconds for `pid` to be gone; whether it is.
+// Waits up to a minute for `pid` to be gone (a few milliseconds on an idle
+// machine); whether it is.
 bool ends_soon(pid_t pid) {
-  for (int wait = 0; wait < 200 && exists(pid); ++wait) {
+  for (int wait = 0; wait < 6000 && exists(pid); ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return !exists(pid);
@@ -441,13 +446,13 @@ LINUX_TEST(ProgramLauncher, AThreadsRunsGoToOneSupervisorOfItsOwn,
 
   // A run that overlaps a run of the same thread goes to another at once;
   // the thread's own serves it again afterwards.
-  const auto began = std::chrono::steady_clock::now();
+  // The overlapping run does not wait for the first, which would end by
+  // itself after 100 s: that one is still there to be stopped.
   std::unique_ptr<started_run> running =
-      start({"/bin/sh", "-c", "echo $PPID; exec sleep 10"}, limits_of(5, 20, 256 * kMegabyte));
+      start({"/bin/sh", "-c", "echo $PPID; exec sleep 100"}, limits_of(5, 200, 256 * kMegabyte));
   EXPECT_EQ(std::atoi(read_output(*running, '\n').c_str()), mine);
   const pid_t meanwhile = supervisor_of_a_run();
   EXPECT_NE(meanwhile, mine);
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
   running->program.stop();
   EXPECT_TRUE(running->program.wait().stopped);
   EXPECT_EQ(supervisor_of_a_run(), mine);

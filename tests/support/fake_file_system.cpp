@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <set>
 
 namespace cubecases::testing {
@@ -11,6 +12,8 @@ file_system& real() { return system_file_system(); }
 
 os_result injected() { return os_result::failed(kInjectedFault); }
 os_result not_in_memory() { return os_result::failed("not available in memory"); }
+
+using held = std::lock_guard<std::mutex>;
 
 }  // namespace
 
@@ -29,7 +32,28 @@ std::string fake_file_system::final_name_of(os_file file) const {
   return found == open_.end() ? "" : found->second;
 }
 
+int fake_file_system::flushes() const {
+  const held lock(mutex_);
+  return flushes_;
+}
+
+std::size_t fake_file_system::bytes_read() const {
+  const held lock(mutex_);
+  return bytes_read_;
+}
+
+std::size_t fake_file_system::open_files() const {
+  const held lock(mutex_);
+  return open_.size();
+}
+
+std::size_t fake_file_system::most_open_files() const {
+  const held lock(mutex_);
+  return most_open_;
+}
+
 std::size_t fake_file_system::bytes_written_for(const std::string& final_name) const {
+  const held lock(mutex_);
   const auto found = bytes_.find(final_name);
   return found == bytes_.end() ? 0 : found->second;
 }
@@ -38,10 +62,14 @@ std::size_t fake_file_system::bytes_written_for(const std::string& final_name) c
 
 os_result fake_file_system::create_temporary(const std::string& final_name,
                                              std::string& temporary_name, os_file& file) {
-  if (fails("create_temporary", final_name)) return injected();
+  {
+    const held lock(mutex_);
+    if (fails("create_temporary", final_name)) return injected();
+  }
   if (!on_disk()) return not_in_memory();
   const os_result result = real().create_temporary(final_name, temporary_name, file);
   if (result.ok()) {
+    const held lock(mutex_);
     opened(file, final_name);
     if (unflushed_.empty()) unflushed_ = final_name;
   }
@@ -65,11 +93,16 @@ std::string fake_file_system::as_recorded(const std::string& name) const {
 }
 
 os_result fake_file_system::create_file(const std::string& name, os_file& file) {
-  const std::string recorded = as_recorded(name);
-  if (fails("create_file", recorded)) return injected();
+  std::string recorded;
+  {
+    const held lock(mutex_);
+    recorded = as_recorded(name);
+    if (fails("create_file", recorded)) return injected();
+  }
   if (!on_disk()) return not_in_memory();
   const os_result result = real().create_file(name, file);
   if (result.ok()) {
+    const held lock(mutex_);
     opened(file, recorded);
     if (unflushed_.empty()) unflushed_ = recorded;
   }
@@ -78,46 +111,62 @@ os_result fake_file_system::create_file(const std::string& name, os_file& file) 
 
 os_result fake_file_system::create_unique_directory(const std::string& prefix, std::string& name) {
   // About no file of the set.
-  if (fails("create_unique_directory", "")) return injected();
+  {
+    const held lock(mutex_);
+    if (fails("create_unique_directory", "")) return injected();
+  }
   if (!on_disk()) return not_in_memory();
   const os_result result = real().create_unique_directory(prefix, name);
-  if (result.ok()) unique_directories_.push_back(name);
+  if (result.ok()) {
+    const held lock(mutex_);
+    unique_directories_.push_back(name);
+  }
   return result;
 }
 
 os_result fake_file_system::write(os_file file, std::string_view bytes) {
-  const std::string final_name = final_name_of(file);
-  if (fails("write", final_name)) return injected();
-  if (!on_disk()) return not_in_memory();
-  bytes_[final_name] += bytes.size();
+  {
+    const held lock(mutex_);
+    const std::string final_name = final_name_of(file);
+    if (fails("write", final_name)) return injected();
+    if (!on_disk()) return not_in_memory();
+    bytes_[final_name] += bytes.size();
+  }
   return real().write(file, bytes);
 }
 
 os_result fake_file_system::flush_file(os_file file) {
-  ++flushes_;
-  if (fails("flush_file", final_name_of(file))) return injected();
+  {
+    const held lock(mutex_);
+    ++flushes_;
+    if (fails("flush_file", final_name_of(file))) return injected();
+  }
   if (!on_disk()) return not_in_memory();
   return real().flush_file(file);
 }
 
 os_result fake_file_system::close(os_file file) {
-  const bool fail = fails("close", final_name_of(file));
-  open_.erase(file);
-  // Closed either way, as close(2) does.
-  os_result result;
-  if (on_disk()) {
-    result = real().close(file);
-  } else {
-    reading_.erase(file);
+  bool fail = false;
+  {
+    const held lock(mutex_);
+    fail = fails("close", final_name_of(file));
+    open_.erase(file);
+    if (!on_disk()) reading_.erase(file);
   }
+  // Closed either way, as close(2) does; after the record of it, so that
+  // no file opened meanwhile under the same number loses its own.
+  const os_result result = on_disk() ? real().close(file) : os_result{};
   return fail ? injected() : result;
 }
 
 os_result fake_file_system::flush_all_files() {
-  ++flushes_;
-  const std::string first = unflushed_;
-  unflushed_.clear();
-  if (fails("flush_all_files", first)) return injected();
+  {
+    const held lock(mutex_);
+    ++flushes_;
+    const std::string first = unflushed_;
+    unflushed_.clear();
+    if (fails("flush_all_files", first)) return injected();
+  }
   if (!on_disk()) return not_in_memory();
   // Where the system cannot flush all files at once (Windows, the BSDs),
   // a pretended one stands in: the steps around it are what is tested.
@@ -125,23 +174,32 @@ os_result fake_file_system::flush_all_files() {
 }
 
 os_result fake_file_system::replace(const std::string& from, const std::string& to) {
-  if (fails("replace", as_recorded(to))) return injected();
+  {
+    const held lock(mutex_);
+    if (fails("replace", as_recorded(to))) return injected();
+  }
   if (!on_disk()) return not_in_memory();
   return real().replace(from, to);
 }
 
 os_result fake_file_system::remove(const std::string& name, bool& removed) {
   removed = false;
-  if (fails("remove", as_recorded(name))) return injected();
+  {
+    const held lock(mutex_);
+    if (fails("remove", as_recorded(name))) return injected();
+  }
   if (!on_disk()) return not_in_memory();
   return real().remove(name, removed);
 }
 
 os_result fake_file_system::flush_directory(const std::string& directory) {
-  ++flushes_;
-  // Named as the failure's message names it.
-  if (fails("flush_directory", directory == "." ? "the current directory" : directory)) {
-    return injected();
+  {
+    const held lock(mutex_);
+    ++flushes_;
+    // Named as the failure's message names it.
+    if (fails("flush_directory", directory == "." ? "the current directory" : directory)) {
+      return injected();
+    }
   }
   if (!on_disk()) return not_in_memory();
   return real().flush_directory(directory);
@@ -161,9 +219,13 @@ os_result fake_file_system::open_for_reading(const std::string& name, bool regul
                                              os_file& file) {
   if (on_disk()) {
     const os_result result = real().open_for_reading(name, regular_only, file);
-    if (result.ok()) opened(file, "");
+    if (result.ok()) {
+      const held lock(mutex_);
+      opened(file, "");
+    }
     return result;
   }
+  const held lock(mutex_);
   if (memory.count(name) == 0) return os_result::failed("No such file or directory");
   file = next_file_++;
   reading_[file] = {name, 0};
@@ -175,9 +237,13 @@ os_result fake_file_system::read(os_file file, char* buffer, std::size_t size, s
   size = std::min(size, how_.chunk);
   if (on_disk()) {
     const os_result result = real().read(file, buffer, size, got);
-    if (result.ok()) bytes_read_ += got;
+    if (result.ok()) {
+      const held lock(mutex_);
+      bytes_read_ += got;
+    }
     return result;
   }
+  const held lock(mutex_);
   auto& [name, offset] = reading_.at(file);
   const contents& source = memory.at(name);
   got = 0;
@@ -228,6 +294,7 @@ os_result fake_file_system::change_directory(const std::string& directory) {
 
 os_result fake_file_system::lock_current_directory(lock_mode, bool& busy) {
   busy = false;
+  const held lock(mutex_);
   if (fails("lock", "the current directory")) return injected();
   return {};
 }

@@ -8,10 +8,17 @@
 // as "not available in memory".  The directory lock is never taken, only
 // counted as a step: a process cannot take a directory's lock twice, and
 // the tests run many runs in one process.
+//
+// Its steps may come from several threads at once (the case publisher's
+// own and the one generating cases): what it records is held under one
+// lock, and a step is recorded in the order its thread took the lock.
+// What it forwards to the real file system is done outside the lock.
+// The accessors are read once the threads that took steps are joined.
 #pragma once
 
 #include <cstddef>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,13 +72,14 @@ class fake_file_system final : public file_system {
   std::map<std::string, contents> memory;
 
   const fake_options& options() const { return how_; }
+  // Read once the threads that took steps are joined.
   const std::vector<fake_step>& steps() const { return steps_; }
-  int flushes() const { return flushes_; }
-  std::size_t bytes_read() const { return bytes_read_; }
+  int flushes() const;
+  std::size_t bytes_read() const;
   // The files open now, for reading or writing.
-  std::size_t open_files() const { return open_.size(); }
+  std::size_t open_files() const;
   // The most files that were open at once.
-  std::size_t most_open_files() const { return most_open_; }
+  std::size_t most_open_files() const;
   // The bytes written to files that become `final_name`.
   std::size_t bytes_written_for(const std::string& final_name) const;
 
@@ -103,6 +111,7 @@ class fake_file_system final : public file_system {
 
  private:
   bool on_disk() const { return how_.files == fake_options::backing::disk; }
+  // What follows is called with `mutex_` held.
   // Records a step; true when it is the one to fail.
   bool fails(const char* kind, const std::string& file);
   void opened(os_file file, const std::string& final_name);
@@ -111,6 +120,8 @@ class fake_file_system final : public file_system {
   std::string as_recorded(const std::string& name) const;
 
   fake_options how_;
+  // Held over every member below.
+  mutable std::mutex mutex_;
   std::vector<fake_step> steps_;
   int flushes_ = 0;
   std::size_t bytes_read_ = 0;

@@ -368,6 +368,11 @@ int main(int argc, char** argv) {
     if (input.n >= 4) spin();
     std::printf("%d\n", answer);
   }
+  // Right on small cases, exit status 3 from four cubes on.
+  if (mode == "exit3-from-four") {
+    std::printf("%d\n", answer);
+    if (input.n >= 4) return 3;
+  }
   // 0 when m = n >= 2 on cubes whose faces pair up alike, else right.
   if (mode == "zero-on-alike-m-n") {
     bool alike = true;

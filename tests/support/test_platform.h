@@ -22,6 +22,14 @@
 #endif
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#define CUBECASES_TESTS_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CUBECASES_TESTS_UNDER_TSAN 1
+#endif
+#endif
+
 namespace cubecases::testing {
 
 #ifdef _WIN32
@@ -36,6 +44,15 @@ inline constexpr bool kWindows = false;
 inline constexpr bool kAddressSanitizer = true;
 #else
 inline constexpr bool kAddressSanitizer = false;
+#endif
+
+// Built with ThreadSanitizer, whose run-time maps shadow memory over
+// much of the address space, holds memory of its own and removes a file of
+// its own at the start (/tmp/tsan.rodata.<pid>).
+#ifdef CUBECASES_TESTS_UNDER_TSAN
+inline constexpr bool kThreadSanitizer = true;
+#else
+inline constexpr bool kThreadSanitizer = false;
 #endif
 
 // The GNU C library, whose wording of getopt_long's messages the tests know.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -19,7 +20,6 @@
 #include "file_system.h"
 #include "launcher.h"
 #include "scratch_dir.h"
-#include "test_platform.h"
 #include "validator_source.h"
 
 namespace cubecases {
@@ -39,18 +39,43 @@ struct verdict {
   std::string reason;  // standard error without its line end
 };
 
+// What a validator wrote on standard error, as one line without its end,
+// however the platform ends lines of text.
+std::string one_line(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+  return text;
+}
+
 class InputValidator : public ::testing::Test {
  protected:
   // Runs the validator on `input` with `args`.
   verdict validate(const std::string& input, const std::vector<std::string>& args = {}) {
     const run_result run =
         run_cubecases(dir_.path(), {args, input, {}, {}, CUBECASES_INPUT_VALIDATOR});
-    verdict result{run.exit_code, run.err};
-    // One line, ended as the platform ends lines of text.
-    if (!result.reason.empty() && result.reason.back() == '\n') result.reason.pop_back();
-    if (!result.reason.empty() && result.reason.back() == '\r') result.reason.pop_back();
-    EXPECT_EQ(result.reason.find('\n'), std::string::npos) << result.reason;
-    return result;
+    return {run.exit_code, one_line(run.err)};
+  }
+
+  // Runs the validator, with no argument, on each of the files 0.in to
+  // <count - 1>.in of this fixture's directory, all in one process
+  // (input_validator_batch.cpp).
+  std::vector<verdict> validate_each(std::size_t count) {
+    const run_result run = run_cubecases(
+        dir_.path(),
+        {{dir_.path(), std::to_string(count)}, "", {}, {}, CUBECASES_INPUT_VALIDATOR_BATCH});
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    std::vector<verdict> verdicts;
+    std::size_t line_start = 0;
+    for (std::size_t end = run.out.find('\n'); end != std::string::npos;
+         end = run.out.find('\n', line_start)) {
+      const std::size_t at = verdicts.size();
+      const int status = std::atoi(run.out.substr(line_start, end - line_start).c_str());
+      verdicts.push_back({status, one_line(dir_.read(std::to_string(at) + ".err"))});
+      line_start = end + 1;
+    }
+    EXPECT_EQ(verdicts.size(), count) << run.out;
+    return verdicts;
   }
 
   scratch_dir dir_;
@@ -202,10 +227,11 @@ TEST_F(InputValidator, GivesTheVerdictAndReasonOfCubecasesStrictReadingOnAnyByte
   static const char kBytes[] = {' ', '\t', '\r', '\n', '0', '1', '6', '7', '9', '+', '-', 'x',
                                 '\0', '\x1a', '\xff'};
   std::mt19937 engine(20261220);
-  // A run of the validator costs far more under Wine and the sanitizers.
-  const int inputs = testing::kWindows || testing::kAddressSanitizer ? 200 : 2000;
+  const int count = 2000;
+  std::vector<std::string> inputs;
+  std::vector<std::string> expected;  // "" when cubecases reads it as generated
   int valid = 0;
-  for (int i = 0; i < inputs; ++i) {
+  for (int i = 0; i < count; ++i) {
     std::string input = small_valid_input(engine);
     // One input in eight as drawn; the others flipped, grown or cut a
     // byte at a time, once to three times.
@@ -218,23 +244,37 @@ TEST_F(InputValidator, GivesTheVerdictAndReasonOfCubecasesStrictReadingOnAnyByte
       if (how == 1) input.insert(at, 1, byte);
       if (how == 2 && at < input.size()) input.erase(at, 1);
     }
-    dir_.write("case.in", input);
-    std::string expected;  // "" when cubecases reads it as generated
+    const std::string path = dir_.file(std::to_string(i) + ".in");
+    dir_.write(std::to_string(i) + ".in", input);
+    std::string reason;
     try {
-      read_case_file(system_file_system(), dir_.file("case.in"),
+      read_case_file(system_file_system(), path,
                      {case_file_format::generated, /*regular_only=*/true});
     } catch (const failure& error) {
       // "<path>:<line>: <why>", which the validator writes "line <line>: <why>".
-      expected = "line " + std::string(error.what()).substr(dir_.file("case.in").size() + 1);
+      reason = "line " + std::string(error.what()).substr(path.size() + 1);
     }
-    const verdict got = validate(input);
-    ASSERT_EQ(got.status, expected.empty() ? kValid : kInvalid) << ::testing::PrintToString(input);
-    ASSERT_EQ(got.reason, expected) << ::testing::PrintToString(input);
-    valid += expected.empty() ? 1 : 0;
+    valid += reason.empty() ? 1 : 0;
+    inputs.push_back(std::move(input));
+    expected.push_back(std::move(reason));
+  }
+  const std::vector<verdict> got = validate_each(inputs.size());
+  ASSERT_EQ(got.size(), inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const int status = expected[i].empty() ? kValid : kInvalid;
+    ASSERT_EQ(got[i].status, status) << ::testing::PrintToString(inputs[i]);
+    ASSERT_EQ(got[i].reason, expected[i]) << ::testing::PrintToString(inputs[i]);
+    // And the program a judge builds, started on its own, on one input in
+    // fifty: the one-process runs judge as it does.
+    if (i % 50 == 0) {
+      const verdict alone = validate(inputs[i]);
+      ASSERT_EQ(alone.status, status) << ::testing::PrintToString(inputs[i]);
+      ASSERT_EQ(alone.reason, expected[i]) << ::testing::PrintToString(inputs[i]);
+    }
   }
   // Both verdicts were met often.
-  EXPECT_GT(valid, inputs / 10);
-  EXPECT_LT(valid, inputs / 2);
+  EXPECT_GT(valid, count / 10);
+  EXPECT_LT(valid, count / 2);
 }
 
 }  // namespace

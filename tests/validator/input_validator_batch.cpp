@@ -1,0 +1,48 @@
+// The input validator judged on many inputs in one process: the very file
+// cubecases writes into packages, its main renamed, run once for each
+// input as a judge runs it, with the input file as standard input and
+// standard error going to a file of its own.  Starting a program for each
+// of thousands of inputs costs far more than judging them (and more again
+// under Wine and the sanitizers).
+//
+//   cubecases_input_validator_batch DIR COUNT
+//
+// judges DIR/0.in to DIR/<COUNT-1>.in, each with no argument, writes what
+// the validator wrote on standard error to DIR/<i>.err and prints its exit
+// status, one line an input.  A file that cannot be opened ends the run
+// with status 2.
+//
+// The validator keeps nothing from one run to the next: its state lives in
+// main's frame, and each run's standard input is opened afresh.
+
+#define main cubecases_input_validator_main
+#include "validator.cpp"
+#undef main
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s DIR COUNT\n", argv[0]);
+    return 2;
+  }
+  const std::string directory = argv[1];
+  const long count = std::strtol(argv[2], nullptr, 10);
+  char validator_name[] = "validator";
+  char* validator_argv[] = {validator_name, nullptr};
+  for (long at = 0; at < count; ++at) {
+    const std::string input = directory + "/" + std::to_string(at) + ".in";
+    const std::string reason = directory + "/" + std::to_string(at) + ".err";
+    if (std::freopen(input.c_str(), "rb", stdin) == nullptr ||
+        std::freopen(reason.c_str(), "w", stderr) == nullptr) {
+      std::printf("cannot open %s or %s\n", input.c_str(), reason.c_str());
+      return 2;
+    }
+    const int status = cubecases_input_validator_main(1, validator_argv);
+    std::fflush(stderr);
+    std::printf("%d\n", status);
+  }
+  return 0;
+}
