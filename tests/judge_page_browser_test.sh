@@ -62,7 +62,10 @@ printf '#!/bin/sh\nread -r n m\nif [ "$n" -gt 100 ]; then while :; do :; done; f
 printf '#!/bin/sh\nread -r n m\nif [ "$n" = 7 ]; then kill -SEGV $$; fi\n%s\n' \
   '{ echo "$n $m"; cat; } | cubecases --solve /dev/stdin' > submissions/run_time_error/crash
 chmod +x submissions/*/*
-cubecases --judge --time-limit 0.2 --report ../r.json --html ../page.html submissions/*/* \
+# A sanitized build's cubecases, the programs judged here, reserves more
+# address space than any memory limit: it is held to what it keeps resident.
+cubecases --judge ${CUBECASES_TEST_RESIDENT_MEMORY:+--resident-memory} --time-limit 0.2 \
+  --report ../r.json --html ../page.html submissions/*/* \
   > ../judge.log || { cat ../judge.log; fail "cubecases --judge: status $?"; }
 cd "$work" || exit 1
 [[ -s page.html ]] || { echo "FAIL: no page written"; exit 1; }
