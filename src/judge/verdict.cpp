@@ -74,7 +74,7 @@ judged_run judge_outcome(const process_outcome& outcome, const std::string& expe
                  " MB, then " + ending_of(outcome);
   } else if (outcome.process_limit_hit) {
     run.result = verdict::run_time_error;
-    run.detail = "more than " + std::to_string(kMaxProcesses) + " processes at once, stopped";
+    run.detail = "more than " + std::to_string(kMaxProcesses) + " processes at once";
   } else if (outcome.file_limit_hit) {
     run.result = verdict::run_time_error;
     run.detail = "a file written past " + std::to_string(kMaxOutputBytes >> 20) + " MB, ended by " +

@@ -153,6 +153,24 @@ LINUX_TEST(JudgeLimits, CountsTheMemoryHeldByTheProgramAndAllItStarts,
   }
 }
 
+LINUX_TEST(JudgeLimits, StressHoldsAProgramToItsResidentMemoryWhenAsked,
+           "reserves address space that is never touched") {
+  scratch_dir dir;
+  scratch_dir programs;
+  // 100 MB reserved, never touched, then the right answer.
+  const std::string reserving = make_judged_program(programs, "p", "reserve");
+  const std::vector<std::string> stress = {"--stress", "--seed", "1", "--tries", "3",
+                                           "--memory-limit", "64"};
+  std::vector<std::string> args = stress;
+  args.push_back(reserving);
+  const run_result capped = testing::run_cubecases(dir.path(), {args, ""});
+  EXPECT_EQ(capped.exit_code, 1) << capped.out << capped.err;
+  EXPECT_TRUE(contains(capped.out, "RE: exit status 2")) << capped.out;
+  args.insert(args.begin() + 1, "--resident-memory");
+  const run_result resident = testing::run_cubecases(dir.path(), {args, ""});
+  EXPECT_EQ(resident.exit_code, 0) << resident.out << resident.err;
+}
+
 LINUX_TEST(JudgeLimits, AMemoryHogGetsTheSameVerdictRunAfterRun,
            "runs programs that take memory until they are refused it") {
   scratch_dir set;
@@ -384,7 +402,7 @@ LINUX_TEST(JudgeLimits, AForkBombAndADiskFillerAreStoppedAsRunTimeErrors,
   ASSERT_EQ(got.cases.count(filler), 1u) << got.run.out << got.run.err;
   const nlohmann::json& bombed = got.cases.at(bomb).at(0);
   EXPECT_EQ(bombed.at("verdict"), "RE");
-  EXPECT_TRUE(contains(got.run.out, "RE: more than 64 processes at once, stopped")) << got.run.out;
+  EXPECT_TRUE(contains(got.run.out, "RE: more than 64 processes at once (")) << got.run.out;
   // Stopped at once, not at the wall clock (11 s) after its 20 s sleep.
   EXPECT_LT(bombed.at("wall_seconds").get<double>(), 5);
   EXPECT_EQ(got.cases.at(filler).at(0).at("verdict"), "RE");
