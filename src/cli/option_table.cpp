@@ -216,7 +216,8 @@ const option_row kOptions[] = {
    "that and 1 s more)",
    {PR, PR, PR, PR, PR, Y, Y, Q, Q}, read_time_limit},
   {"memory-limit", '\0', "MB", nullptr, kNumber, 8,
-   "memory a program may use, 1 to 1048576 (default 1024)",
+   "memory a program may use, 1 to 1048576 (default 1024):\n"
+   "the address space of each of its processes",
    {PR, PR, PR, PR, PR, Y, Y, Q, Q}, read_memory_limit},
   {"resident-memory", '\0', nullptr, nullptr, kNone, 8,
    "hold a program to the memory limit by what it keeps\n"
