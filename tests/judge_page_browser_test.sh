@@ -64,7 +64,10 @@ printf '#!/bin/sh\nread -r n m\nif [ "$n" = 7 ]; then kill -SEGV $$; fi\n%s\n' \
 chmod +x submissions/*/*
 # A limit of 1 s (3 s of wall time): the programs that answer start a shell
 # and cubecases, which on a loaded machine can take far longer than usual.
-cubecases --judge --time-limit 1 --report ../r.json --html ../page.html submissions/*/* \
+# A sanitized build's cubecases, the programs judged here, reserves more
+# address space than any memory limit: it is held to what it keeps resident.
+cubecases --judge ${CUBECASES_TEST_RESIDENT_MEMORY:+--resident-memory} --time-limit 1 \
+  --report ../r.json --html ../page.html submissions/*/* \
   > ../judge.log || { cat ../judge.log; fail "cubecases --judge: status $?"; }
 cd "$work" || exit 1
 [[ -s page.html ]] || { echo "FAIL: no page written"; exit 1; }

@@ -14,7 +14,8 @@
 # variable holds for the rest of the block), in a fresh temporary directory
 # of the block's own, with standard input from /dev/null and, first on
 # PATH, a directory where `cubecases` is the program under test (its
-# standard output line-buffered, as on a terminal).  A block must make the
+# standard output line-buffered, as on a terminal; held to resident memory
+# in a sanitized build, see below).  A block must make the
 # files it needs itself (a heredoc does).  A command's exit status shows
 # only where the block prints it (echo $?).  A block whose output holds
 # timings or depends on the machine is written as ```text, and setup
@@ -46,17 +47,27 @@ trap 'rm -rf "$work"' EXIT
 # there and on standard error comes in the order a user sees.  stdbuf
 # preloads a library, which the AddressSanitizer runtime of a sanitized
 # build refuses to follow unless told not to check.
+# In a sanitized build (CUBECASES_TEST_RESIDENT_MEMORY set), the programs
+# that --judge and --stress run are often that build of cubecases, whose
+# sanitizer reserves far more address space than any memory limit: they are
+# held to the memory they keep resident (--resident-memory), which the
+# blocks do not show.
 mkdir "$work/bin"
-if command -v stdbuf > /dev/null; then
-  {
-    echo '#!/usr/bin/env bash'
-    echo 'export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0'
+{
+  echo '#!/usr/bin/env bash'
+  echo 'export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0'
+  if [[ -n ${CUBECASES_TEST_RESIDENT_MEMORY:-} ]]; then
+    echo 'for word in "$@"; do'
+    echo '  [[ $word == --judge || $word == --stress ]] && set -- --resident-memory "$@" && break'
+    echo 'done'
+  fi
+  if command -v stdbuf > /dev/null; then
     printf 'exec stdbuf -oL %q "$@"\n' "$program"
-  } > "$work/bin/cubecases"
-  chmod +x "$work/bin/cubecases"
-else
-  ln -s "$program" "$work/bin/cubecases"
-fi
+  else
+    printf 'exec %q "$@"\n' "$program"
+  fi
+} > "$work/bin/cubecases"
+chmod +x "$work/bin/cubecases"
 
 passed=0
 failed=0

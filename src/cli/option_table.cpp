@@ -107,6 +107,13 @@ void read_memory_limit(const std::string& spelled, const char* text, options& in
   into.stress.limits.memory_limit_mb = megabytes;
 }
 
+// --resident-memory: the memory limit on what a program holds alone, for
+// --judge and --stress.
+void read_resident_memory(const std::string&, const char*, options& into) {
+  into.judge.limits.rule = memory_rule::resident;
+  into.stress.limits.rule = memory_rule::resident;
+}
+
 // A --judge option without a value: sets its `field`.
 template <bool judge_settings::*field>
 void read_judge_flag(const std::string&, const char*, options& into) {
@@ -213,8 +220,15 @@ const option_row kOptions[] = {
    {PR, PR, PR, PR, PR, Y, Y, Q, Q}, read_time_limit},
   {"memory-limit", '\0', "MB", nullptr, kNumber, 8,
    "memory a program may use, 1 to 1048576 (default 1024;\n"
-   "on a problem, the plan's limit)",
+   "on a problem, the plan's limit): the address space of\n"
+   "each of its processes",
    {PR, PR, PR, PR, PR, Y, Y, Q, Q}, read_memory_limit},
+  {"resident-memory", '\0', nullptr, nullptr, kNone, 8,
+   "hold a program to the memory limit by what it keeps\n"
+   "resident, not by its address space: for programs that\n"
+   "reserve far more than they use (a sanitizer build, a\n"
+   "JVM)",
+   {PR, PR, PR, PR, PR, Y, Y, Q, Q}, read_resident_memory},
   {"report", '\0', "FILE", nullptr, kFile, 9,
    "write the verdicts and times of --judge as JSON, outside\n"
    "the test set (also when interrupted)",

@@ -8,7 +8,15 @@ namespace cubecases {
 namespace {
 
 constexpr std::size_t kMaxOutputBytes = std::size_t{64} << 20;
+// As DOMjudge's: processes at once, and each file up to the output limit.
+constexpr int kMaxProcesses = 64;
 constexpr std::size_t kShownOutputBytes = 4096;
+
+// How a run that failed ended: "ended by SIGSEGV", "exit status 3".
+std::string ending_of(const process_outcome& outcome) {
+  if (outcome.signaled) return "ended by " + outcome.signal_name;
+  return "exit status " + std::to_string(outcome.exit_code);
+}
 
 }  // namespace
 
@@ -29,6 +37,9 @@ process_limits process_limits_of(const judge_limits& limits) {
   result.wall_seconds = 2 * limits.time_limit_seconds + 1;
   result.memory_bytes = std::int64_t{limits.memory_limit_mb} << 20;
   result.output_bytes = kMaxOutputBytes;
+  result.rule = limits.rule;
+  result.processes = kMaxProcesses;
+  result.file_bytes = static_cast<std::int64_t>(kMaxOutputBytes);
   return result;
 }
 
@@ -57,15 +68,23 @@ judged_run judge_outcome(const process_outcome& outcome, const std::string& expe
   } else if (outcome.memory_limit_hit) {
     run.result = verdict::memory_limit_exceeded;
     run.detail = "memory over the limit " + std::to_string(limits.memory_limit_mb) + " MB";
+  } else if (outcome.allocation_refused) {
+    run.result = verdict::memory_limit_exceeded;
+    run.detail = "an allocation refused at the limit " + std::to_string(limits.memory_limit_mb) +
+                 " MB, then " + ending_of(outcome);
+  } else if (outcome.process_limit_hit) {
+    run.result = verdict::run_time_error;
+    run.detail = "more than " + std::to_string(kMaxProcesses) + " processes at once";
+  } else if (outcome.file_limit_hit) {
+    run.result = verdict::run_time_error;
+    run.detail = "a file written past " + std::to_string(kMaxOutputBytes >> 20) + " MB, ended by " +
+                 outcome.signal_name;
   } else if (outcome.output_limit_hit) {
     run.result = verdict::wrong_answer;
     run.detail = "more than 64 MB of output, stopped";
-  } else if (outcome.signaled) {
+  } else if (outcome.signaled || !outcome.exited || outcome.exit_code != 0) {
     run.result = verdict::run_time_error;
-    run.detail = "ended by " + outcome.signal_name;
-  } else if (!outcome.exited || outcome.exit_code != 0) {
-    run.result = verdict::run_time_error;
-    run.detail = "exit status " + std::to_string(outcome.exit_code);
+    run.detail = ending_of(outcome);
   } else {
     run.detail = checker.mismatch(outcome.output, expected);
     if (!run.detail.empty()) run.result = verdict::wrong_answer;

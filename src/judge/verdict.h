@@ -25,13 +25,17 @@ inline constexpr verdict kVerdicts[] = {verdict::accepted, verdict::wrong_answer
 const char* verdict_name(verdict result);
 
 // The limits of a judging run: the CPU time and peak memory a program may
-// use on one case.  The wall clock allows twice the CPU time and 1 s more.
+// use on one case, and how the memory limit is kept.  The wall clock
+// allows twice the CPU time and 1 s more.
 struct judge_limits {
   double time_limit_seconds = 2;
   int memory_limit_mb = 1024;
+  memory_rule rule = memory_rule::address_space;
 };
 
-// The process limits of one run under `limits`: output bounded to 64 MB.
+// The process limits of one run under `limits`: output bounded to 64 MB,
+// as is each file a program writes, and 64 processes at once, as
+// DOMjudge's.
 process_limits process_limits_of(const judge_limits& limits);
 
 // One run of a program on a case.
@@ -50,8 +54,10 @@ struct judged_run {
 
 // The verdict of a run that ended as `outcome` when the answer is
 // `expected` (its decimal text): TLE when the CPU or the wall limit was
-// met, else MLE when the memory limit was, else RE when it did not exit
-// with status 0, else WA when its output is more than 64 MB or `checker`
+// met, else MLE when the memory limit was or the run failed telling of an
+// allocation refused at it (process_outcome::allocation_refused), else RE
+// when it had more than 64 processes at once, wrote a file past 64 MB or
+// did not exit with status 0, else WA when its output is more than 64 MB or `checker`
 // finds it is not `expected` (by default, when it is not exactly one token
 // equal to `expected` with any white space around it), else AC.
 // Complexity: O(output size).

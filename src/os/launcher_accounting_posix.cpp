@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <linux/kcmp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -50,6 +51,31 @@ bool read_file(const char* path, std::string& text) {
 
 double cpu_seconds_of(const rusage& usage) {
   return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+}
+
+long tasks_of_user(uid_t user) {
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return 0;
+  long tasks = 0;
+  char path[64];
+  std::string text;
+  while (const dirent* entry = ::readdir(proc)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    std::snprintf(path, sizeof path, "/proc/%d/stat", std::atoi(entry->d_name));
+    struct stat status;
+    if (::stat(path, &status) != 0 || status.st_uid != user || !read_file(path, text)) continue;
+    const std::size_t name_end = text.rfind(')');
+    long threads = 0;
+    // state ... num_threads, the 18th field after the name.
+    if (name_end != std::string::npos &&
+        std::sscanf(text.c_str() + name_end + 1,
+                    " %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %ld",
+                    &threads) == 1) {
+      tasks += threads;
+    }
+  }
+  ::closedir(proc);
+  return tasks;
 }
 
 // ---- The tree of processes under the supervisor ----------------------------
@@ -228,7 +254,10 @@ void run_usage::add_reaped(const rusage& usage) {
 run_usage::sample run_usage::take_sample(process_tree& tree, std::int64_t memory_limit) {
   sample taken;
   taken.cpu_seconds = reaped_cpu_seconds_;
-  for (const process_tree::member& each : tree.walk()) taken.cpu_seconds += each.cpu_seconds;
+  for (const process_tree::member& each : tree.walk()) {
+    taken.cpu_seconds += each.cpu_seconds;
+    if (each.threads > 0) ++taken.processes;
+  }
   taken.held_bytes = tree.held_bytes(memory_limit);
   if (taken.held_bytes >= memory_limit) {
     // Confirmed by a second look: a process that ended while the first

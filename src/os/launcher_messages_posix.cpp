@@ -94,8 +94,12 @@ std::string encode_request(const launch_request& request, const program_limits& 
   header.cpu_seconds = request.limits.cpu_seconds;
   header.wall_seconds = request.limits.wall_seconds;
   header.memory_bytes = request.limits.memory_bytes;
+  header.processes = request.limits.processes;
   header.cpu = system.cpu;
   header.stack = system.stack;
+  header.address_space = system.address_space;
+  header.file_size = system.file_size;
+  header.address_space_limit = request.limits.address_space_limit;
   header.argument_count = static_cast<std::uint32_t>(request.argv.size());
   std::string message(reinterpret_cast<const char*>(&header), sizeof header);
   message.append(request.directory).push_back('\0');

@@ -60,10 +60,29 @@ program_limits system_limits_of(const launch_limits& limits) {
   // stops a program that spins, should the supervisor not stop it first.
   const auto cpu = static_cast<rlim_t>(std::floor(std::max(0.0, limits.cpu_seconds))) + 1;
   system.cpu = within_hard_limit(RLIMIT_CPU, cpu, cpu + 1);
-  // The stack may take the whole memory limit, as judges let it.
-  const auto stack = static_cast<rlim_t>(std::max<std::int64_t>(limits.memory_bytes, 0));
+  // The stack may take the whole memory limit, as judges let it: with the
+  // address space at the limit, the stack is not limited apart (a thread's
+  // stack is then the C library's default, not the limit, which ten
+  // threads could not reserve).
+  const auto memory = static_cast<rlim_t>(std::max<std::int64_t>(limits.memory_bytes, 0));
+  const rlim_t stack = limits.address_space_limit ? RLIM_INFINITY : memory;
   system.stack = within_hard_limit(RLIMIT_STACK, stack, stack);
+  // The address space at the memory limit, as Kattis' checker and BAPCtools
+  // set it: the system refuses an allocation past it.
+  const rlim_t address_space = limits.address_space_limit ? memory : RLIM_INFINITY;
+  system.address_space = within_hard_limit(RLIMIT_AS, address_space, address_space);
+  const auto file_size = static_cast<rlim_t>(std::max<std::int64_t>(limits.file_bytes, 0));
+  system.file_size = within_hard_limit(RLIMIT_FSIZE, file_size, file_size);
   return system;
+}
+
+struct rlimit process_count_limit(long margin) {
+  // The kernel counts every task of the real user against it, and lets
+  // root past it.
+  const uid_t user = ::getuid();
+  if (user == 0) return within_hard_limit(RLIMIT_NPROC, RLIM_INFINITY, RLIM_INFINITY);
+  const auto most = static_cast<rlim_t>(tasks_of_user(user) + margin);
+  return within_hard_limit(RLIMIT_NPROC, most, most);
 }
 
 namespace {
@@ -112,7 +131,7 @@ constexpr std::size_t kProgramStartStack = 64 * 1024;
 // Standard input, output and error, and nothing else.  Every source is 3
 // or more: the supervisor's own 0 to 2 are /dev/null.
 [[gnu::no_sanitize_address]] void set_descriptors(const program_setup& setup) {
-  if (::dup2(setup.input, 0) < 0 || ::dup2(setup.output, 1) < 0 || ::dup2(setup.discard, 2) < 0) {
+  if (::dup2(setup.input, 0) < 0 || ::dup2(setup.output, 1) < 0 || ::dup2(setup.errors, 2) < 0) {
     fail_start(setup.failed, step_descriptors);
   }
   close_from(3);
@@ -122,11 +141,16 @@ constexpr std::size_t kProgramStartStack = 64 * 1024;
   if (::chdir(setup.directory) != 0) fail_start(setup.failed, step_directory);
 }
 
-// The CPU and stack limits of the request, and no core dump.
+// The limits of the request, and no core dump.  The address space is
+// limited last but for the processes: nothing after it allocates.
 [[gnu::no_sanitize_address]] void set_limits(const program_setup& setup) {
   const struct rlimit no_core = {0, 0};
-  if (::setrlimit(RLIMIT_CPU, &setup.cpu) != 0 || ::setrlimit(RLIMIT_STACK, &setup.stack) != 0 ||
-      ::setrlimit(RLIMIT_CORE, &no_core) != 0) {
+  const program_limits& limits = setup.limits;
+  if (::setrlimit(RLIMIT_CPU, &limits.cpu) != 0 || ::setrlimit(RLIMIT_STACK, &limits.stack) != 0 ||
+      ::setrlimit(RLIMIT_FSIZE, &limits.file_size) != 0 ||
+      ::setrlimit(RLIMIT_CORE, &no_core) != 0 ||
+      ::setrlimit(RLIMIT_AS, &limits.address_space) != 0 ||
+      ::setrlimit(RLIMIT_NPROC, &setup.processes) != 0) {
     fail_start(setup.failed, step_limits);
   }
 }

@@ -37,6 +37,14 @@ constexpr std::chrono::milliseconds kSampleInterval{5};
 // How long the supervisor keeps killing a tree that does not end (a process
 // stuck in the kernel) before it reports all the same.
 constexpr std::chrono::seconds kEndingTime{10};
+// How many more tasks than the user had at the supervisor's start the
+// system lets a program have (RLIMIT_NPROC, where it binds): room for the
+// runs of the other threads, and a bound for a program that forks faster
+// than the supervisor looks.
+constexpr long kTaskMargin = 1024;
+// How much of the end of a program's standard error is kept, to look for
+// a refused allocation.
+constexpr std::size_t kErrorTail = 4096;
 
 // Empties the signalfd; true when a signal asked this process to end.
 bool take_signals(int signals) {
@@ -51,8 +59,35 @@ bool take_signals(int signals) {
 // What a supervisor keeps for all its runs.
 struct supervisor_state {
   int signals = -1;  // a signalfd: children that end, and requests to end
-  int discard = -1;  // /dev/null, for the standard error of every run
+  struct rlimit processes = {RLIM_INFINITY, RLIM_INFINITY};  // the system's limit of a program
   process_tree tree;
+  std::string errors;  // the end of a run's standard error
+};
+
+// The read end of a run's standard error: what comes is read as it comes,
+// so that no writer waits, and only its end is kept.
+class error_tail {
+ public:
+  error_tail(int read_end, std::string& kept) : read_end_(read_end), kept_(kept) { kept_.clear(); }
+  int get() const { return read_end_.get(); }
+  // Reads what is there now, without waiting.
+  void take() {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(read_end_.get(), buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return;
+      kept_.append(buffer, static_cast<std::size_t>(got));
+      if (kept_.size() > 2 * kErrorTail) kept_.erase(0, kept_.size() - kErrorTail);
+    }
+  }
+  std::string end() const {
+    return kept_.size() > kErrorTail ? kept_.substr(kept_.size() - kErrorTail) : kept_;
+  }
+
+ private:
+  descriptor read_end_;
+  std::string& kept_;
 };
 
 // One run: starts the program, watches the tree, ends it, reports.  It runs
@@ -68,8 +103,9 @@ class supervised_run {
         output_(request.descriptors[1].release()),
         control_(request.descriptors[2].release()),
         signals_(state.signals),
-        discard_(state.discard),
-        tree_(state.tree) {}
+        processes_(state.processes),
+        tree_(state.tree),
+        errors_kept_(state.errors) {}
   // Serves the run to its end; false when processes of it were left, stuck
   // in the kernel past kEndingTime, which a next run must not inherit.
   bool run();
@@ -91,8 +127,11 @@ class supervised_run {
   descriptor output_;
   const descriptor control_;
   const int signals_;  // a signalfd: children that end, and requests to end
-  const int discard_;  // /dev/null, for the program's standard error
+  const struct rlimit processes_;
   process_tree& tree_;
+  std::string& errors_kept_;
+  std::unique_ptr<error_tail> errors_;
+  bool errors_open_ = true;  // a process of the run may still write there
   pid_t program_ = -1;
   bool program_reaped_ = false;
   int program_status_ = 0;
@@ -126,15 +165,22 @@ bool supervised_run::start_failed(int step, int error) {
 }
 
 bool supervised_run::start() {
+  int error_ends[2];
+  if (::pipe2(error_ends, O_CLOEXEC | O_NONBLOCK) != 0) return start_failed(step_descriptors, errno);
+  errors_ = std::make_unique<error_tail>(error_ends[0], errors_kept_);
+  descriptor error_write_end(error_ends[1]);
   start_failure failed;
-  const program_setup setup = {argv_,       directory_,   input_.get(), output_.get(), discard_,
-                               header_.cpu, header_.stack, ::getpid(),  &failed};
+  const program_limits limits = {header_.cpu, header_.stack, header_.address_space,
+                                 header_.file_size};
+  const program_setup setup = {argv_,  directory_, input_.get(), output_.get(), error_write_end.get(),
+                               limits, processes_, ::getpid(),   &failed};
   started_ = clock_type::now();
   program_ = start_program(setup);
   if (program_ < 0) return start_failed(step_fork, errno);
   // Only the program holds the output now: its end is the output's end.
   input_.reset();
   output_.reset();
+  error_write_end.reset();
   if (!failed.failed) {
     report started;
     started.kind = report_kind::started;
@@ -155,11 +201,15 @@ void supervised_run::watch() {
   for (;;) {
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
         next_sample - clock_type::now() + std::chrono::microseconds(999));
-    pollfd watched[2] = {{control_.get(), POLLIN, 0}, {signals_, POLLIN, 0}};
-    ::poll(watched, 2, static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, wait.count())));
+    pollfd watched[3] = {
+        {control_.get(), POLLIN, 0}, {signals_, POLLIN, 0}, {errors_open_ ? errors_->get() : -1, POLLIN, 0}};
+    ::poll(watched, 3, static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, wait.count())));
     // The end of the control socket: a request to stop, or cubecases gone.
     bool stop = watched[0].revents != 0;
     if (watched[1].revents != 0 && take_signals(signals_)) stop = true;
+    if (watched[2].revents != 0) errors_->take();
+    // Once every writer has gone the read end would wake each poll.
+    if ((watched[2].revents & (POLLHUP | POLLERR)) != 0) errors_open_ = false;
     reap();
     if (program_reaped_) return;
     if (stop) {
@@ -177,6 +227,8 @@ bool supervised_run::over_a_limit() {
   const run_usage::sample now = usage_.take_sample(tree_, header_.memory_bytes);
   if (now.held_bytes >= header_.memory_bytes) {
     result_.memory_limit_hit = true;
+  } else if (now.processes > header_.processes) {
+    result_.process_limit_hit = true;
   } else if (now.cpu_seconds >= header_.cpu_seconds) {
     result_.cpu_limit_hit = true;
   } else if (seconds_since(started_) >= header_.wall_seconds) {
@@ -239,6 +291,11 @@ launch_result supervised_run::finish() {
   if (result.cpu_seconds > header_.cpu_seconds) result.cpu_limit_hit = true;
   if (result.peak_memory_bytes >= header_.memory_bytes) result.memory_limit_hit = true;
   note_how_program_ended(result);
+  // Every writer of its standard error has ended.
+  errors_->take();
+  const bool failed = result.signaled || (result.exited && result.exit_code != 0);
+  result.allocation_refused = header_.address_space_limit && failed && !program_killed_ &&
+                              allocation_failure_named(errors_->end());
   return result;
 }
 
@@ -260,6 +317,8 @@ void supervised_run::note_how_program_ended(launch_result& result) const {
                                             program_cpu_seconds_ >= 0.9 * system_limit)) {
       result.cpu_limit_hit = true;
     }
+    // The system's file-size limit sends SIGXFSZ at a write past it.
+    if (result.signal_number == SIGXFSZ) result.file_limit_hit = true;
   }
 }
 
@@ -269,8 +328,8 @@ void supervised_run::note_how_program_ended(launch_result& result) const {
 // it to end come through `state.signals`, a signalfd.  0, or an errno.
 int become_supervisor(supervisor_state& state) {
   if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return errno;
-  state.discard = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (state.discard < 0) return errno;
+  state.processes = process_count_limit(kTaskMargin);
+  state.errors.reserve(2 * kErrorTail + 4096);
   set_signal(SIGCHLD, SIG_DFL);
   set_signal(kSignalIgnoredBySupervisor, SIG_IGN);
   sigset_t watched;

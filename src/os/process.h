@@ -44,9 +44,31 @@ bool standard_error_is_terminal();
 // Makes ready what runs the programs: on Linux it forks the program
 // launcher (program_launcher.h) now, while this process is small and has
 // one thread, so that no program's peak counts this process's memory; on
-// Windows nothing.  Call it first in --judge and --stress.  Later calls
-// do nothing.
+// Windows nothing.  It also removes the run directories an earlier
+// cubecases left behind when it was killed (remove_abandoned_run_directories).
+// Call it first in --judge and --stress.  Later calls do nothing.
 void prepare_to_run_programs();
+
+// Removes, in the system's temporary directory, the working directories of
+// runs (cubecases-run-PID-XXXXXX) that this user's cubecases made and
+// whose process PID has ended without removing them (killed by SIGKILL, or
+// the machine stopped).  A directory whose PID is alive, whichever process
+// holds that number now, is kept, and so is one of another user or not
+// named so.  Failures are ignored: what cannot be removed stays.
+void remove_abandoned_run_directories();
+
+// How the memory limit is kept.
+enum class memory_rule {
+  // The system refuses an allocation past the limit: the address space of
+  // each process (RLIMIT_AS, as Kattis' checker and BAPCtools set it), the
+  // memory each process commits on Windows.  What the processes of a run
+  // hold together is watched too.
+  address_space,
+  // Only what the processes hold (resident) is watched, and a run at the
+  // limit is killed; what a program reserves and never touches costs
+  // nothing (a sanitizer build, a JVM).
+  resident,
+};
 
 // The limits of one run.
 struct process_limits {
@@ -54,6 +76,13 @@ struct process_limits {
   double wall_seconds = 5;   // real time, after which the program is killed
   std::int64_t memory_bytes = std::int64_t{1024} << 20;  // peak memory
   std::size_t output_bytes = std::size_t{64} << 20;      // standard output kept
+  memory_rule rule = memory_rule::address_space;
+  // The most processes the run may have at once (the program's own
+  // included); past it the run is stopped.
+  int processes = 64;
+  // The largest file a process of the run may write (POSIX: RLIMIT_FSIZE;
+  // Windows has no such limit); a write past it ends the process.
+  std::int64_t file_bytes = std::int64_t{64} << 20;
 };
 
 // How a run ended.  The program and every process it starts count
@@ -70,13 +99,23 @@ struct process_outcome {
   // stopped at the limit, measured over it at the end, or stopped by the
   // system's CPU limit (a hard limit this process was given, as after a
   // shell's `ulimit -t`).  Memory: stopped at the limit or its peak
-  // measured at or over it.  An allocation the system refuses is none of
-  // these: the program fails as it fails.  Output: more than output_bytes
+  // measured at or over it (what the processes hold together).  An
+  // allocation refused at the address-space limit is none of these: the
+  // program fails as it fails (see allocation_refused).  Output: more than output_bytes
   // written (the run is then stopped).
   bool wall_limit_hit = false;
   bool cpu_limit_hit = false;
   bool memory_limit_hit = false;
   bool output_limit_hit = false;
+  // Processes: more than `processes` at once (the run is then stopped).
+  // File: a process was ended for writing a file past file_bytes.
+  bool process_limit_hit = false;
+  bool file_limit_hit = false;
+  // Under memory_rule::address_space, the run failed (a status other than
+  // 0, or a signal) and told of a refused allocation on its standard error
+  // ("std::bad_alloc", "MemoryError", ...), as a program does whose
+  // allocation the limit refused.
+  bool allocation_refused = false;
   double cpu_seconds = 0;   // user + system, of every process of the run
   double wall_seconds = 0;
   // The most memory the processes of the run held at once (POSIX), or the
@@ -91,7 +130,7 @@ struct process_outcome {
 // Runs `program` (a path; a script with a "#!" line on POSIX) with the
 // arguments `arguments` after its name, its standard input read from the
 // file `input_file`, its standard output kept and its standard error
-// discarded, in an empty temporary directory of its own that is removed
+// looked at and not kept, in an empty temporary directory of its own that is removed
 // afterwards, under `limits`.  Relative paths are taken from the current
 // directory.  On Linux it runs from the program launcher
 // (program_launcher.h, started by program_launcher::start() early in the
@@ -103,6 +142,7 @@ struct process_outcome {
 // (end_on_interrupt) ends it with everything it started and waits for
 // that before any directory is removed.  Several runs may go on at once
 // on different threads.
+// Its standard error is read only for what allocation_refused looks for.
 // Throws `failure` ("INPUT: why") when the input cannot be opened or is not
 // a regular file (opening a FIFO would wait for a writer before any limit
 // applies), and ("cannot run PROGRAM: why") when the program cannot be

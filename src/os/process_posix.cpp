@@ -215,6 +215,9 @@ void take_result(const launch_result& result, const process_limits& limits,
   outcome.cpu_limit_hit = result.cpu_limit_hit;
   outcome.memory_limit_hit = result.memory_limit_hit;
   outcome.wall_limit_hit = result.wall_limit_hit;
+  outcome.process_limit_hit = result.process_limit_hit;
+  outcome.file_limit_hit = result.file_limit_hit;
+  outcome.allocation_refused = result.allocation_refused;
   outcome.cpu_seconds = result.cpu_seconds;
   outcome.wall_seconds = result.wall_seconds;
   outcome.peak_memory_bytes = result.peak_memory_bytes;
@@ -263,7 +266,14 @@ bool remove_entries(int directory) {
 
 }  // namespace
 
-void prepare_to_run_programs() { program_launcher::start(); }
+void prepare_to_run_programs() {
+  program_launcher::start();
+  static const bool removed = [] {
+    remove_abandoned_run_directories();
+    return true;
+  }();
+  (void)removed;
+}
 
 process_outcome run_process(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& input_file, const process_limits& limits) {
@@ -280,6 +290,9 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
   request.limits.cpu_seconds = limits.cpu_seconds;
   request.limits.wall_seconds = limits.wall_seconds;
   request.limits.memory_bytes = limits.memory_bytes;
+  request.limits.address_space_limit = limits.rule == memory_rule::address_space;
+  request.limits.processes = limits.processes;
+  request.limits.file_bytes = limits.file_bytes;
 
   // Registered before the program starts, so that an interruption that
   // comes at any point ends it and waits for its end.
@@ -297,11 +310,64 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
   return outcome;
 }
 
-// A fresh directory in TMPDIR (or /tmp), its absolute path.
-std::string make_temporary_directory() {
+namespace {
+
+// The system's temporary directory: TMPDIR, or /tmp.
+std::string temporary_base() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp");
-  pattern += "/cubecases-run-XXXXXX";
+  return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+constexpr char kRunPrefix[] = "cubecases-run-";
+
+// The pid in the name of a run directory, cubecases-run-PID-XXXXXX, or 0
+// when `name` is not one.
+pid_t owner_in_name(const std::string& name) {
+  const std::size_t prefix = sizeof kRunPrefix - 1;
+  if (name.compare(0, prefix, kRunPrefix) != 0) return 0;
+  const std::size_t dash = name.find('-', prefix);
+  if (dash == std::string::npos || dash == prefix || dash > prefix + 9 ||
+      name.size() != dash + 7) {
+    return 0;
+  }
+  pid_t pid = 0;
+  for (std::size_t at = prefix; at < dash; ++at) {
+    if (name[at] < '0' || name[at] > '9') return 0;
+    pid = pid * 10 + (name[at] - '0');
+  }
+  return pid;
+}
+
+}  // namespace
+
+void remove_abandoned_run_directories() {
+  const std::string base = temporary_base();
+  DIR* listing = ::opendir(base.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> abandoned;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    const pid_t owner = owner_in_name(name);
+    // kill(0) tells whether the number is taken (EPERM: by another user's
+    // process); only ESRCH says no process has it.
+    if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat status;
+    const std::string path = base + "/" + name;
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != ::geteuid()) {
+      continue;
+    }
+    abandoned.push_back(path);
+  }
+  ::closedir(listing);
+  for (const std::string& path : abandoned) remove_directory_tree(path);
+}
+
+// A fresh directory in TMPDIR (or /tmp), its absolute path, named for this
+// process so that another cubecases may tell when it was left behind.
+std::string make_temporary_directory() {
+  std::string pattern = temporary_base() + "/" + kRunPrefix;
+  pattern += std::to_string(::getpid()) + "-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw failure("cannot create a temporary directory: " + errno_text(errno));
   }

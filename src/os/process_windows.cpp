@@ -219,12 +219,19 @@ program_job::program_job(const std::string& program, const process_limits& limit
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION job_limits = {};
   job_limits.BasicLimitInformation.LimitFlags =
       JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION |
-      JOB_OBJECT_LIMIT_JOB_TIME | JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+      JOB_OBJECT_LIMIT_JOB_TIME | JOB_OBJECT_LIMIT_PROCESS_MEMORY | JOB_OBJECT_LIMIT_JOB_MEMORY |
+      JOB_OBJECT_LIMIT_ACTIVE_PROCESS;
   // The job's user time, in 100 ns: the first whole second past the limit
   // stops a program that would spin for ever; the measure decides.
   job_limits.BasicLimitInformation.PerJobUserTimeLimit.QuadPart =
       (static_cast<LONGLONG>(std::floor(limits.cpu_seconds)) + 1) * 10000000;
+  // The memory committed by each process and by all of them together: the
+  // system refuses an allocation past either, whichever memory rule was
+  // asked (Windows limits nothing else).
   job_limits.ProcessMemoryLimit = static_cast<SIZE_T>(limits.memory_bytes);
+  job_limits.JobMemoryLimit = static_cast<SIZE_T>(limits.memory_bytes);
+  // A process past the limit is refused its start (the run goes on).
+  job_limits.BasicLimitInformation.ActiveProcessLimit = static_cast<DWORD>(limits.processes);
   if (!windows_job_calls().set_information(job_.get(), JobObjectExtendedLimitInformation,
                                            &job_limits, sizeof job_limits)) {
     cannot_limit(program, ::GetLastError());
@@ -286,6 +293,7 @@ void program_job::note_limits_met(process_outcome& outcome) {
       outcome.memory_limit_hit = true;
     }
     if (message == JOB_OBJECT_MSG_END_OF_JOB_TIME) outcome.cpu_limit_hit = true;
+    if (message == JOB_OBJECT_MSG_ACTIVE_PROCESS_LIMIT) outcome.process_limit_hit = true;
   }
 }
 
@@ -469,10 +477,65 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
   return outcome;
 }
 
-void prepare_to_run_programs() {}
+void prepare_to_run_programs() {
+  static const bool removed = [] {
+    remove_abandoned_run_directories();
+    return true;
+  }();
+  (void)removed;
+}
 
-// Makes a fresh directory in the system's temporary directory; its path,
-// with '/' between names.
+namespace {
+
+constexpr char kRunPrefix[] = "cubecases-run-";
+
+// The pid in the name of a run directory, cubecases-run-PID-XXXXXX, or 0
+// when `name` is not one.
+DWORD owner_in_name(const std::string& name) {
+  const std::size_t prefix = sizeof kRunPrefix - 1;
+  if (name.compare(0, prefix, kRunPrefix) != 0) return 0;
+  const std::size_t dash = name.find('-', prefix);
+  if (dash == std::string::npos || dash == prefix || dash > prefix + 10 ||
+      name.size() != dash + 7) {
+    return 0;
+  }
+  DWORD pid = 0;
+  for (std::size_t at = prefix; at < dash; ++at) {
+    if (name[at] < '0' || name[at] > '9') return 0;
+    pid = pid * 10 + static_cast<DWORD>(name[at] - '0');
+  }
+  return pid;
+}
+
+// Whether no process has the number `pid`: one that cannot be opened for
+// want of rights is alive.
+bool process_gone(DWORD pid) {
+  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;
+  const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  ::CloseHandle(process);
+  return ended;
+}
+
+}  // namespace
+
+void remove_abandoned_run_directories() {
+  wchar_t base[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, base);
+  if (length == 0) return;
+  std::error_code error;
+  std::vector<std::filesystem::path> abandoned;
+  for (std::filesystem::directory_iterator each(std::wstring(base, length), error), end;
+       !error && each != end; each.increment(error)) {
+    const DWORD owner = owner_in_name(to_utf8(each->path().filename().wstring()));
+    if (owner == 0 || owner == ::GetCurrentProcessId() || !process_gone(owner)) continue;
+    if (each->is_directory(error) && !each->is_symlink(error)) abandoned.push_back(each->path());
+  }
+  for (const std::filesystem::path& path : abandoned) std::filesystem::remove_all(path, error);
+}
+
+// Makes a fresh directory in the system's temporary directory, named for
+// this process; its path, with '/' between names.
 std::string make_temporary_directory() {
   wchar_t base[MAX_PATH + 1];
   const DWORD length = ::GetTempPathW(MAX_PATH + 1, base);
@@ -485,7 +548,7 @@ std::string make_temporary_directory() {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   DWORD code = ERROR_ALREADY_EXISTS;
   for (int attempt = 0; attempt < 100 && code == ERROR_ALREADY_EXISTS; ++attempt) {
-    std::string name = "cubecases-run-";
+    std::string name = kRunPrefix + std::to_string(::GetCurrentProcessId()) + "-";
     for (int letter = 0; letter < 6; ++letter) name += kLetters[engine() % (sizeof kLetters - 1)];
     const std::wstring candidate = std::wstring(base, length) + to_wide(name);
     if (::CreateDirectoryW(candidate.c_str(), nullptr)) {

@@ -31,8 +31,18 @@ struct launch_limits {
   double cpu_seconds = 2;
   // Real time from the start.
   double wall_seconds = 5;
-  // Resident memory held at once.
+  // Resident memory held at once; with address_space_limit, also the
+  // address space of each process (RLIMIT_AS), so that the system refuses
+  // an allocation past it.
   std::int64_t memory_bytes = std::int64_t{1024} << 20;
+  bool address_space_limit = true;
+  // Processes alive at once, counted in each look at the tree; and, where
+  // the system's limit binds (not for root), the user's tasks (RLIMIT_NPROC)
+  // at the supervisor's start and a margin of 1024 for a program that
+  // forks faster than the looks.
+  int processes = 64;
+  // The largest file a process may write (RLIMIT_FSIZE).
+  std::int64_t file_bytes = std::int64_t{64} << 20;
 };
 
 // What to start.  The descriptors stay the caller's: the program gets
@@ -62,6 +72,14 @@ struct launch_result {
   bool cpu_limit_hit = false;
   bool memory_limit_hit = false;
   bool wall_limit_hit = false;
+  // Processes: more than limits.processes at once, stopped.  File: the
+  // program ended by SIGXFSZ, a write past limits.file_bytes.
+  bool process_limit_hit = false;
+  bool file_limit_hit = false;
+  // With address_space_limit: the program failed (a status other than 0,
+  // or a signal) and the end of its standard error names a refused
+  // allocation (allocation_failure_named).
+  bool allocation_refused = false;
   // Ended by running_program::stop() or because the caller went away.
   bool stopped = false;
   double cpu_seconds = 0;   // of every process of the run, ended or not
@@ -109,6 +127,12 @@ class running_program {
   std::shared_ptr<std::atomic<bool>> supervisor_busy_;
 };
 
+// Whether `text`, the end of a failed program's standard error, names a
+// refused allocation: "std::bad_alloc" (C++), "MemoryError" (Python),
+// "OutOfMemoryError" (Java), "out of memory" or "Cannot allocate memory"
+// (the C library's ENOMEM, as perror and most runtimes write it).
+bool allocation_failure_named(const std::string& text);
+
 class program_launcher {
  public:
   // Forks the launcher.  Call it early, before cubecases allocates its
@@ -118,11 +142,13 @@ class program_launcher {
   static void start();
 
   // Starts `request.argv` in `request.directory` with its standard input
-  // and output as asked and standard error on /dev/null, no other
+  // and output as asked and standard error read by its supervisor (for
+  // allocation_refused, its last 4 KB kept), no other
   // descriptor open, a process group of its own, every signal at its
   // default action and unblocked, the stack limited by the memory limit
   // only, the CPU limited by the system to the whole second after the limit
-  // (within the hard limits cubecases was given) and no core dump.
+  // (within the hard limits cubecases was given), the address space, the
+  // processes and the file size as the limits ask, and no core dump.
   // Returns when the program has started (its exec succeeded).  Several
   // threads may launch at once; a thread's runs go to its own supervisor,
   // to another while they overlap, and to a new one when the last was

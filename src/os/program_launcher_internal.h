@@ -60,6 +60,8 @@ constexpr std::size_t kMaxRequest = 64 * 1024;
 struct program_limits {
   struct rlimit cpu;
   struct rlimit stack;
+  struct rlimit address_space;  // RLIM_INFINITY (within the hard limit) when not asked
+  struct rlimit file_size;
 };
 
 // The fixed part of a request for a run, which a thread sends its
@@ -70,9 +72,13 @@ struct request_header {
   double cpu_seconds;
   double wall_seconds;
   std::int64_t memory_bytes;
-  struct rlimit cpu;    // the system's CPU limit for the program
-  struct rlimit stack;  // its stack limit
+  std::int64_t processes;
+  struct rlimit cpu;            // the system's CPU limit for the program
+  struct rlimit stack;          // its stack limit
+  struct rlimit address_space;  // its address-space limit
+  struct rlimit file_size;      // its file-size limit
   std::uint32_t argument_count;
+  bool address_space_limit;     // whether the address space is limited
 };
 
 // The steps of a start, for the message when one fails.
@@ -177,15 +183,20 @@ struct start_failure {
   int error = 0;
 };
 
+// The system's limit on the processes of a program: the tasks the user
+// has at the supervisor's start and `margin` more, within the hard limit
+// cubecases was given; none (RLIM_INFINITY) for root, whom it does not bind.
+struct rlimit process_count_limit(long margin);
+
 // What the program's process is to be.
 struct program_setup {
   char* const* argv;
   const char* directory;
   int input;
   int output;
-  int discard;  // for standard error
-  struct rlimit cpu;
-  struct rlimit stack;
+  int errors;  // for standard error: a pipe the supervisor reads
+  program_limits limits;
+  struct rlimit processes;
   pid_t supervisor;
   start_failure* failed;
 };
@@ -238,6 +249,10 @@ class process_tree {
 // User + system time.
 double cpu_seconds_of(const struct rusage& usage);
 
+// How many tasks (threads of every process) the user `user` has, as /proc
+// shows them.
+long tasks_of_user(uid_t user);
+
 // What the processes of one run used: the usage of each one reaped (the
 // supervisor's RUSAGE_CHILDREN counts every run before), and samples of
 // the tree of those alive.
@@ -247,6 +262,7 @@ class run_usage {
   struct sample {
     double cpu_seconds = 0;       // of the run so far, the reaped included
     std::int64_t held_bytes = 0;  // what its processes hold at once
+    std::int64_t processes = 0;   // how many are alive
   };
 
   // Adds a reaped process: its own usage and that of the children it

@@ -17,9 +17,10 @@
 // costs no hand-over to the launcher and no fork of a supervisor, only that
 // of the program.
 //
-// The memory limit is on what the processes hold (resident), watched
-// through /proc, not on what they reserve: no address-space limit, so that
-// a reservation never touched costs nothing, and the stack may grow to the
+// The memory limit is on the address space of each process (RLIMIT_AS),
+// and on what the processes hold together (resident), watched through
+// /proc; without the address-space limit, on what they hold alone, so that
+// a reservation never touched costs nothing.  The stack may grow to the
 // memory limit.
 
 #include "program_launcher.h"
@@ -45,6 +46,15 @@ std::string name_of(const launch_request& request) {
 }
 
 }  // namespace
+
+bool allocation_failure_named(const std::string& text) {
+  for (const char* name : {"std::bad_alloc", "MemoryError", "OutOfMemoryError", "out of memory",
+                           "Cannot allocate memory"}) {
+    if (text.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace cubecases
 
 #if defined(__linux__)

@@ -18,6 +18,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,40 +101,92 @@ LINUX_TEST(JudgeLimits, CountsTheMemoryHeldByTheProgramAndAllItStarts,
   struct row {
     const char* mode;  // of the judged program, or "global"
     int memory_limit_mb;
+    bool resident;  // --resident-memory
     const char* verdict;
   };
   // The 3 GB rows need the system to give 3 GB of address space.
   const row rows[] = {
-      {"local-array", 256, "AC"},    // a 64 MB array on the stack
-      {"recurse", 256, "AC"},        // 200,000 calls deep
-      {"vector", 256, "MLE"},        // a std::vector of 3 GB, its elements set
-      {"global", 256, "MLE"},        // a 3 GB global array, touched
-      {"threads", 256, "MLE"},       // ten threads of 40 MB each
-      {"child-touch", 256, "MLE"},   // a child not waited for takes 400 MB
-      {"reserve", 64, "AC"},         // 100 MB reserved, never touched
-      {"reserve-then-fail", 64, "RE"},  // the same, then exit status 1
-      {"right", 4096, "AC"},         // a limit past 2 GB
+      {"local-array", 256, false, "AC"},    // a 64 MB array on the stack
+      {"recurse", 256, false, "AC"},        // 200,000 calls deep
+      {"vector", 256, false, "MLE"},        // a std::vector of 3 GB: std::bad_alloc
+      {"memory", 256, false, "MLE"},        // 1 MB after another: std::bad_alloc
+      {"malloc-hog", 256, false, "RE"},     // the same in C, abort() with nothing said
+      {"threads", 256, false, "RE"},        // ten threads of 40 MB each, by malloc: abort()
+      {"reserve", 64, false, "RE"},         // 100 MB asked of malloc, refused: exit 2
+      {"right", 4096, false, "AC"},         // a limit past 2 GB
+      {"local-array", 256, true, "AC"},
+      {"recurse", 256, true, "AC"},
+      {"vector", 256, true, "MLE"},         // its elements set
+      {"global", 256, true, "MLE"},         // a 3 GB global array, touched
+      {"threads", 256, true, "MLE"},
+      {"child-touch", 256, true, "MLE"},    // a child not waited for takes 400 MB
+      {"reserve", 64, true, "AC"},          // 100 MB reserved, never touched
+      {"reserve-then-fail", 64, true, "RE"},  // the same, then exit status 1
+      {"right", 4096, true, "AC"},
   };
-  std::map<int, std::vector<std::string>> by_limit;
+  std::map<std::pair<int, bool>, std::vector<std::string>> by_limit;
   std::map<std::string, const row*> row_of;
+  int made = 0;
   for (const row& each : rows) {
-    const std::string program = std::string(each.mode) == "global"
-                                    ? std::string(CUBECASES_LAUNCHED_GLOBAL)
-                                    : make_judged_program(programs, "p", each.mode);
-    by_limit[each.memory_limit_mb].push_back(program);
+    const std::string program =
+        std::string(each.mode) == "global"
+            ? std::string(CUBECASES_LAUNCHED_GLOBAL)
+            : make_judged_program(programs, "p" + std::to_string(++made), each.mode);
+    by_limit[{each.memory_limit_mb, each.resident}].push_back(program);
     row_of[program] = &each;
   }
   for (const auto& [limit, judged_programs] : by_limit) {
-    const judged got = judge(set, {"--memory-limit", std::to_string(limit)}, judged_programs);
+    std::vector<std::string> options = {"--memory-limit", std::to_string(limit.first)};
+    if (limit.second) options.push_back("--resident-memory");
+    const judged got = judge(set, options, judged_programs);
     for (const std::string& program : judged_programs) {
-      SCOPED_TRACE(row_of[program]->mode);
+      SCOPED_TRACE(std::string(row_of[program]->mode) +
+                   (limit.second ? " (resident memory)" : " (address space)"));
       ASSERT_EQ(got.cases.count(program), 1u) << got.run.out << got.run.err;
       const nlohmann::json& one = got.cases.at(program).at(0);
       EXPECT_EQ(one.at("verdict"), row_of[program]->verdict) << got.run.out;
       if (std::string(row_of[program]->verdict) == "MLE") {
         // Stopped near the limit, not at 3 GB.
-        EXPECT_LT(one.at("peak_memory_mb").get<double>(), limit + 200);
+        EXPECT_LT(one.at("peak_memory_mb").get<double>(), limit.first + 200);
       }
+    }
+  }
+}
+
+LINUX_TEST(JudgeLimits, StressHoldsAProgramToItsResidentMemoryWhenAsked,
+           "reserves address space that is never touched") {
+  scratch_dir dir;
+  scratch_dir programs;
+  // 100 MB reserved, never touched, then the right answer.
+  const std::string reserving = make_judged_program(programs, "p", "reserve");
+  const std::vector<std::string> stress = {"--stress", "--seed", "1", "--tries", "3",
+                                           "--memory-limit", "64"};
+  std::vector<std::string> args = stress;
+  args.push_back(reserving);
+  const run_result capped = testing::run_cubecases(dir.path(), {args, ""});
+  EXPECT_EQ(capped.exit_code, 1) << capped.out << capped.err;
+  EXPECT_TRUE(contains(capped.out, "RE: exit status 2")) << capped.out;
+  args.insert(args.begin() + 1, "--resident-memory");
+  const run_result resident = testing::run_cubecases(dir.path(), {args, ""});
+  EXPECT_EQ(resident.exit_code, 0) << resident.out << resident.err;
+}
+
+LINUX_TEST(JudgeLimits, AMemoryHogGetsTheSameVerdictRunAfterRun,
+           "runs programs that take memory until they are refused it") {
+  scratch_dir set;
+  scratch_dir programs;
+  make_set(set, 1);
+  // One after another and two at once, ten runs each: the system's
+  // refusal at the limit decides, not when a look at /proc falls.
+  const std::string cpp_hog = make_judged_program(programs, "cpp", "memory");
+  const std::string c_hog = make_judged_program(programs, "c", "malloc-hog");
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    for (int run = 0; run < 10; ++run) {
+      const judged got = judge(set, {"--memory-limit", "64", "-j", jobs}, {cpp_hog, c_hog});
+      ASSERT_EQ(got.cases.count(cpp_hog), 1u) << got.run.out << got.run.err;
+      EXPECT_EQ(got.cases.at(cpp_hog).at(0).at("verdict"), "MLE") << got.run.out;
+      EXPECT_EQ(got.cases.at(c_hog).at(0).at("verdict"), "RE") << got.run.out;
     }
   }
 }
@@ -333,6 +386,67 @@ LINUX_TEST(JudgeLimits, AnInterruptionEndsEveryProcessBeforeItRemovesTheDirector
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(file_count(written), after) << "a process of the run still writes";
   EXPECT_EQ(working_directories(temporary), 0);
+}
+
+LINUX_TEST(JudgeLimits, AForkBombAndADiskFillerAreStoppedAsRunTimeErrors,
+           "runs programs that fork and write files, watched through /proc") {
+  scratch_dir set;
+  scratch_dir programs;
+  scratch_dir temporary;
+  make_set(set, 1);
+  // Each bounded: 256 processes, 200 MB.
+  const std::string bomb = make_judged_program(programs, "run_time_error", "fork-bomb");
+  const std::string filler = make_judged_program(programs, "run_time_error", "fill-disk");
+  run_request request;
+  request.environment = {{"TMPDIR", temporary.path()}};
+  const judged got = judge(set, {"--time-limit", "5"}, {bomb, filler}, request);
+  EXPECT_EQ(got.run.exit_code, 0) << got.run.out << got.run.err;
+  ASSERT_EQ(got.cases.count(bomb), 1u) << got.run.out << got.run.err;
+  ASSERT_EQ(got.cases.count(filler), 1u) << got.run.out << got.run.err;
+  const nlohmann::json& bombed = got.cases.at(bomb).at(0);
+  EXPECT_EQ(bombed.at("verdict"), "RE");
+  EXPECT_TRUE(contains(got.run.out, "RE: more than 64 processes at once (")) << got.run.out;
+  // Stopped at once, not at the wall clock (11 s) after its 20 s sleep.
+  EXPECT_LT(bombed.at("wall_seconds").get<double>(), 5);
+  EXPECT_EQ(got.cases.at(filler).at(0).at("verdict"), "RE");
+  EXPECT_TRUE(contains(got.run.out, "RE: a file written past 64 MB, ended by SIGXFSZ"))
+      << got.run.out;
+  EXPECT_EQ(working_directories(temporary), 0);
+}
+
+LINUX_TEST(JudgeLimits, TheNextJudgeRemovesTheDirectoriesOfAKilledOne,
+           "kills the judge with SIGKILL") {
+  scratch_dir set;
+  scratch_dir programs;
+  scratch_dir temporary;
+  make_set(set, 2);
+  run_request request{
+      {"--judge", "--time-limit", "60", "-j", "2", make_judged_program(programs, "p", "sleep")}};
+  request.environment = {{"TMPDIR", temporary.path()}};
+  // A directory of a live process (this one) and one not named as a run's
+  // stay.
+  const std::string live = "cubecases-run-" + std::to_string(::getpid()) + "-abcdef";
+  std::filesystem::create_directory(temporary.file(live));
+  temporary.write(live + "/kept", "x");
+  std::filesystem::create_directory(temporary.file("cubecases-run-1x-abcdef"));
+  {
+    started_run killed(set.path(), request);
+    const ended_on_exit ending(killed);
+    for (int wait = 0; wait < 500 && working_directories(temporary) < 4; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(working_directories(temporary), 4) << "the runs did not start";
+    killed.kill();
+    EXPECT_EQ(killed.wait().signal, SIGKILL);
+  }
+  // What the killed judge left: its two run directories.
+  EXPECT_EQ(working_directories(temporary), 4);
+  request.args = {"--judge", make_judged_program(programs, "r", "right")};
+  const run_result next = testing::run_cubecases(set.path(), request);
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  const std::set<std::string> kept = {"cubecases-run-1x-abcdef", live};
+  EXPECT_EQ(testing::entries(temporary), kept);
+  EXPECT_TRUE(temporary.exists(live + "/kept"));
 }
 
 // Starts `request` in `dir` and ends it with SIGTERM after a delay drawn

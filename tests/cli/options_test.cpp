@@ -206,6 +206,7 @@ TEST(Usage, EachOptionIsTakenByItsModesAndRefusedByTheOthers) {
                      "version"}},
       {{"--time-limit", "1.5"}, {"judge", "stress", "help", "version"}},
       {{"--memory-limit", "64"}, {"judge", "stress", "help", "version"}},
+      {{"--resident-memory"}, {"judge", "stress", "help", "version"}},
       {{"--report", "report.json"}, {"judge", "help", "version"}},
       {{"--html", "judge.html"}, {"judge", "help", "version"}},
       {{"--first-failure"}, {"judge", "help", "version"}},

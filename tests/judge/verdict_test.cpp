@@ -75,6 +75,16 @@ TEST(JudgeOutcome, PutsTheLimitsBeforeTheWayTheProgramEnded) {
   output.output_limit_hit = true;
   process_outcome refused = exited(1, "");
   refused.memory_limit_hit = true;
+  process_outcome named_refusal = killed("SIGABRT");
+  named_refusal.allocation_refused = true;
+  process_outcome refusal_and_time = named_refusal;
+  refusal_and_time.cpu_limit_hit = true;
+  process_outcome processes = killed("SIGKILL");
+  processes.process_limit_hit = true;
+  process_outcome processes_and_memory = processes;
+  processes_and_memory.memory_limit_hit = true;
+  process_outcome file = killed("SIGXFSZ");
+  file.file_limit_hit = true;
   struct row {
     const char* name;
     process_outcome outcome;
@@ -88,6 +98,12 @@ TEST(JudgeOutcome, PutsTheLimitsBeforeTheWayTheProgramEnded) {
       {"memory and time", memory_and_time, verdict::time_limit_exceeded, nullptr},
       {"output", output, verdict::wrong_answer, "more than 64 MB of output, stopped"},
       {"refused", refused, verdict::memory_limit_exceeded, nullptr},
+      {"a refusal named", named_refusal, verdict::memory_limit_exceeded,
+       "an allocation refused at the limit 64 MB, then ended by SIGABRT"},
+      {"a refusal named and time", refusal_and_time, verdict::time_limit_exceeded, nullptr},
+      {"processes", processes, verdict::run_time_error, "more than 64 processes at once"},
+      {"processes and memory", processes_and_memory, verdict::memory_limit_exceeded, nullptr},
+      {"file", file, verdict::run_time_error, "a file written past 64 MB, ended by SIGXFSZ"},
       {"signal", killed("SIGSEGV"), verdict::run_time_error, "ended by SIGSEGV"},
       {"status", exited(3, "12\n"), verdict::run_time_error, "exit status 3"},
   };
@@ -110,6 +126,21 @@ class yes_checker : public output_checker {
   }
   mutable std::vector<std::string> asked;
 };
+
+TEST(ProcessLimitsOf, CapsTheProcessesAndFilesAsDomjudgeAndKeepsTheMemoryRule) {
+  judge_limits limits;
+  limits.time_limit_seconds = 1.5;
+  limits.memory_limit_mb = 256;
+  const process_limits by_default = process_limits_of(limits);
+  EXPECT_EQ(by_default.rule, memory_rule::address_space);
+  EXPECT_EQ(by_default.memory_bytes, std::int64_t{256} << 20);
+  EXPECT_EQ(by_default.processes, 64);
+  EXPECT_EQ(by_default.file_bytes, std::int64_t{64} << 20);
+  EXPECT_EQ(by_default.output_bytes, std::size_t{64} << 20);
+  EXPECT_EQ(by_default.wall_seconds, 4);
+  limits.rule = memory_rule::resident;
+  EXPECT_EQ(process_limits_of(limits).rule, memory_rule::resident);
+}
 
 TEST(JudgeOutcome, AsksTheCheckerGivenOnlyOfARunThatEndedWell) {
   const yes_checker checker;

@@ -19,6 +19,11 @@
 //                             ends END ms after the pid is printed
 //   descriptors               prints the descriptors it has open
 //   print KB WAIT             prints KB kilobytes of 'x', then sleeps WAIT ms
+//   fork-bomb ROUNDS          each process forks once a round, ROUNDS rounds
+//                             (2^ROUNDS processes, 8 rounds at most), then
+//                             every one sleeps 20 s
+//   fill-file MB              writes MB (at most 256) to a file, 1 MB a write
+//   say-bad-alloc             writes std::bad_alloc's message and aborts
 //
 // Every mode that returns exits 0.
 
@@ -89,6 +94,26 @@ void workers(int count) {
     if (::fork() == 0) spin();
   }
   sleep_ms(10000);
+}
+
+// Bounded: 256 processes at most, each ending by itself.
+void fork_bomb(int rounds) {
+  for (int round = 0; round < std::min(rounds, 8); ++round) {
+    if (::fork() < 0) break;
+  }
+  sleep_ms(20000);
+}
+
+// Bounded: 256 MB at most.
+void fill_file(std::size_t megabytes) {
+  std::FILE* file = std::fopen("fill", "wb");
+  if (file == nullptr) std::exit(3);
+  const std::vector<char> block(kMegabyte, 'x');
+  for (std::size_t written = 0; written < std::min<std::size_t>(megabytes, 256); ++written) {
+    if (std::fwrite(block.data(), 1, block.size(), file) != block.size()) std::exit(4);
+    std::fflush(file);
+  }
+  std::fclose(file);
 }
 
 void child_touch(std::size_t megabytes) {
@@ -183,5 +208,11 @@ int main(int argc, char** argv) {
   if (mode == "grandchild") grandchild(number(2), number(3), argc > 4 ? argv[4] : "/dev/null");
   if (mode == "descriptors") descriptors();
   if (mode == "print") print(number(2), number(3));
+  if (mode == "fork-bomb") fork_bomb(static_cast<int>(number(2)));
+  if (mode == "fill-file") fill_file(megabytes);
+  if (mode == "say-bad-alloc") {
+    std::fputs("terminate called after throwing an instance of 'std::bad_alloc'\n", stderr);
+    std::abort();
+  }
   return 0;
 }

@@ -65,21 +65,26 @@ TEST(RunProcess, SaysHowEachKindOfProgramEnded) {
     int exit_code;
     bool cpu;
     bool wall;
-    bool memory;
+    bool memory;  // the limit met, or an allocation refused at it
     bool output;
+    memory_rule rule;
   };
+  const memory_rule address = memory_rule::address_space;
+  const memory_rule resident = memory_rule::resident;
   const row rows[] = {
-      {"exit3", true, 3, false, false, false, false},
-      {"spin", false, 0, true, false, false, false},
-      {"sleep", false, 0, false, true, false, false},
-      {"memory", false, 0, false, false, true, false},
-      {"flood", false, 0, false, false, false, true},
-      // The limit is on the memory held: reserving more than it and then
-      // failing is the program's own failure, not a limit met.
-      {"reserve-then-fail", true, 1, false, false, false, false},
+      {"exit3", true, 3, false, false, false, false, address},
+      {"spin", false, 0, true, false, false, false, address},
+      {"sleep", false, 0, false, true, false, false, address},
+      {"memory", false, 0, false, false, true, false, address},
+      {"memory", false, 0, false, false, true, false, resident},
+      {"flood", false, 0, false, false, false, true, address},
+      // Held to what it holds, a program that reserves more than the limit
+      // and then fails fails by itself, and meets no limit.
+      {"reserve-then-fail", true, 1, false, false, false, false, resident},
   };
   for (const row& expected : rows) {
-    SCOPED_TRACE(expected.mode);
+    SCOPED_TRACE(std::string(expected.mode) +
+                 (expected.rule == resident ? " (resident memory)" : " (address space)"));
     if (testing::running_under_wine() && (expected.cpu || expected.memory)) {
       std::printf("skipped under Wine, whose job objects do not limit CPU time and memory: %s\n",
                   expected.mode);
@@ -88,6 +93,7 @@ TEST(RunProcess, SaysHowEachKindOfProgramEnded) {
     // The wall clock is the limit a sleeping program meets, and soon.
     process_limits limits = small_limits();
     if (expected.wall) limits.wall_seconds = 2;
+    limits.rule = expected.rule;
     const process_outcome outcome = run_mode(expected.mode, limits);
     EXPECT_EQ(outcome.exited, expected.exited);
     if (expected.exited) {
@@ -95,7 +101,7 @@ TEST(RunProcess, SaysHowEachKindOfProgramEnded) {
     }
     EXPECT_EQ(outcome.cpu_limit_hit, expected.cpu);
     EXPECT_EQ(outcome.wall_limit_hit, expected.wall);
-    EXPECT_EQ(outcome.memory_limit_hit, expected.memory);
+    EXPECT_EQ(outcome.memory_limit_hit || outcome.allocation_refused, expected.memory);
     EXPECT_EQ(outcome.output_limit_hit, expected.output);
     if (expected.output) {
       EXPECT_EQ(outcome.output.size(), std::size_t{1} << 20);

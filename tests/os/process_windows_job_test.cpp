@@ -1,7 +1,7 @@
 // The job object a program runs in on Windows: when the system refuses one
 // of the calls that put a program under its limits, the program does not
 // run, and the error says why; when it refuses to give the accounting, the
-// run is not judged on made-up figures.
+// run is not judged on made-up figures; the limits it is given.
 
 #include <gtest/gtest.h>
 
@@ -93,6 +93,38 @@ TEST(WindowsJob, AProgramThatCannotBeHeldToItsLimitsDoesNotRun) {
     EXPECT_EQ(error, "cannot run " + program + ": " + each.reason);
     EXPECT_EQ(end_processes_from(L"held-to-its-limits.exe"), 0);
   }
+}
+
+// The extended limits the job was last given, and the call that sets them.
+JOBOBJECT_EXTENDED_LIMIT_INFORMATION given_limits = {};
+BOOL (*real_set_information)(HANDLE, JOBOBJECTINFOCLASS, void*, DWORD) = nullptr;
+BOOL note_information(HANDLE job, JOBOBJECTINFOCLASS what, void* information, DWORD size) {
+  if (what == JobObjectExtendedLimitInformation && size == sizeof given_limits) {
+    given_limits = *static_cast<JOBOBJECT_EXTENDED_LIMIT_INFORMATION*>(information);
+  }
+  return real_set_information(job, what, information, size);
+}
+
+TEST(WindowsJob, LimitsTheProcessesAndTheMemoryEachAndAllCommit) {
+  scratch_dir dir;
+  dir.write("case.in", "1 0\n1 2 3 4 5 6\n");
+  process_limits limits;
+  limits.memory_bytes = std::int64_t{300} << 20;
+  limits.processes = 64;
+  const job_calls saved = windows_job_calls();
+  real_set_information = saved.set_information;
+  windows_job_calls().set_information = note_information;
+  const process_outcome outcome =
+      run_process(CUBECASES_TEST_PROGRAM, {"right"}, dir.file("case.in"), limits);
+  windows_job_calls() = saved;
+  EXPECT_TRUE(outcome.exited && outcome.exit_code == 0);
+  const DWORD flags = given_limits.BasicLimitInformation.LimitFlags;
+  EXPECT_NE(flags & JOB_OBJECT_LIMIT_ACTIVE_PROCESS, 0u);
+  EXPECT_EQ(given_limits.BasicLimitInformation.ActiveProcessLimit, 64u);
+  EXPECT_NE(flags & JOB_OBJECT_LIMIT_PROCESS_MEMORY, 0u);
+  EXPECT_NE(flags & JOB_OBJECT_LIMIT_JOB_MEMORY, 0u);
+  EXPECT_EQ(given_limits.ProcessMemoryLimit, SIZE_T{300} << 20);
+  EXPECT_EQ(given_limits.JobMemoryLimit, SIZE_T{300} << 20);
 }
 
 }  // namespace

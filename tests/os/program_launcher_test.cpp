@@ -132,6 +132,14 @@ launch_limits limits_of(double cpu_seconds, double wall_seconds, std::int64_t me
   return limits;
 }
 
+// The same, the memory held alone limited, not the address space.
+launch_limits resident_limits_of(double cpu_seconds, double wall_seconds,
+                                 std::int64_t memory_bytes) {
+  launch_limits limits = limits_of(cpu_seconds, wall_seconds, memory_bytes);
+  limits.address_space_limit = false;
+  return limits;
+}
+
 // Whether a process numbered `pid` exists (a zombie included).
 bool exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
@@ -163,10 +171,11 @@ LINUX_TEST(ProgramLauncher, CountsTheMemoryHeldNotReservedByTheProgramAndItsChil
   };
   for (const memory_case& each : cases) {
     SCOPED_TRACE(each.what);
-    const launch_result result = run(each.argv, limits_of(10, 20, limit)).result;
+    const launch_result result = run(each.argv, resident_limits_of(10, 20, limit)).result;
     EXPECT_FALSE(result.cpu_limit_hit);
     EXPECT_FALSE(result.wall_limit_hit);
     EXPECT_EQ(result.memory_limit_hit, each.over_the_limit);
+    EXPECT_FALSE(result.allocation_refused);
     if (each.over_the_limit) {
       EXPECT_TRUE(result.signaled && result.signal_number == SIGKILL);
       EXPECT_GE(result.peak_memory_bytes, limit);
@@ -177,6 +186,76 @@ LINUX_TEST(ProgramLauncher, CountsTheMemoryHeldNotReservedByTheProgramAndItsChil
           << "signal " << result.signal_number << ", exit " << result.exit_code;
       EXPECT_LT(result.peak_memory_bytes, each.most_peak);
     }
+  }
+}
+
+LINUX_TEST(ProgramLauncher, TheAddressSpaceLimitRefusesAnAllocationPastIt,
+           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+  struct address_case {
+    const char* what;
+    std::vector<std::string> argv;
+    bool address_space_limit;
+    bool refused;  // failed, and said so on its standard error
+    int status;    // its exit status, or minus the signal that ended it
+  };
+  const std::int64_t limit = 256 * kMegabyte;
+  const std::vector<address_case> cases = {
+      {"3 GB reserved: malloc fails, exit 3, nothing said", {kProgram, "reserve", "3072"}, true,
+       false, 3},
+      {"a 3 GB vector: std::bad_alloc", {kProgram, "vector", "3072"}, true, true, -SIGABRT},
+      {"std::bad_alloc's message and an abort", {kProgram, "say-bad-alloc"}, true, true, -SIGABRT},
+      {"the same held only to what it holds", {kProgram, "say-bad-alloc"}, false, false, -SIGABRT},
+      {"100 MB touched", {kProgram, "touch", "100"}, true, false, 0},
+      {"a 64 MB local array", {kProgram, "local-array"}, true, false, 0},
+      {"150 MB shared with 2 children (a fork)", {kProgram, "share", "150", "2"}, true, false, 0},
+  };
+  for (const address_case& each : cases) {
+    SCOPED_TRACE(each.what);
+    launch_limits limits = limits_of(10, 20, limit);
+    limits.address_space_limit = each.address_space_limit;
+    const launch_result result = run(each.argv, limits).result;
+    EXPECT_FALSE(result.cpu_limit_hit || result.wall_limit_hit || result.memory_limit_hit);
+    EXPECT_EQ(result.allocation_refused, each.refused);
+    const int status = result.signaled ? -result.signal_number : result.exit_code;
+    EXPECT_EQ(status, each.status);
+    EXPECT_LT(result.peak_memory_bytes, limit);
+  }
+}
+
+LINUX_TEST(ProgramLauncher, StopsARunPastItsProcessesAndEndsAWritePastTheFileLimit,
+           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+  launch_limits limits = limits_of(10, 30, 256 * kMegabyte);
+  limits.processes = 64;
+  limits.file_bytes = 8 * kMegabyte;
+  // 2^8 = 256 processes, each sleeping 20 s: stopped past 64.
+  const launch_result bomb = run({kProgram, "fork-bomb", "8"}, limits).result;
+  EXPECT_TRUE(bomb.process_limit_hit);
+  EXPECT_TRUE(bomb.signaled && bomb.signal_number == SIGKILL);
+  EXPECT_FALSE(bomb.wall_limit_hit || bomb.cpu_limit_hit || bomb.memory_limit_hit);
+  EXPECT_LT(bomb.wall_seconds, 10);
+  // 2^5 = 32 processes are within it.
+  limits.wall_seconds = 0.5;
+  const launch_result few = run({kProgram, "fork-bomb", "5"}, limits).result;
+  EXPECT_FALSE(few.process_limit_hit);
+  EXPECT_TRUE(few.wall_limit_hit);
+  limits.wall_seconds = 30;
+
+  struct file_case {
+    const char* what;
+    const char* megabytes;
+    bool over;
+  };
+  for (const file_case& each : {file_case{"32 MB written", "32", true},
+                                file_case{"4 MB written", "4", false}}) {
+    SCOPED_TRACE(each.what);
+    const launch_result result = run({kProgram, "fill-file", each.megabytes}, limits).result;
+    EXPECT_EQ(result.file_limit_hit, each.over);
+    if (each.over) {
+      EXPECT_TRUE(result.signaled && result.signal_number == SIGXFSZ);
+    } else {
+      EXPECT_TRUE(result.exited && result.exit_code == 0);
+    }
+    EXPECT_FALSE(result.process_limit_hit);
   }
 }
 

@@ -210,6 +210,31 @@ void posix_mode(const std::string& mode, const std::string& argument) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
+  if (mode == "fork-bomb") {
+    // Each process forks once a round, eight rounds: 256 processes at most,
+    // each sleeping 20 s, so that a judge that does not stop it is harmed
+    // no more than that.
+    for (int round = 0; round < 8; ++round) {
+      if (::fork() < 0) break;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    std::_Exit(0);
+  }
+  if (mode == "fill-disk") {
+    // Writes 1 MB after another to one file in its working directory, up
+    // to 200 MB at most, then answers.
+    std::FILE* file = std::fopen("filler", "wb");
+    if (file == nullptr) std::_Exit(3);
+    static char block[1 << 20];
+    std::memset(block, 'x', sizeof block);
+    for (int written = 0; written < 200; ++written) {
+      if (std::fwrite(block, 1, sizeof block, file) != sizeof block || std::fflush(file) != 0) {
+        std::_Exit(4);
+      }
+    }
+    std::fclose(file);
+    return;
+  }
   if (mode == "keep-writing" && !argument.empty()) {
     // A child in a session of its own writes files in `argument`, the
     // program and three more children in its working directory, as fast
@@ -237,13 +262,24 @@ void posix_mode(const std::string& mode, const std::string& argument) {
 int memory_mode(const std::string& mode) {
   if (mode == "memory") {
     // Takes and touches 1 MB after another, up to 1 GB (a bound for a
-    // system that does not enforce the limit), then waits.
+    // system that does not enforce the limit), then waits.  An allocation
+    // refused throws std::bad_alloc, which ends it as C++ does.
     std::vector<char*> blocks;
+    blocks.reserve(1024);
     while (blocks.size() < 1024) {
+      char* block = new char[1 << 20];
+      std::memset(block, 1, 1 << 20);
+      blocks.push_back(block);
+    }
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  if (mode == "malloc-hog") {
+    // As "memory", in C: a refused allocation ends it by abort(), with
+    // nothing said.
+    for (int taken = 0; taken < 1024; ++taken) {
       char* block = static_cast<char*>(std::malloc(1 << 20));
       if (block == nullptr) std::abort();
       std::memset(block, 1, 1 << 20);
-      blocks.push_back(block);
     }
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
