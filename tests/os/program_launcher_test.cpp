@@ -494,9 +494,12 @@ bool ends_soon(pid_t pid) {
 
 LINUX_TEST(ProgramLauncher, ARunsPeakAndCpuAreItsOwnNotThoseOfAnEarlierRunOnTheThread,
            "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
-  // The three runs go to the same supervisor, one after another.
+  // The three runs go to the same supervisor, one after another.  Touching
+  // 300 MB costs CPU time of its own (the kernel zeroes every page), more
+  // on a loaded machine: that run gets a limit it cannot meet.
   const launch_limits limits = limits_of(0.3, 10, 512 * kMegabyte);
-  const launch_result big = run({kProgram, "touch", "300"}, limits).result;
+  const launch_result big =
+      run({kProgram, "touch", "300"}, limits_of(10, 30, 512 * kMegabyte)).result;
   EXPECT_TRUE(big.exited && big.exit_code == 0);
   EXPECT_GE(big.peak_memory_bytes, 300 * kMegabyte);
   const launch_result spin = run({kProgram, "spin"}, limits).result;
