@@ -12,6 +12,7 @@
 
 #include "cube.h"
 #include "failure.h"
+#include "stress_draw.h"
 #include "verdict.h"
 #include "file_system.h"
 
@@ -42,24 +43,11 @@ bool stress_program(const std::string& program, const stress_settings& settings,
 // For tests: the steps of stress_program that the tests check on their
 // own.
 
-// A case of --stress: n = cubes.size() cubes and the least number of flips m.
-struct stress_case {
-  int m = 0;
-  std::vector<cube_line> cubes;
-};
-
 // The text of its input file, as the generator writes one.
 std::string stress_case_text(const stress_case& one);
 
 // Its answer, by count_closed_flip_sets.  Constraint: 1 <= n <= kMaxCubes.
 int stress_case_answer(const stress_case& one);
-
-// Draws a case from `engine`: n from 1 to max_n, m from -2 to n + 2, and
-// cubes that are uniform, all alike, or drawn from two or three distinct
-// cubes, a third of the time each.  Only raw engine values are used, taken
-// modulo each range, so a seed gives the same cases on every platform.
-// Constraint: 1 <= max_n <= kMaxCubes.  Complexity: O(max_n).
-stress_case draw_stress_case(std::mt19937& engine, int max_n);
 
 // Cuts `failing` down while `still_fails` says a smaller case fails too,
 // in the order of fewer cubes, then m nearer an edge of -2 to n + 2, then
