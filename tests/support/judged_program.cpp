@@ -9,6 +9,7 @@
 // reservations and memory would change what the limits see.
 
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -367,6 +368,10 @@ int main(int argc, char** argv) {
   if (mode == "slow-from-four") {
     if (input.n >= 4) spin();
     std::printf("%d\n", answer);
+  }
+  // 0 at the least m, -2147483648, else right.
+  if (mode == "zero-at-least-m") {
+    std::printf("%d\n", input.m == INT_MIN ? 0 : answer);
   }
   // 0 when m = n >= 2 on cubes whose faces pair up alike, else right.
   if (mode == "zero-on-alike-m-n") {
