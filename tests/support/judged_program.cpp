@@ -369,6 +369,10 @@ int main(int argc, char** argv) {
     if (input.n >= 4) spin();
     std::printf("%d\n", answer);
   }
+  // 0 when m = n >= 2, else right.
+  if (mode == "zero-at-m-n") {
+    std::printf("%d\n", input.n >= 2 && input.m == input.n ? 0 : answer);
+  }
   // 0 at the least m, -2147483648, else right.
   if (mode == "zero-at-least-m") {
     std::printf("%d\n", input.m == INT_MIN ? 0 : answer);
