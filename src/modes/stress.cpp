@@ -22,12 +22,6 @@ namespace {
 constexpr const char* kStressInputName = "stress-failure.in";
 constexpr const char* kStressAnswerName = "stress-failure.ans";
 
-// The lowest m a case is drawn or shrunk with; the highest is n + 2.
-// Both lie beyond the values that mean something different (m <= 0 sets
-// no least number, m > n gives 0), so a program that reads them wrongly
-// is caught.
-constexpr int kLowestM = -2;
-
 // Up to this many cubes, shrinking tries every m on each row it tries,
 // and removes every run of cubes side by side, every pair and each cube.
 // Above it, a smaller row is tried at m kept (and as far from the upper
@@ -42,8 +36,21 @@ constexpr std::size_t kFewestChunks = 16;
 // the first ones are.
 constexpr std::size_t kEveryPairKinds = 12;
 
-// How far m lies from the nearer edge of its range, -2 to n + 2.
-int distance_from_edge(int m, int n) { return std::min(m - kLowestM, n + 2 - m); }
+// Whether m lies in the range a case of n cubes is shrunk within, -2 to
+// n + 2.
+bool in_range(long long m, int n) { return m >= kLowestDrawnM && m <= n + 2; }
+
+// Whether m is the least or the greatest m, the two a case keeps outside
+// that range.
+bool is_extreme(long long m) { return m == kLeastM || m == kGreatestM; }
+
+// How far m lies from the nearer edge of its range, -2 to n + 2.  An m
+// outside it (the least or the greatest) counts as farther than any m
+// inside, so that a case is moved into the range where it fails there too.
+int distance_from_edge(int m, int n) {
+  if (!in_range(m, n)) return n + 3;
+  return std::min(m - kLowestDrawnM, n + 2 - m);
+}
 
 int distinct_cubes(const std::vector<cube_line>& cubes) {
   return static_cast<int>(std::set<cube_line>(cubes.begin(), cubes.end()).size());
@@ -68,20 +75,31 @@ shrink_key key_of(const stress_case& one) {
 }
 
 // The values of m to try on a row of n cubes, each once and within the
-// range: `preferred` first, then the others by their distance from the
-// nearer edge up to `farthest`, the lower first on a tie.
-std::vector<int> ms_to_try(std::initializer_list<int> preferred, int n, int farthest) {
+// range or extreme: `preferred` first, then the others by their distance
+// from the nearer edge up to `farthest`, the lower first on a tie.
+std::vector<int> ms_to_try(std::initializer_list<long long> preferred, int n, int farthest) {
   std::vector<int> ms;
-  const auto add = [&](int m) {
-    if (m < kLowestM || m > n + 2) return;
-    if (std::find(ms.begin(), ms.end(), m) == ms.end()) ms.push_back(m);
+  const auto add = [&](long long m) {
+    if (!in_range(m, n) && !is_extreme(m)) return;
+    if (std::find(ms.begin(), ms.end(), m) == ms.end()) ms.push_back(static_cast<int>(m));
   };
-  for (const int m : preferred) add(m);
+  for (const long long m : preferred) add(m);
   for (int distance = 0; distance <= farthest && 2 * distance <= n + 4; ++distance) {
-    add(kLowestM + distance);
+    add(kLowestDrawnM + distance);
     add(n + 2 - distance);
   }
   return ms;
+}
+
+// The distinct cubes of `row` in the order they first come, the first
+// kEveryPairKinds of them.
+std::vector<cube_line> first_kinds(const std::vector<cube_line>& row) {
+  std::vector<cube_line> kinds;
+  for (const cube_line& cube : row) {
+    if (kinds.size() == kEveryPairKinds) break;
+    if (std::find(kinds.begin(), kinds.end(), cube) == kinds.end()) kinds.push_back(cube);
+  }
+  return kinds;
 }
 
 // Shrinks a failing case by steps that each lower its shrink_key, as long
@@ -123,7 +141,7 @@ class shrinker {
                          : fewer                    ? n + 2
                                                     : distance_from_edge(current_.m, n);
     stress_case candidate{0, std::move(cubes)};
-    for (const int each : ms_to_try({m, m - removed}, n, farthest)) {
+    for (const int each : ms_to_try({m, static_cast<long long>(m) - removed}, n, farthest)) {
       candidate.m = each;
       if (keeps(candidate)) return true;
     }
@@ -194,6 +212,28 @@ class shrinker {
     for (std::size_t cube = 0; n >= 2 && cube < n; ++cube) {
       if (keeps_row(without(row, cube, 1), m, 1)) return true;
     }
+    return fewer_alike();
+  }
+
+  // On a short row, rows of fewer cubes all one of its distinct cubes,
+  // the shortest first, at m kept and at m as far below n as it was: a
+  // fault that needs cubes that pair up alike, or m = n, may show on no
+  // shorter row of the cubes drawn (three cubes that share no pair at
+  // m = 3, where any two of them close nothing with both flipped).
+  bool fewer_alike() {
+    const std::size_t n = current_.cubes.size();
+    const long long m = current_.m;
+    const std::vector<cube_line> kinds = first_kinds(current_.cubes);
+    for (std::size_t length = 1; length < n; ++length) {
+      for (const cube_line& kind : kinds) {
+        stress_case candidate{0, std::vector<cube_line>(length, kind)};
+        const long long removed = static_cast<long long>(n - length);
+        for (const int each : ms_to_try({m, m - removed}, static_cast<int>(length), -1)) {
+          candidate.m = each;
+          if (keeps(candidate)) return true;
+        }
+      }
+    }
     return false;
   }
 
@@ -213,12 +253,8 @@ class shrinker {
   // The whole row made one of its cubes, then every copy of one distinct
   // cube made another, each way round.
   bool fewer_distinct() {
-    std::vector<cube_line> kinds;
-    for (const cube_line& cube : current_.cubes) {
-      if (std::find(kinds.begin(), kinds.end(), cube) == kinds.end()) kinds.push_back(cube);
-    }
+    const std::vector<cube_line> kinds = first_kinds(current_.cubes);
     if (kinds.size() < 2) return false;
-    kinds.resize(std::min(kinds.size(), kEveryPairKinds));
     const std::vector<cube_line> row = current_.cubes;
     const int m = current_.m;
     for (const cube_line& kind : kinds) {
@@ -308,31 +344,6 @@ int stress_case_answer(const stress_case& one) {
   return count_closed_flip_sets(partners.data(), static_cast<int>(partners.size()), one.m);
 }
 
-stress_case draw_stress_case(std::mt19937& engine, int max_n) {
-  stress_case one;
-  const int n = 1 + static_cast<int>(engine() % static_cast<std::uint32_t>(max_n));
-  one.m = kLowestM + static_cast<int>(engine() % static_cast<std::uint32_t>(n + 5));
-  auto next = [&engine] { return engine(); };
-  switch (engine() % 3) {
-    case 0:  // uniform
-      for (int cube = 0; cube < n; ++cube) one.cubes.push_back(draw_cube_line(next));
-      break;
-    case 1:  // all alike
-      one.cubes.assign(static_cast<std::size_t>(n), draw_cube_line(next));
-      break;
-    default: {  // a few distinct cubes
-      std::vector<cube_line> few;
-      const int count = 2 + static_cast<int>(engine() % 2);
-      for (int at = 0; at < count; ++at) few.push_back(draw_cube_line(next));
-      for (int cube = 0; cube < n; ++cube) {
-        one.cubes.push_back(few[engine() % static_cast<std::uint32_t>(count)]);
-      }
-      break;
-    }
-  }
-  return one;
-}
-
 stress_case shrink_failing_case(stress_case failing,
                                 const std::function<bool(const stress_case&)>& still_fails,
                                 int& runs) {
@@ -350,7 +361,7 @@ bool stress_program(const std::string& program, const stress_settings& settings,
   const auto started = std::chrono::steady_clock::now();
   double slowest = 0;
   for (int attempt = 1; attempt <= settings.tries; ++attempt) {
-    const stress_case drawn = draw_stress_case(engine, settings.max_n);
+    const stress_case drawn = draw_stress_try(engine, attempt, settings.max_n);
     const judged_run run = run_on(program, drawn, scratch, files, settings.limits);
     slowest = std::max(slowest, run.cpu_seconds);
     if (run.result == verdict::accepted) continue;

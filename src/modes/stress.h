@@ -1,24 +1,25 @@
-// --stress: random small cases run against a program, checked against the
-// count, and the first failing one cut down to the smallest that still
-// fails.
+// --stress: random small cases, and large or extreme ones among them, run
+// against a program, checked against the count, and the first failing one
+// cut down to the smallest that still fails.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "cube.h"
 #include "failure.h"
+#include "stress_draw.h"
 #include "verdict.h"
 #include "file_system.h"
 
 namespace cubecases {
 
-// What --stress runs: how many cases it draws, their most cubes, the seed
-// of their draw and the limits of each run.
+// What --stress runs: how many cases it draws, the most cubes of its small
+// rows (the reaching shapes go past it), the seed of their draw and the
+// limits of each run.
 struct stress_settings {
   int tries = 1000;
   int max_n = 8;
@@ -27,7 +28,7 @@ struct stress_settings {
 };
 
 // --stress: runs `program` on settings.tries cases drawn by
-// draw_stress_case from one std::mt19937 seeded with settings.seed, under
+// draw_stress_try from one std::mt19937 seeded with settings.seed, under
 // the limits and verdicts of --judge.  At the first case that is not AC it
 // prints a line (flushed at once), shrinks it (shrink_failing_case, with
 // "not AC" as the failure), writes the smallest as stress-failure.in and
@@ -42,31 +43,22 @@ bool stress_program(const std::string& program, const stress_settings& settings,
 // For tests: the steps of stress_program that the tests check on their
 // own.
 
-// A case of --stress: n = cubes.size() cubes and the least number of flips m.
-struct stress_case {
-  int m = 0;
-  std::vector<cube_line> cubes;
-};
-
 // The text of its input file, as the generator writes one.
 std::string stress_case_text(const stress_case& one);
 
 // Its answer, by count_closed_flip_sets.  Constraint: 1 <= n <= kMaxCubes.
 int stress_case_answer(const stress_case& one);
 
-// Draws a case from `engine`: n from 1 to max_n, m from -2 to n + 2, and
-// cubes that are uniform, all alike, or drawn from two or three distinct
-// cubes, a third of the time each.  Only raw engine values are used, taken
-// modulo each range, so a seed gives the same cases on every platform.
-// Constraint: 1 <= max_n <= kMaxCubes.  Complexity: O(max_n).
-stress_case draw_stress_case(std::mt19937& engine, int max_n);
-
 // Cuts `failing` down while `still_fails` says a smaller case fails too,
-// in the order of fewer cubes, then m nearer an edge of -2 to n + 2, then
+// in the order of fewer cubes, then m nearer an edge of -2 to n + 2 (the
+// least and the greatest m, outside it, farther than any m inside), then
 // fewer distinct cubes.  Its steps: halves, quarters, ... of the cubes
 // removed, then every pair (side by side only, above 12 cubes), then each
 // cube, each smaller row at every m (above 12 cubes, m kept, m as far
-// from the upper edge, and m within 2 of an edge); m moved nearer an
+// from the upper edge, and m within 2 of an edge), then on up to 12 cubes
+// rows of fewer cubes all one distinct cube, at m kept and as far below n
+// as it was (a fault at m = n that no shorter row of the cubes drawn
+// shows); m moved nearer an
 // edge; one distinct cube made another, each way round, and the row made
 // all one cube, at m no farther from an edge.  The first smaller case
 // that fails is kept, and the steps start again, until none does; each

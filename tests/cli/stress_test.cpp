@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -60,6 +61,13 @@ TEST(Stress, ShrinksAFailureToTheSmallestCaseAndShowsTheRunOnIt) {
   const row rows[] = {
       {"wrong-from-three", "11", 3, 5, "1\n"},
       {"zero-on-alike-m-n", "1", 2, 2, "0\n"},
+      // Wrong (0) where m = n >= 2 on any cubes: from seed 51 the first
+      // failing try has three cubes that share no pair, and two alike
+      // cubes at m = 2 (answer 6) are the smallest.
+      {"zero-at-m-n", "51", 2, 2, "0\n"},
+      // Wrong (0) only at the least m, which the eighth try draws: one
+      // cube there, answer 6.
+      {"zero-at-least-m", "1", 1, INT_MIN, "0\n"},
   };
   for (const row& each : rows) {
     SCOPED_TRACE(each.mode);

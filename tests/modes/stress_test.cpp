@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <set>
@@ -239,6 +241,81 @@ TEST(ShrinkFailingCase, ReachesACaseThatNoSmallerCaseOfItsCubesBeats) {
     // A shrink of up to 16 cubes takes a few hundred runs at most.
     EXPECT_LE(most_runs, 600);
     std::printf("%s: %d shrinks, at most %d runs\n", program.fault, shrunk, most_runs);
+  }
+}
+
+// The first failing try of --stress's draw from `seed` (n up to 8), or no
+// cubes when 3000 tries pass.
+stress_case first_failing_try(std::uint32_t seed,
+                              const std::function<bool(const stress_case&)>& fails) {
+  std::mt19937 engine(seed);
+  for (int attempt = 1; attempt <= 3000; ++attempt) {
+    stress_case drawn = draw_stress_try(engine, attempt, 8);
+    if (fails(drawn)) return drawn;
+  }
+  return {};
+}
+
+TEST(ShrinkFailingCase, BringsAFaultAtMEqualToNDownToTwoCubesFromEverySeed) {
+  // Prints 0 where m = n >= 2.  Two cubes sharing s pairs close 2s walks
+  // with both flipped, so two alike cubes at m = 2 (answer 6) fail; three
+  // cubes that share no pair may close a walk with all three flipped,
+  // while no two of them close any.
+  const auto fails = [](const stress_case& one) {
+    const int n = static_cast<int>(one.cubes.size());
+    return n >= 2 && one.m == n && reference_answer(one) != 0;
+  };
+  // From seeds 51 and 137 a shrink without rows of fewer alike cubes stops
+  // at three cubes.
+  int most_runs = 0;
+  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+    SCOPED_TRACE(seed);
+    const stress_case drawn = first_failing_try(seed, fails);
+    ASSERT_FALSE(drawn.cubes.empty());
+    int runs = 0;
+    const stress_case smallest = shrink_failing_case(drawn, fails, runs);
+    SCOPED_TRACE(stress_case_text(drawn) + "shrunk to\n" + stress_case_text(smallest));
+    EXPECT_EQ(order_of(smallest), (std::vector<int>{2, 2, 1}));
+    EXPECT_EQ(reference_answer(smallest), 6);
+    most_runs = std::max(most_runs, runs);
+  }
+  std::printf("m = n: 200 shrinks to 2 cubes, at most %d runs\n", most_runs);
+}
+
+TEST(ShrinkFailingCase, KeepsTheSizeOrTheMThatOnlyAReachingShapeShows) {
+  struct row {
+    const char* fault;
+    std::function<bool(const stress_case&)> fails;
+    std::size_t cubes;  // of the smallest failing case, its cubes alike
+    int m;
+  };
+  const row rows[] = {
+      // Any row at the least m; one cube is the fewest.
+      {"wrong at the least m", [](const stress_case& one) { return one.m == INT_MIN; }, 1,
+       INT_MIN},
+      // Fails at m <= 0 or at the least m: m = -2, the edge, is nearer.
+      {"wrong at m <= 0 from 2 cubes",
+       [](const stress_case& one) { return one.cubes.size() >= 2 && one.m <= 0; }, 2, -2},
+      // Wrong from 29 cubes whatever m: m moves to the lower edge.
+      {"wrong from 29 cubes", [](const stress_case& one) { return one.cubes.size() >= 29; }, 29,
+       -2},
+      // Wrong where m = n on more than 1000 cubes.
+      {"wrong at m = n above 1000 cubes",
+       [](const stress_case& one) {
+         return one.cubes.size() > 1000 && one.m == static_cast<int>(one.cubes.size());
+       },
+       1001, 1001},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.fault);
+    const stress_case drawn = first_failing_try(1, each.fails);
+    ASSERT_FALSE(drawn.cubes.empty());
+    int runs = 0;
+    const stress_case smallest = shrink_failing_case(drawn, each.fails, runs);
+    SCOPED_TRACE(std::to_string(drawn.cubes.size()) + " cubes at m = " + std::to_string(drawn.m));
+    EXPECT_EQ(smallest.cubes.size(), each.cubes);
+    EXPECT_EQ(smallest.m, each.m);
+    EXPECT_EQ(distinct_of(smallest), 1);
   }
 }
 

@@ -9,6 +9,7 @@
 // reservations and memory would change what the limits see.
 
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -408,6 +409,14 @@ int main(int argc, char** argv) {
   if (mode == "exit3-from-four") {
     std::printf("%d\n", answer);
     if (input.n >= 4) return 3;
+  }
+  // 0 when m = n >= 2, else right.
+  if (mode == "zero-at-m-n") {
+    std::printf("%d\n", input.n >= 2 && input.m == input.n ? 0 : answer);
+  }
+  // 0 at the least m, -2147483648, else right.
+  if (mode == "zero-at-least-m") {
+    std::printf("%d\n", input.m == INT_MIN ? 0 : answer);
   }
   // 0 when m = n >= 2 on cubes whose faces pair up alike, else right.
   if (mode == "zero-on-alike-m-n") {
