@@ -257,7 +257,8 @@ const option_row kOptions[] = {
    "cases --stress draws, 1 to 2147483647 (default 1000)",
    {PR, PR, PR, PR, PR, OP, Y, Q, Q}, read_tries},
   {"max-n", '\0', "N", nullptr, kNumber, 4,
-   "the most cubes of a --stress case (1 to 1009, default 8)",
+   "the most cubes of a --stress random row (1 to 1009,\n"
+   "default 8); every eighth try is a larger or extreme case",
    {PR, PR, PR, PR, PR, OP, Y, Q, Q}, read_max_n},
   {"help", 'h', nullptr, nullptr, kNone, 1,
    "show this help and exit",
