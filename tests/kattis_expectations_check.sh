@@ -12,7 +12,7 @@
 # mode); each submission is a small C++ program that runs it, and on a
 # case of more than a given number of cubes answers 0 or spins instead.
 # Prints, for each program, the checker's finding and whether --judge
-# agrees; the expectations tests/cli/judge_package_test.cpp holds are the
+# agrees; the expectations tests/cli/judge_package_linux_test.cpp holds are the
 # checker's, as this prints them.
 set -euo pipefail
 cubecases=$(realpath "$1")
