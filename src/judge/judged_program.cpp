@@ -104,8 +104,10 @@ bool meets_its_expectation(const program_result& result, const judged_set& set,
   if (!timing) return meets_expectation(result.expected, verdicts_of(result), names, why);
   const std::optional<folder_grade> graded = package_grade_of(result, set);
   if (graded && timing->rule.version == "legacy") {
-    const package_result got{graded->result, graded->score, points_of(set.groups) > 0,
-                             static_cast<double>(points_of(set.groups)),
+    // The full score is the top of data/'s range, as the checker takes it.
+    const grading_tree tree = grading_tree_of(set);
+    const package_result got{graded->result, graded->score, tree.scoring,
+                             tree.folders[0].range_max,
                              graded->deciding_case ? case_label(set, *graded->deciding_case) : ""};
     return meets_package_expectation(result.expectation, got, why) &&
            meets_tle_margin(result, *timing, why);

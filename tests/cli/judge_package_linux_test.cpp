@@ -181,5 +181,48 @@ LINUX_TEST(JudgePackage, HoldsEachProgramOfAFourGroupPlanToWhatKattisCheckerFind
       });
 }
 
+// --first-failure leaves a folder at its first failure where its on_reject
+// is break, and goes on where it is continue.
+LINUX_TEST(JudgePackage, StopsAtAFailureWhereTheFolderBreaksAndGoesOnWhereItContinues,
+           "runs shell scripts") {
+  scratch_dir dir;
+  dir.write("scoring.toml", kReadmePlan);
+  // Pass-fail: no points, one group in data/secret/ itself.
+  dir.write("pass-fail.toml", "name = \"cubewalk\"\nseed = 3\n[[group]]\nname = \"sample\"\n"
+                              "cases = [[3, 0], [20, 5]]\n[[group]]\nname = \"all\"\n"
+                              "cases = [[5, 2], [10, -1], [1009, 0]]\n");
+  for (const char* plan : {"scoring", "pass-fail"}) {
+    const run_result made = run_cubecases(
+        dir.path(), {{"--plan", std::string(plan) + ".toml", "-C", plan}});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+  }
+  // Wrong on the sample of 20 cubes and on every case of more than 10.
+  const std::string small_only = write_program(
+      dir, {"submissions/partially_accepted/small_only", "right", 10, "", ""});
+  const std::string wrong = write_program(
+      dir, {"submissions/wrong_answer/small_only", "right", 10, "", ""});
+  struct row {
+    const char* plan;
+    std::string program;
+    const char* summary;  // in its summary line
+  };
+  const row rows[] = {
+      // The samples and secret continue: only full's second case is not run.
+      {"scoring", small_only, "AC 23/26, score 30/100, 1 case not run (--first-failure)"},
+      // Every folder breaks: nothing after the failing sample runs.
+      {"pass-fail", wrong, "AC 1/5, 3 cases not run (--first-failure)"},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.plan);
+    const run_result judged = run_cubecases(
+        dir.path() + "/" + each.plan,
+        {{"--judge", "--first-failure", "--time-limit", "1", each.program}});
+    EXPECT_EQ(judged.exit_code, 0) << judged.out << judged.err;
+    EXPECT_TRUE(contains(judged.out, each.program + ": WA (first on data/sample/02.in), " +
+                                         each.summary))
+        << judged.out;
+  }
+}
+
 }  // namespace
 }  // namespace cubecases
