@@ -445,13 +445,16 @@ bool judge_problem_program(const std::string& program, const program_expectation
   const bool by_package = graded_by_package(set);
   std::optional<grading_tree> tree;
   if (by_package && judging.settings.first_failure) tree = grading_tree_of(set);
-  const auto reached = [&tree](const program_result& so_far, std::size_t at) {
-    return !tree || grader_reaches(*tree, case_verdicts_of(so_far), at);
+  bool any_failed = false;
+  // Until a case fails, the grader comes to every case.
+  const auto reached = [&tree, &any_failed](const program_result& so_far, std::size_t at) {
+    return !tree || !any_failed || grader_reaches(*tree, case_verdicts_of(so_far), at);
   };
   const program_result& result = record_program(
       program, expected, runner, judging,
       [&](std::size_t at, const judged_run& run) {
         if (run.result == verdict::accepted) return true;
+        any_failed = true;
         if (live && !failed[group_of[at]]) {
           print_line_flushed(judging.out, case_line(program, set.cases[at].input, run));
         }
