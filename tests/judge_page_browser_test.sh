@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The page of --judge --html, opened in headless Chromium: a small problem
-# made by --plan, judged with a right, a wrong, a slow and a crashing
-# program; the page must load with no console message (a request the
-# page's Content-Security-Policy refuses shows as one), run its script,
+# made by --plan, judged with a right, a wrong, a slow, a crashing and a
+# partly right program, each where the package's grader files it; the
+# page must load with no console message (a request the page's
+# Content-Security-Policy refuses shows as one), run its script,
 # hold every program and case, show in each cell the verdict the JSON
 # report gives, and make a screenshot.  Skipped (status 77) where chromium
 # is not installed.
@@ -50,17 +51,21 @@ EOF
 cubecases --plan problem.toml -C cubewalk || exit 1
 cd cubewalk || exit 1
 mkdir -p submissions/accepted submissions/wrong_answer submissions/time_limit_exceeded \
-  submissions/run_time_error
+  submissions/run_time_error submissions/partially_accepted
 printf '#!/bin/sh\nexec cubecases --solve /dev/stdin\n' > submissions/accepted/right
 # Leaves out the flip sets of exactly m flips.
 printf '#!/bin/sh\nread -r n m\n{ echo "$n $((m + 1))"; cat; } | cubecases --solve /dev/stdin\n' \
   > submissions/wrong_answer/off_by_one
-# Spins on the cases of more than 100 cubes.
-printf '#!/bin/sh\nread -r n m\nif [ "$n" -gt 100 ]; then while :; do :; done; fi\n%s\n' \
+# Spins on the cases of more than 8 cubes: TLE in both groups, so TLE as
+# the package grades it.
+printf '#!/bin/sh\nread -r n m\nif [ "$n" -gt 8 ]; then while :; do :; done; fi\n%s\n' \
   '{ echo "$n $m"; cat; } | cubecases --solve /dev/stdin' > submissions/time_limit_exceeded/spin
-# Crashes on the case of 7 cubes.
-printf '#!/bin/sh\nread -r n m\nif [ "$n" = 7 ]; then kill -SEGV $$; fi\n%s\n' \
+# Crashes on the case of 7 cubes and on the full ones: RE in both groups.
+printf '#!/bin/sh\nread -r n m\nif [ "$n" = 7 ] || [ "$n" = 1009 ]; then kill -SEGV $$; fi\n%s\n' \
   '{ echo "$n $m"; cat; } | cubecases --solve /dev/stdin' > submissions/run_time_error/crash
+# Wrong on the case of 5 cubes alone, which only that case catches: 70 of 100.
+printf '#!/bin/sh\nread -r n m\nif [ "$n" = 5 ]; then echo 0; exit; fi\n%s\n' \
+  '{ echo "$n $m"; cat; } | cubecases --solve /dev/stdin' > submissions/partially_accepted/slip
 chmod +x submissions/*/*
 # A limit of 1 s (3 s of wall time): the programs that answer start a shell
 # and cubecases, which on a loaded machine can take far longer than usual.
@@ -107,7 +112,7 @@ report_cases() {  # lines "PROGRAM-INDEX VERDICT INPUT", in case order
 }
 report_cases > cases.txt
 programs=$(grep -c '^      "program": ' r.json)
-((programs == 4)) || fail "the report holds $programs programs, not 4"
+((programs == 5)) || fail "the report holds $programs programs, not 5"
 while IFS= read -r line; do
   name=${line#*\"program\": \"}
   name=${name%\",}

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <deque>
 #include <future>
+#include <optional>
+#include <utility>
 
 #include "process.h"
 
@@ -33,9 +35,11 @@ judged_run case_runner::run(const std::string& program, const judge_case& one) c
 
 void run_program(const std::string& program, const std::vector<judge_case>& cases,
                  work_pool& pool, bool show_progress, const case_runner& runner,
-                 std::FILE* progress, const std::function<bool(const judged_run&)>& judged) {
+                 std::FILE* progress, const std::function<bool(std::size_t)>& wanted,
+                 const std::function<bool(const judged_run&)>& judged) {
   const std::size_t window = window_of_runs(pool);
-  std::deque<std::future<judged_run>> in_flight;
+  // Each case in flight by its index, with its run unless it is not wanted.
+  std::deque<std::pair<std::size_t, std::optional<std::future<judged_run>>>> in_flight;
   std::size_t next = 0;
   for (std::size_t done = 0; done < cases.size(); ++done) {
     if (show_progress) {
@@ -44,15 +48,28 @@ void run_program(const std::string& program, const std::vector<judge_case>& case
       std::fflush(progress);
     }
     while (next < cases.size() && in_flight.size() < window) {
-      const judge_case& one = cases[next++];
-      in_flight.push_back(
-          pool.submit([&program, &one, &runner] { return runner.run(program, one); }));
+      const std::size_t index = next++;
+      const judge_case& one = cases[index];
+      if (!wanted(index)) {
+        in_flight.emplace_back(index, std::nullopt);
+        continue;
+      }
+      in_flight.emplace_back(
+          index, pool.submit([&program, &one, &runner] { return runner.run(program, one); }));
     }
-    const judged_run run = in_flight.front().get();
+    auto [index, running] = std::move(in_flight.front());
     in_flight.pop_front();
+    judged_run run;
+    if (running) run = running->get();
+    if (!running || !wanted(index)) {
+      run = judged_run();
+      run.not_run = true;
+    }
     if (!judged(run)) break;
   }
-  for (std::future<judged_run>& dropped : in_flight) dropped.wait();
+  for (auto& dropped : in_flight) {
+    if (dropped.second) dropped.second->wait();
+  }
   if (show_progress) {
     std::fputs("\r\033[K", progress);
     std::fflush(progress);

@@ -2,6 +2,7 @@
 // a program's cases in case order, several at once on a pool.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -33,12 +34,15 @@ struct case_runner {
 // Runs `program` on `cases`, in case order, on `pool` by `runner`, and
 // hands each run to `judged` as its case ends, in case order, until
 // `judged` returns false (the runs still going on then are waited for and
-// dropped).  Enough runs are kept in flight to keep every thread busy
+// dropped).  A case for which `wanted` (given its index, once the runs
+// before it were handed on) is false is not run: `judged` is handed a run
+// marked not_run, also for one already going on, which is waited for.  Enough runs are kept in flight to keep every thread busy
 // while the oldest is judged; with one thread, one at a time.  With
 // `show_progress`, a progress line on `progress` names the case waited
 // for, and is cleared at the end.
 void run_program(const std::string& program, const std::vector<judge_case>& cases,
                  work_pool& pool, bool show_progress, const case_runner& runner,
-                 std::FILE* progress, const std::function<bool(const judged_run&)>& judged);
+                 std::FILE* progress, const std::function<bool(std::size_t)>& wanted,
+                 const std::function<bool(const judged_run&)>& judged);
 
 }  // namespace cubecases

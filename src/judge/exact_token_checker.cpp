@@ -17,7 +17,10 @@ class exact_token : public output_checker {
   std::string mismatch(std::string_view output, const std::string& expected) const override {
     const first_token found = split_first_token(output);
     if (found.token.empty()) return "no output, expected " + expected;
-    if (found.token != expected) {
+    // Kattis' default output validator compares a token as a C string:
+    // a NUL byte in it ends it ("10\0" is 10, as a program that writes a
+    // zero-padded buffer prints it).
+    if (found.token.substr(0, found.token.find('\0')) != expected) {
       return "expected " + expected + ", got " + quote_for_message(found.token);
     }
     if (!found.rest.empty()) {

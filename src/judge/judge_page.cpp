@@ -121,6 +121,7 @@ run_totals totals_of(const page_program& program) {
   run_totals totals;
   for (std::size_t at = 0; at < program.runs.size(); ++at) {
     const page_run& run = program.runs[at];
+    if (!run.ran) continue;
     if (run.result == verdict::accepted) ++totals.accepted;
     const bool first_failure =
         totals.overall == verdict::accepted && run.result != verdict::accepted;
@@ -259,13 +260,14 @@ void write_matrix_row(std::string& out, const judge_page& page, std::size_t at) 
   out += "<td>" + case_link(one) + "</td>";
   double slowest_accepted = -1;
   for (const page_program& program : page.programs) {
-    if (at < program.runs.size() && program.runs[at].result == verdict::accepted) {
+    if (at < program.runs.size() && program.runs[at].ran &&
+        program.runs[at].result == verdict::accepted) {
       slowest_accepted = std::max(slowest_accepted, program.runs[at].cpu_seconds);
     }
   }
   out += "<td class=\"n\">" + (slowest_accepted < 0 ? "-" : cpu_text(slowest_accepted)) + "</td>";
   for (const page_program& program : page.programs) {
-    if (at >= program.runs.size()) {
+    if (at >= program.runs.size() || !program.runs[at].ran) {
       out += "<td class=\"nr\">-</td>";
       continue;
     }
@@ -446,9 +448,10 @@ void write_chart_series(std::string& out, const judge_page& page, const chart_sc
     std::string points;
     std::string marks;
     for (std::size_t run = 0; run < program.runs.size(); ++run) {
+      if (!program.runs[run].ran) continue;
       const std::string xy = coordinate(scale.x(run)) + " " +
                              coordinate(scale.y(program.runs[run].cpu_seconds));
-      points += (run == 0 ? "" : " ") + xy;
+      points += (points.empty() ? "" : " ") + xy;
       const verdict result = program.runs[run].result;
       if (result != verdict::accepted && result != verdict::wrong_answer) marks += "M" + xy + "h0";
     }

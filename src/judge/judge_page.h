@@ -19,6 +19,7 @@ namespace cubecases {
 struct page_run {
   verdict result = verdict::accepted;
   double cpu_seconds = 0;
+  bool ran = true;  // false for a case it was not run on, past a failure
 };
 
 // A judged program.

@@ -60,7 +60,7 @@ page_program page_program_of(const program_result& result, const judged_set& set
   shown.met = meets_its_expectation(result, set, timing, shown.why);
   shown.why = valid_utf8(shown.why);
   for (const judged_run& run : result.runs) {
-    shown.runs.push_back({run.result, run.cpu_seconds});
+    shown.runs.push_back({run.result, run.cpu_seconds, !run.not_run});
     shown.peak_memory_mb = std::max(shown.peak_memory_mb, megabytes(run.peak_memory_bytes));
   }
   return shown;

@@ -66,6 +66,10 @@ void add_problem_fields(nlohmann::json& entry, const program_result& result,
                                                      : nlohmann::json(nullptr);
   entry["score"] = scored.score;
   entry["groups"] = std::move(groups);
+  if (const std::optional<folder_grade> graded = package_grade_of(result, set)) {
+    entry["graded"] = {{"verdict", verdict_name(graded->result)},
+                       {"score", seconds_value(graded->score)}};
+  }
 }
 
 // The cases at `indexes` as the report names them: by their input files
@@ -91,6 +95,7 @@ std::string report_text(const judge_limits& limits, const judged_set& set,
     nlohmann::json runs = nlohmann::json::array();
     for (std::size_t at = 0; at < result.runs.size(); ++at) {
       const judged_run& run = result.runs[at];
+      if (run.not_run) continue;
       runs.push_back({{"case", cases[at].number},
                       {"verdict", verdict_name(run.result)},
                       {"cpu_seconds", rounded_value(run.cpu_seconds)},
@@ -101,7 +106,7 @@ std::string report_text(const judge_limits& limits, const judged_set& set,
     programs.push_back({{"program", valid_utf8(result.program)},
                         {"expected", verdict_name(result.expected)},
                         {"verdict", verdict_name(overall_verdict(result.runs))},
-                        {"cases_not_run", cases.size() - result.runs.size()},
+                        {"cases_not_run", cases.size() - cases_run(result)},
                         {"cases", std::move(runs)}});
     if (timing) add_problem_fields(programs.back(), result, set);
     programs.back()["catching_cases"] =

@@ -1,6 +1,7 @@
 #include "judged_program.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "judge_numbers.h"
@@ -47,6 +48,31 @@ void add_up_runs(program_result& result, std::size_t case_count) {
   }
 }
 
+std::size_t cases_run(const program_result& result) {
+  return static_cast<std::size_t>(std::count_if(
+      result.runs.begin(), result.runs.end(), [](const judged_run& run) { return !run.not_run; }));
+}
+
+std::vector<std::optional<verdict>> case_verdicts_of(const program_result& result) {
+  std::vector<std::optional<verdict>> verdicts;
+  for (const judged_run& run : result.runs) {
+    verdicts.push_back(run.not_run ? std::nullopt : std::optional<verdict>(run.result));
+  }
+  return verdicts;
+}
+
+bool graded_by_package(const judged_set& set) {
+  return !set.groups.empty() && set.naming.layout() == set_layout::kattis;
+}
+
+std::optional<folder_grade> package_grade_of(const program_result& result,
+                                             const judged_set& set) {
+  if (!graded_by_package(set)) return std::nullopt;
+  const folder_grade graded = grade_on_tree(grading_tree_of(set), case_verdicts_of(result)).problem();
+  if (!graded.graded) return std::nullopt;
+  return graded;
+}
+
 std::vector<verdict> verdicts_of(const program_result& result) {
   std::vector<verdict> verdicts;
   for (const judged_run& run : result.runs) verdicts.push_back(run.result);
@@ -54,14 +80,18 @@ std::vector<verdict> verdicts_of(const program_result& result) {
 }
 
 problem_score score_of(const program_result& result, const judged_set& set) {
-  return score_on_groups(set.groups, verdicts_of(result));
+  problem_score scored = score_of_cases_run(set.groups, case_verdicts_of(result));
+  if (const std::optional<folder_grade> graded = package_grade_of(result, set)) {
+    scored.score = static_cast<int>(std::lround(graded->score));
+  }
+  return scored;
 }
 
 std::optional<std::size_t> slowest_accepted_case(const program_result& result) {
   std::optional<std::size_t> slowest;
   for (std::size_t at = 0; at < result.runs.size(); ++at) {
     const judged_run& run = result.runs[at];
-    if (run.result != verdict::accepted) continue;
+    if (run.result != verdict::accepted || run.not_run) continue;
     if (!slowest || run.cpu_seconds > result.runs[*slowest].cpu_seconds) slowest = at;
   }
   return slowest;
@@ -72,6 +102,16 @@ bool meets_its_expectation(const program_result& result, const judged_set& set,
   std::vector<std::string> names;
   for (std::size_t at = 0; at < result.runs.size(); ++at) names.push_back(case_label(set, at));
   if (!timing) return meets_expectation(result.expected, verdicts_of(result), names, why);
+  const std::optional<folder_grade> graded = package_grade_of(result, set);
+  if (graded && timing->rule.version == "legacy") {
+    // The full score is the top of data/'s range, as the checker takes it.
+    const grading_tree tree = grading_tree_of(set);
+    const package_result got{graded->result, graded->score, tree.scoring,
+                             tree.folders[0].range_max,
+                             graded->deciding_case ? case_label(set, *graded->deciding_case) : ""};
+    return meets_package_expectation(result.expectation, got, why) &&
+           meets_tle_margin(result, *timing, why);
+  }
   return meets_problem_expectation(result.expectation, score_of(result, set), verdicts_of(result),
                                    names, why) &&
          meets_tle_margin(result, *timing, why);

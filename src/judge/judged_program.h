@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "catching_cases.h"
+#include "grading_tree.h"
 #include "judged_set.h"
+#include "problem_grader.h"
 #include "problem_score.h"
 #include "problem_timing.h"
 #include "program_expectation.h"
@@ -37,7 +39,23 @@ verdict overall_verdict(const std::vector<judged_run>& runs);
 // when none), its slowest case and its peak memory.
 void add_up_runs(program_result& result, std::size_t case_count);
 
-// The verdicts of a program's cases, in case order, as far as it ran.
+// How many cases `result` was run on.
+std::size_t cases_run(const program_result& result);
+
+// The verdicts of a program's cases, by case index, nothing for a case it
+// was not run on.
+std::vector<std::optional<verdict>> case_verdicts_of(const program_result& result);
+
+// Whether the problem `set` is graded by its package's grader, as Kattis'
+// checker grades it: a kattis problem.
+bool graded_by_package(const judged_set& set);
+
+// The whole problem's grade of `result` by the package's grader
+// (grading_tree_of), for a problem graded by it.
+std::optional<folder_grade> package_grade_of(const program_result& result, const judged_set& set);
+
+// The verdicts of a program's cases, in case order, as far as it ran (a
+// case it was not run on, past a failure, as AC).
 std::vector<verdict> verdicts_of(const program_result& result);
 
 // What `result` scores on the groups of the problem `set`.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "case_file_reader.h"
 #include "case_set.h"
@@ -82,6 +83,35 @@ judged_set set_to_judge(file_system& files, std::optional<set_layout> layout) {
     throw failure("no cases to run: " + set.naming.names_of(1).input + " is missing");
   }
   return judged;
+}
+
+judged_set in_judging_order(judged_set set) {
+  if (set.groups.empty() || set.naming.layout() != set_layout::kattis) return set;
+  struct held_group {
+    case_group group;
+    std::vector<judge_case> cases;
+  };
+  std::vector<held_group> groups;
+  std::size_t at = 0;
+  for (const case_group& group : set.groups) {
+    held_group held{group, {}};
+    for (int count = 0; count < group.case_count && at < set.cases.size(); ++count) {
+      held.cases.push_back(set.cases[at++]);
+    }
+    std::stable_sort(held.cases.begin(), held.cases.end(),
+                     [](const judge_case& a, const judge_case& b) { return a.input < b.input; });
+    groups.push_back(std::move(held));
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const held_group& a, const held_group& b) {
+    return a.group.directory < b.group.directory;
+  });
+  set.groups.clear();
+  set.cases.clear();
+  for (held_group& held : groups) {
+    set.groups.push_back(held.group);
+    set.cases.insert(set.cases.end(), held.cases.begin(), held.cases.end());
+  }
+  return set;
 }
 
 std::string case_label(const judged_set& set, std::size_t at) {

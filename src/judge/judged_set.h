@@ -43,6 +43,12 @@ struct judged_set {
 // `layout`.  Complexity: O(cases).
 judged_set set_to_judge(file_system& files, std::optional<set_layout> layout);
 
+// `set` in the order the judges of its layout run it: a kattis problem's
+// groups by folder and each one's cases by input file, compared as byte
+// strings, as Kattis' checker walks its test data; any other set as it is
+// (a plain set in case order).  Complexity: O(c log c) for c cases.
+judged_set in_judging_order(judged_set set);
+
 // How the case at `at` is named in messages: by its number in a plain set
 // ("case 3"), by its input file in a problem's ("data/secret/full/03.in").
 std::string case_label(const judged_set& set, std::size_t at);

@@ -22,6 +22,12 @@ void check_groups(const std::vector<case_group>& groups, std::size_t case_count)
 
 problem_score score_on_groups(const std::vector<case_group>& groups,
                               const std::vector<verdict>& verdicts) {
+  return score_of_cases_run(groups,
+                            std::vector<std::optional<verdict>>(verdicts.begin(), verdicts.end()));
+}
+
+problem_score score_of_cases_run(const std::vector<case_group>& groups,
+                                 const std::vector<std::optional<verdict>>& verdicts) {
   problem_score scored;
   std::size_t begin = 0;
   for (const case_group& group : groups) {
@@ -29,11 +35,13 @@ problem_score score_on_groups(const std::vector<case_group>& groups,
     group_result result;
     result.complete = verdicts.size() >= end;
     for (std::size_t at = begin; at < end && at < verdicts.size(); ++at) {
-      if (verdicts[at] == verdict::accepted) {
+      if (!verdicts[at]) {
+        result.complete = false;
+      } else if (*verdicts[at] == verdict::accepted) {
         ++result.accepted;
       } else if (!result.first_failed) {
         result.first_failed = at;
-        result.result = verdicts[at];
+        result.result = *verdicts[at];
       }
     }
     if (result.complete && !result.first_failed) result.points = group.points;

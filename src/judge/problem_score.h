@@ -40,4 +40,9 @@ struct problem_score {
 problem_score score_on_groups(const std::vector<case_group>& groups,
                               const std::vector<verdict>& verdicts);
 
+// As score_on_groups, with `verdicts` by case index, nothing for a case
+// not run: a group with a case not run is not complete.
+problem_score score_of_cases_run(const std::vector<case_group>& groups,
+                                 const std::vector<std::optional<verdict>>& verdicts);
+
 }  // namespace cubecases

@@ -1,6 +1,7 @@
 #include "program_expectation.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <utility>
 
 #include "case_file_reader.h"
@@ -157,6 +158,72 @@ bool meets_problem_expectation(const program_expectation& expected, const proble
     return true;
   }
   return meets_expectation(expected.expected, cases, names, why);
+}
+
+namespace {
+
+// The folder of submissions/ a package files a program of `got` under.
+const char* folder_for(const package_result& got) {
+  switch (got.result) {
+    case verdict::accepted:
+      return got.scoring && got.score < got.max_score ? "partially_accepted/" : "accepted/";
+    case verdict::wrong_answer: return "wrong_answer/";
+    case verdict::time_limit_exceeded: return "time_limit_exceeded/";
+    case verdict::memory_limit_exceeded:
+    case verdict::run_time_error: return "run_time_error/";
+  }
+  return "accepted/";
+}
+
+// A score as the checker prints it: a whole number without decimals.
+std::string score_text(double score) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", score);
+  return text;
+}
+
+// Whether `got` is the verdict the folders of `expected` name.
+bool has_folder_verdict(const program_expectation& expected, const package_result& got) {
+  const bool full = !got.scoring || got.score >= got.max_score;
+  if (expected.partial) return got.result == verdict::accepted && !full;
+  switch (expected.expected) {
+    case verdict::accepted: return got.result == verdict::accepted && full;
+    case verdict::run_time_error:
+      return got.result == verdict::run_time_error ||
+             got.result == verdict::memory_limit_exceeded;
+    default: return got.result == expected.expected;
+  }
+}
+
+}  // namespace
+
+bool meets_package_expectation(const program_expectation& expected, const package_result& got,
+                               std::string& why) {
+  why.clear();
+  const std::string of = score_text(got.score) + " of " + score_text(got.max_score);
+  if (expected.score) {
+    if (got.score != *expected.score) {
+      why = "expected score " + std::to_string(*expected.score) + ", got " + score_text(got.score) +
+            "/" + score_text(got.max_score);
+      return false;
+    }
+    if (expected.expected == verdict::accepted) return true;
+  }
+  if (expected.partial && !got.scoring) {
+    why = "partially_accepted needs a problem whose groups score points";
+    return false;
+  }
+  if (has_folder_verdict(expected, got)) return true;
+  std::string standing;
+  if (got.result == verdict::accepted) {
+    standing = got.scoring ? "earns " + of : std::string("is accepted");
+  } else {
+    standing = std::string("ends ") + verdict_name(got.result) + " (on " + got.deciding_case + ")";
+    if (got.scoring) standing += ", " + of;
+  }
+  why = standing + (got.scoring ? ": a scoring package wants it in " : ": the package wants it in ") +
+        folder_for(got);
+  return false;
 }
 
 verdict expected_verdict_of(const std::string& program) {

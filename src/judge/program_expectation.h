@@ -90,4 +90,26 @@ bool meets_problem_expectation(const program_expectation& expected, const proble
                                const std::vector<verdict>& cases,
                                const std::vector<std::string>& names, std::string& why);
 
+// What Kattis' checker sees of a program on a package: the verdict and
+// score of the whole problem, as its grader combined the cases'.
+struct package_result {
+  verdict result = verdict::accepted;  // MLE stands for the RTE it is there
+  double score = 0;
+  bool scoring = false;  // a scoring problem, with scores up to max_score
+  double max_score = 0;
+  std::string deciding_case;  // the case its verdict comes from, when not AC
+};
+
+// Whether `got` meets `expected` as Kattis' checker (verifyproblem) checks
+// a submission of a legacy package against its folder: accepted/ (or no
+// verdict folder) AC with the full score, partially_accepted/ AC below it
+// (in a scoring problem), wrong_answer/ WA, time_limit_exceeded/ TLE,
+// run_time_error/ RE or MLE, memory_limit_exceeded/ MLE.  With an expected
+// score the score must equal it, and for accepted/ and
+// partially_accepted/ that is all.  Else `why` says, in the checker's
+// terms, where the program belongs ("earns 30 of 100: a scoring package
+// wants it in partially_accepted/").
+bool meets_package_expectation(const program_expectation& expected, const package_result& got,
+                               std::string& why);
+
 }  // namespace cubecases

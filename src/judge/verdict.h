@@ -50,6 +50,10 @@ struct judged_run {
   // when a problem's limit was found from its accepted programs): whether
   // it went past that margin too.
   bool past_margin = false;
+  // Not run: a case of a problem that the grader of its package does not
+  // come to once an earlier case failed (--first-failure); AC, with no
+  // time, so that it catches nothing and counts as no case judged.
+  bool not_run = false;
 };
 
 // The verdict of a run that ended as `outcome` when the answer is

@@ -12,6 +12,7 @@
 #include "case_publisher.h"
 #include "case_run.h"
 #include "failure.h"
+#include "grading_tree.h"
 #include "judge_numbers.h"
 #include "judge_page.h"
 #include "judge_page_model.h"
@@ -20,6 +21,7 @@
 #include "judged_set.h"
 #include "manifest.h"
 #include "package_layout.h"
+#include "problem_grader.h"
 #include "problem_score.h"
 #include "problem_timing.h"
 #include "program_expectation.h"
@@ -191,7 +193,7 @@ std::string summary_line(const program_result& result, const judged_set& set,
   const std::vector<judge_case>& cases = set.cases;
   const auto accepted = std::count_if(result.runs.begin(), result.runs.end(),
                                       [](const judged_run& run) {
-                                        return run.result == verdict::accepted;
+                                        return run.result == verdict::accepted && !run.not_run;
                                       });
   std::string summary = result.program + ": " + verdict_name(result.overall);
   if (result.overall == verdict::accepted) {
@@ -201,7 +203,7 @@ std::string summary_line(const program_result& result, const judged_set& set,
                std::to_string(accepted) + "/" + std::to_string(cases.size());
   }
   summary += score;
-  const std::size_t not_run = cases.size() - result.runs.size();
+  const std::size_t not_run = cases.size() - cases_run(result);
   if (not_run > 0) summary += ", " + plural(static_cast<long long>(not_run), "case", "cases") +
                               " not run (--first-failure)";
   summary += ", slowest " + seconds_text(result.runs[result.slowest].cpu_seconds) + " (" +
@@ -274,7 +276,9 @@ void print_verdict_table(const std::vector<program_result>& results, std::FILE* 
     for (const verdict column : kVerdicts) {
       const auto count =
           std::count_if(result.runs.begin(), result.runs.end(),
-                        [column](const judged_run& run) { return run.result == column; });
+                        [column](const judged_run& run) {
+                          return run.result == column && !run.not_run;
+                        });
       row += "  " + padded(std::to_string(count), 3, true);
     }
     row += "  " + seconds_text(result.runs[result.slowest].cpu_seconds);
@@ -306,10 +310,12 @@ struct judging_run {
 // Runs `program` by `runner` on the set's cases and records its runs in a
 // new result in the run's state, added up at the end.  `judged` is handed
 // each run and the index of its case as it ends, and returns whether to
-// go on.
-program_result& record_program(const std::string& program, const program_expectation& expected,
-                               const case_runner& runner, judging_run& judging,
-                               const std::function<bool(std::size_t, const judged_run&)>& judged) {
+// go on; `wanted`, given the result so far and a case's index, whether to
+// run that case (else it is recorded as not run).
+program_result& record_program(
+    const std::string& program, const program_expectation& expected, const case_runner& runner,
+    judging_run& judging, const std::function<bool(std::size_t, const judged_run&)>& judged,
+    const std::function<bool(const program_result&, std::size_t)>& wanted = nullptr) {
   judging_state& state = judging.state;
   const std::vector<judge_case>& cases = state.set->cases;
   {
@@ -330,8 +336,9 @@ program_result& record_program(const std::string& program, const program_expecta
     }
     return judged(at, run);
   };
+  const auto wanted_case = [&](std::size_t at) { return !wanted || wanted(result, at); };
   run_program(program, cases, judging.pool, judging.settings.show_progress, runner,
-              judging.progress, record);
+              judging.progress, wanted_case, record);
   {
     const std::lock_guard<std::mutex> lock(state.mutex);
     add_up_runs(result, cases.size());
@@ -373,6 +380,17 @@ std::string groups_line(const judged_set& set, const problem_score& scored) {
   return line;
 }
 
+// The whole problem's verdict by its package's grader, for the groups
+// line ("; graded AC 30/100"), or empty for a problem graded otherwise.
+std::string graded_text(const program_result& result, const judged_set& set) {
+  const std::optional<folder_grade> graded = package_grade_of(result, set);
+  if (!graded) return "";
+  std::string text = std::string("; graded ") + verdict_name(graded->result);
+  const int points = points_of(set.groups);
+  if (points > 0) text += " " + short_number(graded->score) + "/" + std::to_string(points);
+  return text;
+}
+
 // The warning for a program expected to be accepted, in full or partly,
 // whose slowest AC case leaves the time limit less margin than the rule
 // asks; empty when there is none.
@@ -405,7 +423,7 @@ bool report_problem_program(const program_result& result, const judged_set& set,
                                                   : ", score " + std::to_string(scored.score) +
                                                         "/" + std::to_string(scored.max_score);
   print_line_flushed(out, summary_line(result, set, score));
-  print_line_flushed(out, groups_line(set, scored));
+  print_line_flushed(out, groups_line(set, scored) + graded_text(result, set));
   std::string why;
   const bool met = meets_its_expectation(result, set, &timing, why);
   if (!met) print_line_flushed(out, result.program + ": does not meet its expectation: " + why);
@@ -423,15 +441,28 @@ bool judge_problem_program(const std::string& program, const program_expectation
   const judged_set& set = *judging.state.set;
   const std::vector<std::size_t> group_of = group_of_cases(set);
   std::vector<bool> failed(set.groups.size(), false);
+  // With --first-failure, a package's grader leaves a group at its first
+  // failure where its on_reject is break; any other problem stops there.
+  const bool by_package = graded_by_package(set);
+  std::optional<grading_tree> tree;
+  if (by_package && judging.settings.first_failure) tree = grading_tree_of(set);
+  bool any_failed = false;
+  // Until a case fails, the grader comes to every case.
+  const auto reached = [&tree, &any_failed](const program_result& so_far, std::size_t at) {
+    return !tree || !any_failed || grader_reaches(*tree, case_verdicts_of(so_far), at);
+  };
   const program_result& result = record_program(
-      program, expected, runner, judging, [&](std::size_t at, const judged_run& run) {
+      program, expected, runner, judging,
+      [&](std::size_t at, const judged_run& run) {
         if (run.result == verdict::accepted) return true;
+        any_failed = true;
         if (live && !failed[group_of[at]]) {
           print_line_flushed(judging.out, case_line(program, set.cases[at].input, run));
         }
         failed[group_of[at]] = true;
-        return !judging.settings.first_failure;
-      });
+        return by_package || !judging.settings.first_failure;
+      },
+      reached);
   return !live || report_problem_program(result, set, *judging.state.timing, false, judging.out);
 }
 
@@ -581,7 +612,7 @@ bool judge_current_directory(const std::vector<std::string>& programs,
   hold_current_directory(files, lock_mode::shared);
   // Interrupted, no program is left running and no directory behind.
   end_on_interrupt();
-  const judged_set set = set_to_judge(files, given.layout);
+  const judged_set set = in_judging_order(set_to_judge(files, given.layout));
   // A problem's plan gives its memory limit unless --memory-limit does.
   judge_settings settings = given;
   if (!given.memory_limit_given && set.plan_memory_limit > 0) {

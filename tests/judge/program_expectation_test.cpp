@@ -173,6 +173,79 @@ TEST(MeetsProblemExpectation, JudgesTheScoreOfPartialAndExpectedScores) {
   EXPECT_EQ(why, "partially_accepted needs a problem whose groups score points");
 }
 
+// As Kattis' checker holds a submission of a legacy package to its
+// folder: the whole problem's verdict and score, as its grader gives them.
+TEST(MeetsPackageExpectation, HoldsTheWholeProblemsVerdictToTheFolder) {
+  const verdict mle = verdict::memory_limit_exceeded;
+  const verdict re = verdict::run_time_error;
+  const auto in = [](const char* path) { return expectation_of_folders(path); };
+  const auto scored = [](verdict result, double score) {
+    return package_result{result, score, true, 100, "data/secret/big/01.in"};
+  };
+  const auto pass_fail = [](verdict result) {
+    return package_result{result, 0, false, 0, "data/secret/03.in"};
+  };
+  program_expectation expecting_30 = in("accepted/x");
+  expecting_30.score = 30;
+  program_expectation wrong_expecting_0 = in("wrong_answer/x");
+  wrong_expecting_0.score = 0;
+  struct row {
+    const char* name;
+    program_expectation expected;
+    package_result got;
+    const char* why;
+  };
+  const row rows[] = {
+      {"accepted", in("accepted/x"), scored(ac, 100), ""},
+      {"no folder", in("x"), scored(ac, 100), ""},
+      {"accepted, 30", in("accepted/x"), scored(ac, 30),
+       "earns 30 of 100: a scoring package wants it in partially_accepted/"},
+      {"accepted, WA", in("accepted/x"), scored(wa, 0),
+       "ends WA (on data/secret/big/01.in), 0 of 100: a scoring package wants it in "
+       "wrong_answer/"},
+      {"partial, 30", in("partially_accepted/x"), scored(ac, 30), ""},
+      {"partial, 100", in("partially_accepted/x"), scored(ac, 100),
+       "earns 100 of 100: a scoring package wants it in accepted/"},
+      {"partial, TLE", in("partially_accepted/x"), scored(tle, 0),
+       "ends TLE (on data/secret/big/01.in), 0 of 100: a scoring package wants it in "
+       "time_limit_exceeded/"},
+      {"wrong, WA", in("wrong_answer/x"), scored(wa, 0), ""},
+      {"wrong, AC 30", in("wrong_answer/x"), scored(ac, 30),
+       "earns 30 of 100: a scoring package wants it in partially_accepted/"},
+      {"wrong, RE", in("wrong_answer/x"), scored(re, 0),
+       "ends RE (on data/secret/big/01.in), 0 of 100: a scoring package wants it in "
+       "run_time_error/"},
+      {"slow, TLE", in("time_limit_exceeded/x"), scored(tle, 0), ""},
+      {"slow, AC 30", in("time_limit_exceeded/x"), scored(ac, 30),
+       "earns 30 of 100: a scoring package wants it in partially_accepted/"},
+      // Kattis has no MLE: a memory hog is an RTE there.
+      {"crash, MLE", in("run_time_error/x"), scored(mle, 0), ""},
+      {"crash, RE", in("run_time_error/x"), scored(re, 0), ""},
+      {"memory, RE", in("memory_limit_exceeded/x"), scored(re, 0),
+       "ends RE (on data/secret/big/01.in), 0 of 100: a scoring package wants it in "
+       "run_time_error/"},
+      {"expected 30", expecting_30, scored(ac, 30), ""},
+      {"expected 30, got 100", expecting_30, scored(ac, 100), "expected score 30, got 100/100"},
+      {"wrong expecting 0, WA", wrong_expecting_0, scored(wa, 0), ""},
+      {"wrong expecting 0, AC 0", wrong_expecting_0, scored(ac, 0),
+       "earns 0 of 100: a scoring package wants it in partially_accepted/"},
+      {"pass-fail accepted", in("accepted/x"), pass_fail(ac), ""},
+      {"pass-fail wrong, AC", in("wrong_answer/x"), pass_fail(ac),
+       "is accepted: the package wants it in accepted/"},
+      {"pass-fail accepted, WA", in("accepted/x"), pass_fail(wa),
+       "ends WA (on data/secret/03.in): the package wants it in wrong_answer/"},
+      {"pass-fail partial", in("partially_accepted/x"), pass_fail(ac),
+       "partially_accepted needs a problem whose groups score points"},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.name);
+    std::string why;
+    EXPECT_EQ(meets_package_expectation(each.expected, each.got, why),
+              std::string(each.why).empty());
+    EXPECT_EQ(why, each.why);
+  }
+}
+
 TEST(ExpectedScore, IsTheNumberAfterTheMarkerOrTheWholeFileBesideABinary) {
   struct row {
     const char* text;

@@ -58,6 +58,33 @@ TEST(JudgeOutcome, ComparesOneTokenWithAnyWhiteSpaceAround) {
   }
 }
 
+// Kattis' default output validator reads each token with operator>> and
+// compares it with strcasecmp: a NUL byte ends the token it compares, and
+// is no white space, so it does not part two tokens.
+TEST(JudgeOutcome, ReadsATokenUpToANulByteAsKattisDefaultValidatorDoes) {
+  using namespace std::string_literals;
+  struct row {
+    std::string output;
+    verdict expected;
+    std::string detail;
+  };
+  const row rows[] = {
+      {"12\0\n"s, verdict::accepted, ""},
+      {"12\0\0\0\0\n"s, verdict::accepted, ""},
+      {"\n12\0garbage\n"s, verdict::accepted, ""},
+      {"1\0" "2\n"s, verdict::wrong_answer, "expected 12, got \"1\\x002\""},
+      {"\0" "12\n"s, verdict::wrong_answer, "expected 12, got \"\\x0012\""},
+      {"12 \0\n"s, verdict::wrong_answer, "extra output after the answer: \"\\x00\\x0a\""},
+      {"\0\n"s, verdict::wrong_answer, "expected 12, got \"\\x00\""},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(testing::PrintToString(each.output));
+    const judged_run run = judge_outcome(exited(0, each.output), "12", {});
+    EXPECT_EQ(run.result, each.expected);
+    EXPECT_EQ(run.detail, each.detail);
+  }
+}
+
 TEST(JudgeOutcome, PutsTheLimitsBeforeTheWayTheProgramEnded) {
   judge_limits limits;
   limits.time_limit_seconds = 0.5;

@@ -133,15 +133,16 @@ TEST(JudgeProblem, FindsTheTimeLimitFromTheAcceptedProgramsScoresGroupsAndWrites
   EXPECT_NE(lines[1].find("(" + right + ", data/"), std::string::npos) << lines[1];
   EXPECT_TRUE(starts_with(lines[2], "TLE margin 1.5 s (x 1.5): ")) << lines[2];
   EXPECT_TRUE(starts_with(lines[3], right + ": AC 3/3, score 100/100, slowest ")) << lines[3];
-  EXPECT_EQ(lines[4], "  groups: sample AC, small AC 40/40, full AC 60/60");
+  // The groups in the judges' order, by folder name: full before small.
+  EXPECT_EQ(lines[4], "  groups: sample AC, full AC 60/60, small AC 40/40; graded AC 100/100");
   // The first failure of each group, then the summary.
   EXPECT_TRUE(starts_with(lines[5], wrong + ": data/sample/01.in: WA: expected 12, got \"13\""));
-  EXPECT_TRUE(starts_with(lines[6], wrong + ": data/secret/small/01.in: WA: "));
-  EXPECT_TRUE(starts_with(lines[7], wrong + ": data/secret/full/01.in: WA: "));
+  EXPECT_TRUE(starts_with(lines[6], wrong + ": data/secret/full/01.in: WA: "));
+  EXPECT_TRUE(starts_with(lines[7], wrong + ": data/secret/small/01.in: WA: "));
   EXPECT_TRUE(starts_with(lines[8], wrong + ": WA (first on data/sample/01.in), AC 0/3, score "
                                             "0/100, slowest "))
       << lines[8];
-  EXPECT_EQ(lines[9], "  groups: sample WA, small WA 0/40, full WA 0/60");
+  EXPECT_EQ(lines[9], "  groups: sample WA, full WA 0/60, small WA 0/40; graded WA 0/100");
   for (const std::size_t at : {10, 13}) {
     const std::string program = at == 10 ? partial : slow;
     EXPECT_TRUE(starts_with(lines[at], program + ": data/secret/full/01.in: TLE: CPU time "))
@@ -151,7 +152,7 @@ TEST(JudgeProblem, FindsTheTimeLimitFromTheAcceptedProgramsScoresGroupsAndWrites
     EXPECT_TRUE(starts_with(lines[at + 1], program + ": TLE (first on data/secret/full/01.in), "
                                                      "AC 2/3, score 40/100, slowest "))
         << lines[at + 1];
-    EXPECT_EQ(lines[at + 2], "  groups: sample AC, small AC 40/40, full TLE 0/60");
+    EXPECT_EQ(lines[at + 2], "  groups: sample AC, full TLE 0/60, small AC 40/40; graded AC 40/100");
   }
   // The table of verdicts (lines 16 to 20), then the limit recorded.
   EXPECT_TRUE(starts_with(lines[16], "program ")) << lines[16];
@@ -174,10 +175,11 @@ TEST(JudgeProblem, FindsTheTimeLimitFromTheAcceptedProgramsScoresGroupsAndWrites
   EXPECT_EQ(second["program"], partial);
   EXPECT_EQ(second["expected"], "PAC");
   EXPECT_EQ(second["score"], 40);
-  EXPECT_EQ(second["groups"][2],
+  EXPECT_EQ(second["groups"][1],
             (nlohmann::json{{"name", "full"}, {"verdict", "TLE"}, {"points", 0},
                             {"max_points", 60}, {"first_failure", "data/secret/full/01.in"}}));
-  EXPECT_EQ(second["cases"][2]["input"], "data/secret/full/01.in");
+  EXPECT_EQ(second["cases"][1]["input"], "data/secret/full/01.in");
+  EXPECT_EQ(second["graded"], (nlohmann::json{{"verdict", "AC"}, {"score", 40}}));
 }
 
 TEST(JudgeProblem, RefusesBeforeTheFirstRunWhatCannotBeJudged) {
