@@ -242,7 +242,9 @@ const option_row kOptions[] = {
    {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_file<&judge_settings::html>},
   {"first-failure", '\0', nullptr, nullptr, kNone, 11,
    "stop each program of --judge at its first case that\n"
-   "is not AC, as Kattis does",
+   "is not AC, as Kattis does: in a kattis package, stop\n"
+   "the folder whose on_reject is break and go on with\n"
+   "the next",
    {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_flag<&judge_settings::first_failure>},
   {"write-time-limit", '\0', nullptr, nullptr, kNone, 12,
    "record the time limit --judge finds from the\n"
