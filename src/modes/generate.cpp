@@ -72,7 +72,7 @@ class manifest_parameters final : public parameter_source {
     if (!is_supported_cube_count(listed.n)) {
       throw failure("case " + std::to_string(case_number) + ": " + unsupported_cube_count(listed.n));
     }
-    return case_parameters{listed.n, listed.m};
+    return case_parameters{listed.n, listed.m, listed.cubes};
   }
 
  private:
@@ -269,7 +269,7 @@ class case_stager {
       try {
         const int answer = first.answer();
         publisher_.stage(first.number, first.parameters.n, first.parameters.m,
-                         first.drawn->input_text, answer);
+                         first.drawn->input_text, answer, first.parameters.cubes);
       } catch (...) {
         lock.lock();
         failed_ = std::current_exception();
@@ -431,7 +431,7 @@ void generate_cases(parameter_source& parameters, const generate_settings& setti
     pending_case pending;
     pending.number = case_number;
     pending.parameters = *next;
-    pending.drawn = std::make_shared<const drawn_case>(draw_case(next->n, next->m, engine));
+    pending.drawn = std::make_shared<const drawn_case>(draw_case(next->n, next->m, engine, next->cubes));
     // Fewer cases left than threads: the parts of each count keep the
     // threads busy.
     count_on(pool, pending, case_count - case_number + 1 < pool.threads());
