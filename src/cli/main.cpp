@@ -54,6 +54,7 @@ void run_generate(options& parsed, file_system& files) {
     }
     parsed.source.parameters = stdin;
   }
+  if (parsed.mode == run_mode::plan) parsed.source.warnings = stderr;
   generate_set(parsed.source, parsed.generate, files);
 }
 

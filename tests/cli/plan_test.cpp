@@ -22,7 +22,8 @@ using testing::run_cubecases;
 using testing::run_result;
 using testing::scratch_dir;
 
-// The README's example plan: 2 samples, 22 small cases (20 drawn), 2 full.
+// A plan of the README's example's shape: 2 samples, 22 small cases (20
+// drawn), 2 full.
 const char kPlan[] = R"(name = "cubewalk"
 title = "Cube walk"
 seed = 2026
@@ -422,6 +423,79 @@ TEST(PlanKinds, FromAndVerifyDrawTheKindsAgain) {
   EXPECT_TRUE(contains(unknown.err, "unknown \"cubes\" \"other\" (known kinds: random, alike, "
                                     "alternating, reordered and plain)"))
       << unknown.err;
+}
+
+
+// ---- What the secret data catch ----------------------------------------------
+
+// The README's example plan, whose secret data catch every wrong idea twice
+// but dense_table, which no case can catch under 1024 MB.
+const char kCatchingPlan[] = R"(name = "cubewalk"
+memory_limit_mb = 1024
+seed = 2026
+
+[[group]]
+name = "sample"
+cases = [[3, 0], [20, 5]]
+
+[[group]]
+name = "small"
+points = 30
+n = [1, 10]
+cases = [[5, 2], [10, -1]]
+random = { count = 20, m = [-1, 11] }
+
+[[group]]
+name = "full"
+points = 70
+cases = [[1009, 505], [1009, 0], { n = 29, m = 15, cubes = "alike" },
+         { n = 30, m = 13, cubes = "alike" }]
+kinds = ["least_m", "least_m", "m_equals_n"]
+)";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST(PlanCatches, WarnsOfTheIdeasTheSecretDataCatchFewerThanTwice) {
+  struct row {
+    std::string from;  // replaced in kCatchingPlan
+    std::string to;
+    std::string warning;  // the line on standard error, "" for none
+    std::string from2 = "";  // and then this
+    std::string to2 = "";
+  };
+  const std::string prefix = "cubecases: warning: the secret data catch ";
+  const std::vector<row> rows = {
+      {"", "", ""},
+      // Only the least m catches these two (docs/wrong-ideas.md).
+      {"\"least_m\", \"least_m\", ", "",
+       prefix + "2 wrong ideas fewer than twice: m_minus_one_wraps (0), unflipped_bound_wraps (0)"},
+      {"\"least_m\", \"least_m\", ", "\"least_m\", ",
+       prefix + "2 wrong ideas fewer than twice: m_minus_one_wraps (1), unflipped_bound_wraps (1)"},
+      // The samples are not secret data: the least m there catches nothing.
+      {"cases = [[3, 0], [20, 5]]", "cases = [[3, 0], [20, 5], [5, -2147483648], [6, -2147483648]]",
+       prefix + "2 wrong ideas fewer than twice: m_minus_one_wraps (0), unflipped_bound_wraps (0)",
+       "\"least_m\", \"least_m\", \"m_equals_n\"", "\"m_equals_n\", \"m_equals_n\""},
+      // Under 128 MB a dense table of 922 cubes or more is over the limit.
+      {"memory_limit_mb = 1024", "memory_limit_mb = 128", "", "", ""},
+      {"memory_limit_mb = 1024", "memory_limit_mb = 128",
+       prefix + "1 wrong idea fewer than twice: dense_table (1)", "[1009, 0]", "[921, 0]"},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.from + " -> " + each.to);
+    std::string text = each.from.empty() ? kCatchingPlan : replaced(kCatchingPlan, each.from, each.to);
+    if (!each.from2.empty()) text = replaced(text, each.from2, each.to2);
+    scratch_dir dir;
+    dir.write("problem.toml", text);
+    const run_result run = run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, each.warning.empty() ? "" : each.warning + "\n");
+    EXPECT_TRUE(dir.exists("cubewalk/cubecases.json"));
+  }
 }
 
 }  // namespace
