@@ -40,7 +40,9 @@ random = { count = 20, m = [-1, 11] }
 [[group]]
 name = "full"
 points = 70
-cases = [[1009, 505], [1009, 0]]
+cases = [[1009, 505], [1009, 0], { n = 29, m = 15, cubes = "alike" },
+         { n = 30, m = 13, cubes = "alike" }]
+kinds = ["least_m", "least_m", "m_equals_n"]
 PLAN
 
 # A pass-fail plan: one secret group, no points, fixed limits.

@@ -54,6 +54,7 @@ void run_generate(options& parsed, file_system& files) {
     }
     parsed.source.parameters = stdin;
   }
+  if (parsed.mode == run_mode::plan) parsed.source.warnings = stderr;
   generate_set(parsed.source, parsed.generate, files);
 }
 
@@ -76,6 +77,7 @@ int run_in_existing_directory(const options& parsed, file_system& files) {
     case run_mode::stress:
       success = stress_program(parsed.operands.front(), parsed.stress, files, stdout);
       break;
+    case run_mode::init: write_starter_plan(parsed.init_name, files); break;
     case run_mode::generate:
     case run_mode::from:
     case run_mode::plan:

@@ -11,7 +11,7 @@
 
 namespace cubecases {
 
-inline constexpr std::size_t kModeCount = 9;  // the values of run_mode
+inline constexpr std::size_t kModeCount = 10;  // the values of run_mode
 
 // What an option is to a mode: taken, or refused in the words of a kind of
 // refusal.  A line's refusals are checked kind by kind, in the order below

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generate.h"
+#include "init.h"
 #include "judge.h"
 #include "stress.h"
 #include "verify.h"
@@ -16,9 +17,9 @@ namespace cubecases {
 
 // The modes, in the order the option table's columns give them: a
 // generating run from standard input, from a manifest (--from) or from a
-// plan (--plan), then --solve, --verify, --judge, --stress, --version and
-// --help.
-enum class run_mode { generate, from, plan, solve, verify, judge, stress, version, help };
+// plan (--plan), then --solve, --verify, --judge, --stress, --version,
+// --help and --init.
+enum class run_mode { generate, from, plan, solve, verify, judge, stress, version, help, init };
 
 // What a run takes from outside its command line: what the options
 // replace when they are not given.
@@ -38,6 +39,7 @@ struct options {
   generate_source source;                // generating; `parameters` is the caller's to set
   generate_settings generate;
   int solve_jobs = 1;  // --solve: threads to count on
+  std::string init_name;  // --init: the problem's short name
   verify_settings verify;
   judge_settings judge;
   stress_settings stress;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cube.h"
@@ -45,6 +47,37 @@ partner_row partners_of(const cube_line& line);
 // Appends the line as written to an input file: "a b c d e f\n".
 void append_cube_line(std::string& out, const cube_line& line);
 
+// How the cubes of a case are drawn.  Every kind is a pure function of
+// the values it takes from the stream:
+//   random       each cube its own arrangement: six values a cube
+//   alike        one arrangement (six values), written n times
+//   alternating  two arrangements whose pairings differ (the second drawn
+//                again, six values at a time, while it pairs the faces as
+//                the first does), written first, second, first, ...; the
+//                second is drawn also for n = 1
+//   reordered    one arrangement (six values), then each cube that pairing
+//                written in one of its 48 orders (which pair goes to which
+//                two opposite positions, and each pair's way round): one
+//                value a cube, value mod 48
+//   plain        every cube 1 2 3 4 5 6; no value taken
+enum class cube_kind : std::uint8_t { random, alike, alternating, reordered, plain };
+inline constexpr cube_kind kCubeKinds[] = {cube_kind::random, cube_kind::alike,
+                                           cube_kind::alternating, cube_kind::reordered,
+                                           cube_kind::plain};
+
+// "random", "alike", "alternating", "reordered" or "plain".
+const char* cube_kind_name(cube_kind kind);
+
+// The kind of that name, or nothing.
+std::optional<cube_kind> cube_kind_named(std::string_view name);
+
+// "random, alike, alternating, reordered and plain", for a message.
+std::string cube_kind_names();
+
+// The lines of n cubes of `kind` drawn from `engine`.
+// Constraint: n >= 0.  Complexity: O(n), expected.
+std::vector<cube_line> draw_cube_lines(int n, cube_kind kind, std::mt19937& engine);
+
 // One case as drawn: the text of its input file and its partner rows.
 struct drawn_case {
   std::string input_text;             // "n m\n", then one line per cube
@@ -55,8 +88,9 @@ struct drawn_case {
 // six values per cube, cube after cube, so that the cases of a run drawn in
 // order from one stream follow each other in it.  The text starts with the
 // line "n m" as given.  A generating run and a check that regenerates a
-// set both draw through here, so their bytes agree.
+// set both draw through here, so their bytes agree.  Cubes of another kind
+// than random are drawn as draw_cube_lines draws them.
 // Constraint: kMinCubes <= n <= kMaxCubes.  Complexity: O(n).
-drawn_case draw_case(int n, int m, std::mt19937& engine);
+drawn_case draw_case(int n, int m, std::mt19937& engine, cube_kind kind = cube_kind::random);
 
 }  // namespace cubecases

@@ -18,6 +18,7 @@
 #include "cube_draw.h"
 #include "cube.h"
 #include "failure.h"
+#include "idea_coverage.h"
 #include "interruption.h"
 #include "problem_package.h"
 #include "token_reader.h"
@@ -72,7 +73,7 @@ class manifest_parameters final : public parameter_source {
     if (!is_supported_cube_count(listed.n)) {
       throw failure("case " + std::to_string(case_number) + ": " + unsupported_cube_count(listed.n));
     }
-    return case_parameters{listed.n, listed.m};
+    return case_parameters{listed.n, listed.m, listed.cubes};
   }
 
  private:
@@ -269,7 +270,7 @@ class case_stager {
       try {
         const int answer = first.answer();
         publisher_.stage(first.number, first.parameters.n, first.parameters.m,
-                         first.drawn->input_text, answer);
+                         first.drawn->input_text, answer, first.parameters.cubes);
       } catch (...) {
         lock.lock();
         failed_ = std::current_exception();
@@ -431,7 +432,7 @@ void generate_cases(parameter_source& parameters, const generate_settings& setti
     pending_case pending;
     pending.number = case_number;
     pending.parameters = *next;
-    pending.drawn = std::make_shared<const drawn_case>(draw_case(next->n, next->m, engine));
+    pending.drawn = std::make_shared<const drawn_case>(draw_case(next->n, next->m, engine, next->cubes));
     // Fewer cases left than threads: the parts of each count keep the
     // threads busy.
     count_on(pool, pending, case_count - case_number + 1 < pool.threads());
@@ -476,6 +477,57 @@ void generate_set(const generate_source& source, generate_settings settings, fil
     throw;
   }
   if (settings.problem) write_package_files(files, package_header(settings, planned, files, source));
+  if (planned && source.warnings != nullptr) {
+    warn_of_few_catches(secret_catches(*planned, settings.seed, settings.jobs),
+                        idea_limits_of(planned->header), source.warnings);
+  }
+}
+
+idea_limits idea_limits_of(const manifest& header) {
+  idea_limits limits;
+  if (header.time_limit_seconds > 0) limits.time_limit_seconds = header.time_limit_seconds;
+  limits.memory_limit_bytes = std::int64_t{header.memory_limit_mb} << 20;
+  return limits;
+}
+
+std::vector<int> secret_catches(const planned_problem& planned, std::uint32_t seed, int jobs) {
+  const idea_limits limits = idea_limits_of(planned.header);
+  std::vector<int> catches(wrong_ideas().size, 0);
+  const auto add = [&](std::future<std::vector<bool>>& exposed) {
+    const std::vector<bool> each = exposed.get();
+    for (std::size_t idea = 0; idea < each.size(); ++idea) catches[idea] += each[idea] ? 1 : 0;
+  };
+  work_pool pool(std::max(jobs, 1));
+  // A few cases a thread in flight: the cube lines of the rest are not held.
+  const std::size_t window = static_cast<std::size_t>(4 * pool.threads());
+  std::deque<std::future<std::vector<bool>>> in_flight;
+  std::mt19937 engine(seed);
+  std::size_t number = 0;
+  for (const case_group& group : planned.header.groups) {
+    for (int index = 0; index < group.case_count; ++index, ++number) {
+      const case_parameters& one = planned.cases.at(number);
+      std::vector<cube_line> lines = draw_cube_lines(one.n, one.cubes, engine);
+      if (group.name == kSampleGroupName) continue;
+      const int m = one.m;
+      in_flight.push_back(pool.submit([lines = std::move(lines), m, limits] {
+        return ideas_exposed_by(lines, m, limits);
+      }));
+      if (in_flight.size() > window) {
+        add(in_flight.front());
+        in_flight.pop_front();
+      }
+    }
+  }
+  for (auto& exposed : in_flight) add(exposed);
+  return catches;
+}
+
+void warn_of_few_catches(const std::vector<int>& catches, const idea_limits& limits,
+                         std::FILE* out) {
+  const std::vector<idea_catches> few = ideas_caught_fewer_than(catches, 2, limits);
+  if (few.empty()) return;
+  std::fprintf(out, "cubecases: warning: the secret data catch %zu wrong idea%s fewer than twice: %s\n",
+               few.size(), few.size() == 1 ? "" : "s", idea_catches_text(few).c_str());
 }
 
 }  // namespace cubecases

@@ -6,12 +6,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "case_publisher.h"
 #include "case_layout.h"
 #include "case_parameters.h"
 #include "manifest.h"
 #include "file_system.h"
+#include "problem_package.h"
+#include "wrong_ideas.h"
 
 namespace cubecases {
 
@@ -99,7 +102,28 @@ struct generate_source {
   std::optional<std::string> plan;
   // Otherwise the parameters, in standard input's form.
   std::FILE* parameters = nullptr;
+  // Where a plan's run warns of secret data that catch a wrong idea
+  // fewer than twice (see warn_of_few_catches); nowhere when null.
+  std::FILE* warnings = nullptr;
 };
+
+// The limits a problem's wrong ideas are judged under: its memory limit,
+// and its time limit, 2 s when it has none.
+idea_limits idea_limits_of(const manifest& header);
+
+// How many of a planned problem's secret cases (those of every group but
+// the samples) expose each wrong idea of the catalogue, in its order: the
+// cases drawn again from `seed` as the run drew them, the ideas judged
+// under idea_limits_of its header, on `jobs` threads.  Complexity:
+// O(42 n^2) a case of n cubes.
+std::vector<int> secret_catches(const planned_problem& planned, std::uint32_t seed, int jobs);
+
+// Writes one line to `out` when some idea that a case can catch under
+// `limits` (is_catchable) is caught fewer than twice: "cubecases: warning:
+// the secret data catch 3 wrong ideas fewer than twice: more_than_m (1),
+// ...", and nothing otherwise.
+void warn_of_few_catches(const std::vector<int>& catches, const idea_limits& limits,
+                         std::FILE* out);
 
 // A generating run as the command line asks for it: first creates
 // source.directory and its missing parents and makes it the current
@@ -108,7 +132,8 @@ struct generate_source {
 // created as far as they are empty (the layout's subdirectories first), so
 // that a run that fails before it writes a case leaves no directory of its
 // own.  A problem (from a plan, or a manifest that describes one) gets its
-// package files after its cases (see write_package_files).  Throws
+// package files after its cases (see write_package_files); a plan's run
+// then warns to source.warnings as warn_of_few_catches says.  Throws
 // `failure` ("cannot work in DIR: Permission denied", and those of
 // parse_problem_plan, read_manifest_listing and generate_cases).
 void generate_set(const generate_source& source, generate_settings settings, file_system& files);

@@ -213,7 +213,7 @@ void check_listed_cases(const manifest_listing& described, const case_set& set,
     if (on_disk != set.cases.end() && on_disk->number == number) there = *on_disk++;
     const case_file_names names = set.naming.names_of(number);
     const listed_case& entry = described.cases[static_cast<std::size_t>(number) - 1];
-    drawn_case drawn = draw_case(entry.n, entry.m, engine);
+    drawn_case drawn = draw_case(entry.n, entry.m, engine, entry.cubes);
     if (there.input) {
       window.push_check(number, [&files, &entry, names, drawn = std::move(drawn)] {
         return check_listed_case(files, entry, names, drawn);

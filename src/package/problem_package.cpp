@@ -54,7 +54,7 @@ planned_problem planned_problem_of(const problem_plan& plan, set_layout layout) 
     group.m_min = planned_group.m ? planned_group.m->low : INT_MIN;
     group.m_max = planned_group.m ? planned_group.m->high : INT_MAX;
     for (const planned_case& listed : planned_group.cases) {
-      planned.cases.push_back({listed.n, listed.m});
+      planned.cases.push_back({listed.n, listed.m, listed.cubes});
     }
     header.groups.push_back(std::move(group));
   }

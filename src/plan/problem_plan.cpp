@@ -6,6 +6,9 @@
 #include <climits>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
+#include <optional>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,22 +173,53 @@ value_range range_within(const scope& at, const toml::node& node, const std::str
   return {static_cast<int>(low), static_cast<int>(high)};
 }
 
-// A listed case [n, m] with n and m within their bounds.
+// The kind of cubes `node` names.
+cube_kind cubes_of(const scope& at, const toml::node& node, const std::string& key) {
+  const std::string name = string_of(at, node, key);
+  const std::optional<cube_kind> kind = cube_kind_named(name);
+  if (!kind) {
+    fail(at, node.source(), key,
+         quote_for_message(name) + " is not a kind of cubes: " + cube_kind_names());
+  }
+  return *kind;
+}
+
+// A listed case, [n, m] or { n = .., m = .., cubes = ".." }, with n and m
+// within their bounds.
 planned_case case_within(const scope& at, const toml::node& node, const std::string& key,
                          const bound& n_bound, const bound& m_bound) {
   std::int64_t n = 0;
   std::int64_t m = 0;
-  if (!integer_pair(node, n, m)) {
-    fail(at, node.source(), key, "expected a case [n, m] of two integers");
+  const toml::node* n_node = nullptr;
+  const toml::node* m_node = nullptr;
+  planned_case read;
+  if (const toml::table* table = node.as_table()) {
+    check_keys(at, *table, key + ".", {"n", "m", "cubes"}, "a case's");
+    n_node = table->get("n");
+    m_node = table->get("m");
+    if (n_node == nullptr || m_node == nullptr) {
+      fail(at, node.source(), key + (n_node == nullptr ? ".n" : ".m"), "missing");
+    }
+    if (!n_node->is_integer()) fail_type(at, *n_node, key + ".n", "an integer");
+    if (!m_node->is_integer()) fail_type(at, *m_node, key + ".m", "an integer");
+    n = n_node->as_integer()->get();
+    m = m_node->as_integer()->get();
+    if (const toml::node* cubes = table->get("cubes")) read.cubes = cubes_of(at, *cubes, key + ".cubes");
+  } else if (integer_pair(node, n, m)) {
+    n_node = &(*node.as_array())[0];
+    m_node = &(*node.as_array())[1];
+  } else {
+    fail(at, node.source(), key, "expected a case [n, m] of two integers, or a table { n, m, cubes }");
   }
-  const toml::array& pair = *node.as_array();
   if (!within(n, n_bound.range)) {
-    fail(at, pair[0].source(), key, "n = " + std::to_string(n) + " is outside " + n_bound.text);
+    fail(at, n_node->source(), key, "n = " + std::to_string(n) + " is outside " + n_bound.text);
   }
   if (!within(m, m_bound.range)) {
-    fail(at, pair[1].source(), key, "m = " + std::to_string(m) + " is outside " + m_bound.text);
+    fail(at, m_node->source(), key, "m = " + std::to_string(m) + " is outside " + m_bound.text);
   }
-  return {static_cast<int>(n), static_cast<int>(m)};
+  read.n = static_cast<int>(n);
+  read.m = static_cast<int>(m);
+  return read;
 }
 
 // ---- The plan's own keys ------------------------------------------------------
@@ -252,7 +286,10 @@ struct group_draws {
   int count = 0;
   value_range n;
   std::optional<value_range> m;
+  cube_kind cubes = cube_kind::random;
   toml::source_region count_place;
+  // The group's kinds, in order, each with the place of its name.
+  std::vector<std::pair<case_kind, toml::source_region>> kinds;
 };
 
 std::string group_name(const scope& at, const toml::table& table,
@@ -303,14 +340,17 @@ void read_bounds_and_cases(const scope& at, const toml::table& table, plan_group
 
 group_draws read_random(const scope& at, const toml::table& table, const plan_group& group,
                         const bound& n_bound, const bound& m_bound) {
-  group_draws draws{0, group.n, group.m, {}};
+  group_draws draws{0, group.n, group.m, cube_kind::random, {}, {}};
   const toml::node* node = table.get("random");
   if (node == nullptr) return draws;
   const toml::table* random = node->as_table();
   if (random == nullptr) {
     fail_type(at, *node, "random", "a table { count = ..., n = ..., m = ... }");
   }
-  check_keys(at, *random, "random.", {"count", "n", "m"}, "random's");
+  check_keys(at, *random, "random.", {"count", "n", "m", "cubes"}, "random's");
+  if (const toml::node* cubes = random->get("cubes")) {
+    draws.cubes = cubes_of(at, *cubes, "random.cubes");
+  }
   const toml::node* count = random->get("count");
   if (count == nullptr) {
     fail(at, random->source(), "random.count", "missing: how many cases to draw");
@@ -322,11 +362,101 @@ group_draws read_random(const scope& at, const toml::table& table, const plan_gr
   return draws;
 }
 
-void draw_cases(const group_draws& draws, std::mt19937& engine, plan_group& group) {
+// The group's kinds, names in an array, each checked.
+void read_kinds(const scope& at, const toml::table& table, group_draws& draws) {
+  const toml::node* node = table.get("kinds");
+  if (node == nullptr) return;
+  const toml::array* kinds = node->as_array();
+  if (kinds == nullptr) fail_type(at, *node, "kinds", "an array of the names of kinds");
+  for (std::size_t index = 0; index < kinds->size(); ++index) {
+    const std::string key = "kinds[" + std::to_string(index + 1) + "]";
+    const std::string name = string_of(at, (*kinds)[index], key);
+    const auto* kind = std::find_if(std::begin(kCaseKinds), std::end(kCaseKinds),
+                                    [&](case_kind k) { return name == case_kind_name(k); });
+    if (kind == std::end(kCaseKinds)) {
+      std::string known;
+      for (case_kind k : kCaseKinds) known += std::string(known.empty() ? "" : ", ") + case_kind_name(k);
+      fail(at, (*kinds)[index].source(), key, quote_for_message(name) + " is not a kind: " + known);
+    }
+    draws.kinds.emplace_back(*kind, (*kinds)[index].source());
+  }
+}
+
+// The values of `range` that are even (`parity` 0) or odd (1); an empty
+// range (low above high) when there is none.
+value_range of_parity(value_range range, int parity) {
+  const auto off = [&](int value) { return ((value % 2) + 2) % 2 != parity; };
+  if (off(range.low)) ++range.low;
+  if (range.high > range.low && off(range.high)) --range.high;
+  if (off(range.low) || range.low > range.high) return {1, 0};
+  return range;
+}
+
+// A value of `range` whose parity is `parity`, the k-th of them with k
+// uniform; nothing when the range holds none.
+std::optional<int> draw_of_parity(std::mt19937& engine, value_range range, int parity) {
+  const value_range values = of_parity(range, parity);
+  if (values.low > values.high) return std::nullopt;
+  const int k = draw_uniform(engine, {0, (values.high - values.low) / 2});
+  return values.low + 2 * k;
+}
+
+// One case of kind `kind`, drawn from `engine` within the group's bounds.
+planned_case draw_kind(const scope& at, const std::pair<case_kind, toml::source_region>& named,
+                       const group_draws& draws, const bound& m_bound, std::mt19937& engine) {
+  const value_range n_range = draws.n;
+  const std::string key = std::string("kinds: ") + case_kind_name(named.first);
+  const auto m_drawn = [&](int n) {
+    return draw_uniform(engine, draws.m ? *draws.m : value_range{-1, n + 1});
+  };
+  planned_case drawn;
+  switch (named.first) {
+    case case_kind::n_min: drawn = {n_range.low, m_drawn(n_range.low)}; break;
+    case case_kind::n_max: drawn = {n_range.high, m_drawn(n_range.high)}; break;
+    case case_kind::m_zero: drawn = {draw_uniform(engine, n_range), 0}; break;
+    case case_kind::m_negative: {
+      const int n = draw_uniform(engine, n_range);
+      const value_range negative{m_bound.range.low, std::min(m_bound.range.high, -1)};
+      if (negative.low > negative.high) fail(at, named.second, key, "no m below 0 within " + m_bound.text);
+      drawn = {n, draw_uniform(engine, negative)};
+      break;
+    }
+    case case_kind::least_m: drawn = {draw_uniform(engine, n_range), INT_MIN}; break;
+    case case_kind::m_equals_n:
+    case case_kind::m_above_n: {
+      const std::optional<int> even = draw_of_parity(engine, n_range, 0);
+      const int n = even ? *even : n_range.low;
+      drawn = {n, named.first == case_kind::m_equals_n ? n : n + 1, cube_kind::alike};
+      break;
+    }
+    case case_kind::zero: {
+      const std::optional<int> odd = draw_of_parity(engine, n_range, 1);
+      if (!odd) fail(at, named.second, key, "no odd n within the group's n = " + range_text(n_range.low, n_range.high));
+      drawn = {*odd, *odd, cube_kind::alike};
+      break;
+    }
+    case case_kind::past_modulus: {
+      const int from = n_range.high >= 62 ? 62 : 29;
+      if (n_range.high < from) {
+        fail(at, named.second, key, "needs n of 29 or more, above the group's n = " + range_text(n_range.low, n_range.high));
+      }
+      drawn = {draw_uniform(engine, {std::max(n_range.low, from), n_range.high}), 0, cube_kind::alike};
+      break;
+    }
+  }
+  if (!within(drawn.m, m_bound.range)) {
+    fail(at, named.second, key, "m = " + std::to_string(drawn.m) + " is outside " + m_bound.text);
+  }
+  return drawn;
+}
+
+void draw_cases(const scope& at, const group_draws& draws, const bound& m_bound,
+                std::mt19937& engine, plan_group& group) {
+  for (const auto& named : draws.kinds) group.cases.push_back(draw_kind(at, named, draws, m_bound, engine));
   for (int drawn = 0; drawn < draws.count; ++drawn) {
     const int n = draw_uniform(engine, draws.n);
     const int m = draw_uniform(engine, draws.m ? *draws.m : value_range{-1, n + 1});
-    group.cases.push_back({n, m});
+    group.cases.push_back({n, m, draws.cubes});
   }
 }
 
@@ -341,7 +471,8 @@ plan_group read_group(const std::string& source, const toml::node& node, int num
   plan_group group;
   group.name = group_name(at, *table, before);
   at.group = "group \"" + group.name + "\"";
-  check_keys(at, *table, "", {"name", "points", "n", "m", "cases", "random"}, "a group's");
+  check_keys(at, *table, "", {"name", "points", "n", "m", "cases", "kinds", "random"},
+             "a group's");
   place.table = table->source();
   if (const toml::node* points = table->get("points")) {
     if (group.name == kSampleGroupName) {
@@ -353,8 +484,9 @@ plan_group read_group(const std::string& source, const toml::node& node, int num
   bound n_bound;
   bound m_bound;
   read_bounds_and_cases(at, *table, group, n_bound, m_bound);
-  const group_draws draws = read_random(at, *table, group, n_bound, m_bound);
-  if (group.cases.empty() && draws.count == 0) {
+  group_draws draws = read_random(at, *table, group, n_bound, m_bound);
+  read_kinds(at, *table, draws);
+  if (group.cases.empty() && draws.count == 0 && draws.kinds.empty()) {
     fail(at, table->source(), "cases", "none: a group needs listed cases, drawn cases or both");
   }
   const auto check_total = [&](const toml::source_region& region, const std::string& key) {
@@ -366,9 +498,11 @@ plan_group read_group(const std::string& source, const toml::node& node, int num
   };
   case_total += static_cast<std::int64_t>(group.cases.size());
   if (const toml::node* cases = table->get("cases")) check_total(cases->source(), "cases");
+  case_total += static_cast<std::int64_t>(draws.kinds.size());
+  if (const toml::node* kinds = table->get("kinds")) check_total(kinds->source(), "kinds");
   case_total += draws.count;
   check_total(draws.count_place, "random.count");
-  draw_cases(draws, engine, group);
+  draw_cases(at, draws, m_bound, engine, group);
   return group;
 }
 
@@ -424,6 +558,21 @@ void read_groups(const std::string& source, const toml::table& root, problem_pla
 }
 
 }  // namespace
+
+const char* case_kind_name(case_kind kind) {
+  switch (kind) {
+    case case_kind::n_min: return "n_min";
+    case case_kind::n_max: return "n_max";
+    case case_kind::m_zero: return "m_zero";
+    case case_kind::m_negative: return "m_negative";
+    case case_kind::least_m: return "least_m";
+    case case_kind::m_equals_n: return "m_equals_n";
+    case case_kind::m_above_n: return "m_above_n";
+    case case_kind::zero: return "zero";
+    case case_kind::past_modulus: return "past_modulus";
+  }
+  return "n_min";
+}
 
 int draw_uniform(std::mt19937& engine, value_range range) {
   constexpr std::uint64_t kOutputs = std::uint64_t{1} << 32;

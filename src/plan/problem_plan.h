@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cube.h"
+#include "cube_draw.h"
 #include "problem_rules.h"
 
 namespace cubecases {
@@ -31,11 +32,27 @@ struct value_range {
   int high = 0;
 };
 
-// One case of a plan: n cubes and the least number of flips m.
+// One case of a plan: n cubes, the least number of flips m, and how its
+// cubes are drawn.
 struct planned_case {
   int n = 0;
   int m = 0;
+  cube_kind cubes = cube_kind::random;
 };
+
+// The cases a group draws by name (its `kinds`), one case a name: see
+// parse_problem_plan.
+enum class case_kind {
+  n_min, n_max, m_zero, m_negative, least_m, m_equals_n, m_above_n, zero, past_modulus
+};
+inline constexpr case_kind kCaseKinds[] = {
+    case_kind::n_min,      case_kind::n_max,     case_kind::m_zero,
+    case_kind::m_negative, case_kind::least_m,   case_kind::m_equals_n,
+    case_kind::m_above_n,  case_kind::zero,      case_kind::past_modulus};
+
+// "n_min", "n_max", "m_zero", "m_negative", "least_m", "m_equals_n",
+// "m_above_n", "zero" or "past_modulus".
+const char* case_kind_name(case_kind kind);
 
 struct plan_group {
   std::string name;  // [a-z0-9][a-z0-9_-]*, unique in its plan
@@ -79,16 +96,37 @@ struct problem_plan {
 //     points  positive integer; none on the samples, and on every other
 //             group or on none
 //     n, m    the group's constraints, [low, high] (n within 1..1009)
-//     cases   listed cases, [[n, m], ...], within the group's constraints
-//     random  drawn cases: { count = 1.., n = [low, high], m = [low, high] }
-//             with n and m within the group's constraints
+//     cases   listed cases, [[n, m], ...], within the group's constraints;
+//             a case may also be { n = .., m = .., cubes = "alike" }
+//     kinds   cases drawn by name, one a name, ["least_m", "zero", ...]
+//     random  drawn cases: { count = 1.., n = [low, high], m = [low, high],
+//             cubes = "..." } with n and m within the group's constraints
+//   cubes is a cube_kind's name (cube_draw.h): random when absent.
 //
-// A group has listed or drawn cases, or both.  Drawn cases come from one
+// A group has listed or drawn cases, or both: the listed ones first, then
+// its kinds in order, then its random ones.  Drawn cases come from one
 // std::mt19937 seeded with std::seed_seq{seed, kPlanDrawStream}, through
 // the groups in order, n then m for each case, each by draw_uniform:
 // n within random.n, else the group's n; m within random.m, else the
 // group's m, else -1..n+1 for the n just drawn.  So the same plan and seed
-// give the same cases with every compiler and standard library.
+// give the same cases with every compiler and standard library.  A kind
+// draws n within the group's n (N below), and m as random does (M) unless
+// it says otherwise; its cubes are random unless it says otherwise:
+//   n_min         n = N's low end, m drawn from M
+//   n_max         n = N's high end, m drawn from M
+//   m_zero        m = 0
+//   m_negative    m within -2147483648..-1 and the group's m
+//   least_m       m = -2147483648
+//   m_equals_n    m = n, alike cubes, n even where N holds an even n
+//   m_above_n     m = n + 1, alike cubes, n even where N holds an even n
+//   zero          m = n, alike cubes, n odd: the answer is 0 (N must hold
+//                 an odd n)
+//   past_modulus  m = 0, alike cubes, n within N and 62..1009 (29..61 when
+//                 N ends below 62): the answer's count, 3 * 2^n, is past the
+//                 modulus (and past 2^63 from 62 cubes)
+// n of an even or odd kind is drawn as the k-th of those values in N, k
+// uniform.  A kind whose m falls outside the group's m, or that has no n,
+// is a fault of the plan.
 //
 // Throws `failure` at the first fault, TOML syntax included, as
 // "<source>:<line>:<column>: <where>: <why>": the place is that of the

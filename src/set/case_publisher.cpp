@@ -209,7 +209,7 @@ void case_publisher::clean_up_leftovers(const std::vector<std::string>& names) {
 }
 
 void case_publisher::stage(int case_number, int n, int m, std::string_view input_text,
-                           int answer) {
+                           int answer, cube_kind cubes) {
   std::unique_lock<std::mutex> lock(mutex_);
   throw_if_failed_locked();
   if (batch_.cases.empty()) batch_.first = case_number;
@@ -249,6 +249,7 @@ void case_publisher::stage(int case_number, int n, int m, std::string_view input
   staged.n = static_cast<std::int16_t>(n);
   staged.m = m;
   staged.answer = answer;
+  staged.cubes = cubes;
   batch_.cases.push_back(staged);
   if (manifest_) {
     batch_.text_bytes += manifest_case_text(entry_of(batch_, batch_.cases.size() - 1)).size();
@@ -304,7 +305,7 @@ manifest_case case_publisher::entry_of(const staged_batch& batch, std::size_t in
   const int number = batch.first + static_cast<int>(index);
   const listed_case& staged = batch.cases[index];
   return {number, staged.n, staged.m, naming_.names_of(number), staged.answer,
-          manifest_ ? group_of(*manifest_, number) : std::string()};
+          manifest_ ? group_of(*manifest_, number) : std::string(), staged.cubes};
 }
 
 std::size_t case_publisher::listed_bytes_of(std::size_t text_bytes, std::size_t count) const {

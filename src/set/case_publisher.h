@@ -160,7 +160,8 @@ class case_publisher {
   // are published, and the failure is thrown (followed by "; then " and the
   // failure of that publishing, if it failed too).  Also throws the failure
   // of a batch that was published on time in the background.
-  void stage(int case_number, int n, int m, std::string_view input_text, int answer);
+  void stage(int case_number, int n, int m, std::string_view input_text, int answer,
+             cube_kind cubes = cube_kind::random);
 
   // Publishes the cases staged so far (at the end of the input, or before
   // an error is reported), and throws any failure of an earlier batch.

@@ -14,6 +14,7 @@
 #include "cube.h"
 #include "failure.h"
 #include "problem_rules.h"
+#include "token_reader.h"
 
 namespace cubecases {
 namespace {
@@ -239,15 +240,17 @@ void read_problem(const json& problem, manifest& header, const std::string& sour
   }
 }
 
+static_assert(sizeof(listed_case) == 12, "a listed case keeps to 12 bytes");
+
 // The members of the top-level object and of each case, by name.
 enum top_member {
   kTool, kVersion, kFormatMember, kSeed, kLayout, kCaseCount, kCases, kProblem, kTopMembers
 };
 constexpr const char* kTopNames[kTopMembers] = {"tool",   "version",    "format", "seed",
                                                 "layout", "case_count", "cases",  "problem"};
-enum case_member { kNumber, kN, kM, kInput, kAnswerFile, kAnswer, kGroup, kCaseMembers };
-constexpr const char* kCaseNames[kCaseMembers] = {"number", "n",           "m",     "input",
-                                                  "answer_file", "answer", "group"};
+enum case_member { kNumber, kN, kM, kInput, kAnswerFile, kAnswer, kGroup, kCubes, kCaseMembers };
+constexpr const char* kCaseNames[kCaseMembers] = {"number",      "n",      "m",     "input",
+                                                  "answer_file", "answer", "group", "cubes"};
 
 template <std::size_t size>
 int member_index(const char* const (&names)[size], const std::string& key) {
@@ -594,6 +597,15 @@ class manifest_events {
         fail(source_, in_case() + "\"group\" must be \"" + group + "\"");
       }
     }
+    if (case_[kCubes].found != member_value::kind::missing) {
+      const std::string& cubes = string_member(case_[kCubes], "cubes", source_, in_case());
+      const std::optional<cube_kind> kind = cube_kind_named(cubes);
+      if (!kind) {
+        fail(source_, in_case() + "unknown \"cubes\" " + quote_for_message(cubes) +
+                          " (known kinds: " + cube_kind_names() + ")");
+      }
+      read.cubes = *kind;
+    }
     return read;
   }
 
@@ -653,6 +665,7 @@ std::string manifest_case_text(const manifest_case& entry) {
                  {"answer_file", entry.files.answer},
                  {"answer", entry.answer}};
   if (!entry.group.empty()) object["group"] = entry.group;
+  if (entry.cubes != cube_kind::random) object["cubes"] = cube_kind_name(entry.cubes);
   // Indented as an element of "cases", two levels down.
   const std::string dumped = object.dump(2);
   std::string text = "    ";
@@ -847,6 +860,7 @@ manifest expanded(manifest_listing listing) {
     full.m = entry.m;
     full.files = naming.names_of(number);
     full.answer = entry.answer;
+    full.cubes = entry.cubes;
     result.cases.push_back(std::move(full));
   }
   return result;

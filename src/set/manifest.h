@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "case_layout.h"
+#include "cube_draw.h"
 #include "file_system.h"
 
 namespace cubecases {
@@ -24,6 +25,8 @@ struct manifest_case {
   case_file_names files;
   int answer = 0;
   std::string group;  // a problem's: the name of the case's group
+  // How its cubes were drawn: "cubes" in the manifest, absent for random.
+  cube_kind cubes = cube_kind::random;
 };
 
 // A group of a problem's cases: the samples, or a group of secret cases
@@ -97,6 +100,7 @@ struct listed_case {
   std::int32_t m = 0;
   std::int32_t answer = 0;
   std::int16_t n = 0;
+  cube_kind cubes = cube_kind::random;
 };
 
 // A manifest read for its cases: the header (its `cases` left empty) and

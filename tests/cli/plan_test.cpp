@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -20,7 +22,8 @@ using testing::run_cubecases;
 using testing::run_result;
 using testing::scratch_dir;
 
-// The README's example plan: 2 samples, 22 small cases (20 drawn), 2 full.
+// A plan of the README's example's shape: 2 samples, 22 small cases (20
+// drawn), 2 full.
 const char kPlan[] = R"(name = "cubewalk"
 title = "Cube walk"
 seed = 2026
@@ -262,6 +265,237 @@ TEST(Plan, RefusesAFaultyPlanBeforeItWritesAnything) {
   const run_result run = run_cubecases(dir.path(), {{"--plan", "problem.toml", "--no-manifest"}});
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_TRUE(contains(run.err, "--no-manifest does not apply to --plan")) << run.err;
+}
+
+
+// ---- Kinds of cases ----------------------------------------------------------
+
+// A plan that asks for every kind of cubes and every kind of case.
+const char kKindsPlan[] = R"(name = "kinds"
+seed = 11
+
+[[group]]
+name = "cubes"
+cases = [{ n = 9, m = 0, cubes = "alike" }, { n = 9, m = 0, cubes = "alternating" },
+         { n = 9, m = 0, cubes = "reordered" }, { n = 9, m = 0, cubes = "plain" }, [9, 0]]
+random = { count = 3, n = [20, 30], cubes = "reordered" }
+
+[[group]]
+name = "kinds"
+n = [3, 70]
+kinds = ["n_min", "n_max", "m_zero", "m_negative", "least_m", "m_equals_n", "m_above_n",
+         "zero", "past_modulus"]
+)";
+
+// A case as its files hold it.
+struct written_case {
+  int n = 0;
+  long long m = 0;
+  std::vector<std::string> lines;  // the cube lines
+  std::string answer;              // the answer file's one line
+};
+
+written_case read_written(const scratch_dir& dir, const std::string& folder, int number) {
+  const std::vector<std::string> input =
+      lines_of(dir.read("kinds/" + folder + "/." + std::to_string(number) + ".in"));
+  written_case read;
+  EXPECT_EQ(std::sscanf(input.at(0).c_str(), "%d %lld", &read.n, &read.m), 2);
+  read.lines.assign(input.begin() + 1, input.end());
+  EXPECT_EQ(read.lines.size(), static_cast<std::size_t>(read.n));
+  read.answer = lines_of(dir.read("kinds/" + folder + "/." + std::to_string(number) + ".out")).at(0);
+  return read;
+}
+
+// The opposite pairs of a cube line "a b c d e f": the labels at positions
+// 1 and 6, 2 and 4, 3 and 5, each pair and the three in order.
+std::set<std::set<char>> pairing_of(const std::string& line) {
+  EXPECT_EQ(line.size(), 11u) << line;
+  const auto at = [&](int position) { return line.at(2 * static_cast<std::size_t>(position - 1)); };
+  return {{at(1), at(6)}, {at(2), at(4)}, {at(3), at(5)}};
+}
+
+bool all_alike(const std::vector<std::string>& lines) {
+  return std::all_of(lines.begin(), lines.end(), [&](const std::string& line) { return line == lines[0]; });
+}
+
+// 3 * 2^n modulo 1000000007: the answer of n alike cubes at m = 0.
+long long alike_answer(int n) {
+  long long count = 3;
+  for (int i = 0; i < n; ++i) count = count * 2 % 1000000007;
+  return count;
+}
+
+TEST(PlanKinds, EachKindOfCubesDrawsWhatItsNameSays) {
+  scratch_dir dir;
+  dir.write("problem.toml", kKindsPlan);
+  const run_result run =
+      run_cubecases(dir.path(), {{"--plan", "problem.toml", "--layout", "dot", "-C", "kinds"}});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const written_case alike = read_written(dir, "cubes", 1);
+  EXPECT_TRUE(all_alike(alike.lines));
+  EXPECT_EQ(alike.answer, std::to_string(alike_answer(9)));
+  const written_case alternating = read_written(dir, "cubes", 2);
+  EXPECT_NE(pairing_of(alternating.lines[0]), pairing_of(alternating.lines[1]));
+  for (std::size_t cube = 2; cube < alternating.lines.size(); ++cube) {
+    EXPECT_EQ(alternating.lines[cube], alternating.lines[cube % 2]) << cube;
+  }
+  // One pairing, written in more than one order.
+  for (int number : {3, 6, 7, 8}) {
+    const written_case reordered = read_written(dir, "cubes", number);
+    EXPECT_FALSE(all_alike(reordered.lines)) << number;
+    for (const std::string& line : reordered.lines) {
+      EXPECT_EQ(pairing_of(line), pairing_of(reordered.lines[0])) << number;
+    }
+    if (number > 3) {
+      EXPECT_TRUE(reordered.n >= 20 && reordered.n <= 30);
+    }
+  }
+  const written_case plain = read_written(dir, "cubes", 4);
+  EXPECT_EQ(plain.lines, std::vector<std::string>(9, "1 2 3 4 5 6"));
+  EXPECT_EQ(plain.answer, std::to_string(alike_answer(9)));
+  const written_case random = read_written(dir, "cubes", 5);
+  EXPECT_FALSE(all_alike(random.lines));
+  EXPECT_NE(pairing_of(random.lines[0]), pairing_of(random.lines[1]));
+}
+
+TEST(PlanKinds, EachKindOfCaseDrawsWhatItsNameSays) {
+  scratch_dir dir;
+  dir.write("problem.toml", kKindsPlan);
+  const run_result run =
+      run_cubecases(dir.path(), {{"--plan", "problem.toml", "--layout", "dot", "-C", "kinds"}});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto kind = [&](int number) { return read_written(dir, "kinds", number); };
+  EXPECT_EQ(kind(1).n, 3);  // n_min
+  EXPECT_TRUE(kind(1).m >= -1 && kind(1).m <= 4);
+  EXPECT_EQ(kind(2).n, 70);  // n_max
+  EXPECT_TRUE(kind(2).m >= -1 && kind(2).m <= 71);
+  EXPECT_EQ(kind(3).m, 0);  // m_zero
+  EXPECT_LT(kind(4).m, 0);  // m_negative
+  EXPECT_EQ(kind(5).m, -2147483648LL);  // least_m
+  const written_case equals = kind(6);  // m_equals_n: every cube flipped closes each walk
+  EXPECT_EQ(equals.m, equals.n);
+  EXPECT_EQ(equals.n % 2, 0);
+  EXPECT_TRUE(all_alike(equals.lines));
+  EXPECT_EQ(equals.answer, "6");
+  const written_case above = kind(7);  // m_above_n
+  EXPECT_EQ(above.m, above.n + 1);
+  EXPECT_EQ(above.answer, "0");
+  const written_case zero = kind(8);  // an odd number of alike cubes, all flipped
+  EXPECT_EQ(zero.m, zero.n);
+  EXPECT_EQ(zero.n % 2, 1);
+  EXPECT_TRUE(all_alike(zero.lines));
+  EXPECT_EQ(zero.answer, "0");
+  const written_case past = kind(9);  // past_modulus
+  EXPECT_TRUE(past.n >= 62 && past.n <= 70) << past.n;
+  EXPECT_EQ(past.m, 0);
+  EXPECT_TRUE(all_alike(past.lines));
+  EXPECT_EQ(past.answer, std::to_string(alike_answer(past.n)));
+  for (int number = 1; number <= 9; ++number) {
+    const written_case each = kind(number);
+    EXPECT_TRUE(each.n >= 3 && each.n <= 70) << number;
+  }
+}
+
+TEST(PlanKinds, FromAndVerifyDrawTheKindsAgain) {
+  scratch_dir dir;
+  dir.write("problem.toml", kKindsPlan);
+  const run_result run = run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "kinds"}});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string manifest_text = dir.read("kinds/cubecases.json");
+  EXPECT_TRUE(contains(manifest_text, "\"cubes\": \"alternating\""));
+  EXPECT_TRUE(contains(manifest_text, "\"cubes\": \"plain\""));
+  const run_result verified = run_cubecases(dir.file("kinds"), {{"--verify"}});
+  EXPECT_EQ(verified.exit_code, 0) << verified.out << verified.err;
+  EXPECT_EQ(verified.out, "17 cases checked, all sound\n");
+  const run_result again = run_cubecases(dir.path(), {{"--from", "../kinds/cubecases.json", "-C", "again"}});
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(files_below(dir, "again"), files_below(dir, "kinds"));
+  // A manifest that names its kind wrongly no longer describes the set.
+  std::string wrong = manifest_text;
+  wrong.replace(wrong.find("\"cubes\": \"plain\""), 16, "\"cubes\": \"alike\"");
+  dir.write("kinds/cubecases.json", wrong);
+  const run_result refused = run_cubecases(dir.file("kinds"), {{"--verify"}});
+  EXPECT_EQ(refused.exit_code, 1) << refused.out;
+  wrong.replace(wrong.find("\"cubes\": \"alike\""), 16, "\"cubes\": \"other\"");
+  dir.write("kinds/cubecases.json", wrong);
+  const run_result unknown = run_cubecases(dir.file("kinds"), {{"--verify"}});
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_TRUE(contains(unknown.err, "unknown \"cubes\" \"other\" (known kinds: random, alike, "
+                                    "alternating, reordered and plain)"))
+      << unknown.err;
+}
+
+
+// ---- What the secret data catch ----------------------------------------------
+
+// The README's example plan, whose secret data catch every wrong idea twice
+// but dense_table, which no case can catch under 1024 MB.
+const char kCatchingPlan[] = R"(name = "cubewalk"
+memory_limit_mb = 1024
+seed = 2026
+
+[[group]]
+name = "sample"
+cases = [[3, 0], [20, 5]]
+
+[[group]]
+name = "small"
+points = 30
+n = [1, 10]
+cases = [[5, 2], [10, -1]]
+random = { count = 20, m = [-1, 11] }
+
+[[group]]
+name = "full"
+points = 70
+cases = [[1009, 505], [1009, 0], { n = 29, m = 15, cubes = "alike" },
+         { n = 30, m = 13, cubes = "alike" }]
+kinds = ["least_m", "least_m", "m_equals_n"]
+)";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST(PlanCatches, WarnsOfTheIdeasTheSecretDataCatchFewerThanTwice) {
+  struct row {
+    std::string from;  // replaced in kCatchingPlan
+    std::string to;
+    std::string warning;  // the line on standard error, "" for none
+    std::string from2 = "";  // and then this
+    std::string to2 = "";
+  };
+  const std::string prefix = "cubecases: warning: the secret data catch ";
+  const std::vector<row> rows = {
+      {"", "", ""},
+      // Only the least m catches these two (docs/wrong-ideas.md).
+      {"\"least_m\", \"least_m\", ", "",
+       prefix + "2 wrong ideas fewer than twice: m_minus_one_wraps (0), unflipped_bound_wraps (0)"},
+      {"\"least_m\", \"least_m\", ", "\"least_m\", ",
+       prefix + "2 wrong ideas fewer than twice: m_minus_one_wraps (1), unflipped_bound_wraps (1)"},
+      // The samples are not secret data: the least m there catches nothing.
+      {"cases = [[3, 0], [20, 5]]", "cases = [[3, 0], [20, 5], [5, -2147483648], [6, -2147483648]]",
+       prefix + "2 wrong ideas fewer than twice: m_minus_one_wraps (0), unflipped_bound_wraps (0)",
+       "\"least_m\", \"least_m\", \"m_equals_n\"", "\"m_equals_n\", \"m_equals_n\""},
+      // Under 128 MB a dense table of 922 cubes or more is over the limit.
+      {"memory_limit_mb = 1024", "memory_limit_mb = 128", "", "", ""},
+      {"memory_limit_mb = 1024", "memory_limit_mb = 128",
+       prefix + "1 wrong idea fewer than twice: dense_table (1)", "[1009, 0]", "[921, 0]"},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.from + " -> " + each.to);
+    std::string text = each.from.empty() ? kCatchingPlan : replaced(kCatchingPlan, each.from, each.to);
+    if (!each.from2.empty()) text = replaced(text, each.from2, each.to2);
+    scratch_dir dir;
+    dir.write("problem.toml", text);
+    const run_result run = run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, each.warning.empty() ? "" : each.warning + "\n");
+    EXPECT_TRUE(dir.exists("cubewalk/cubecases.json"));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <utility>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -93,6 +96,66 @@ TEST(DrawCase, DrawsTheCasesOfARunInOrderFromOneStream) {
   ASSERT_EQ(first.partners.size(), 3u);
   EXPECT_EQ(first.partners[0], (partner_row{0, 6, 4, 5, 2, 3, 1}));
   EXPECT_EQ(second.partners.size(), 2u);
+}
+
+// The opposite pairs of a line, each pair and the three sorted.
+std::vector<std::pair<label, label>> pairs_of_line(const cube_line& line) {
+  std::vector<std::pair<label, label>> pairs = {{line[0], line[5]}, {line[1], line[3]}, {line[2], line[4]}};
+  for (auto& pair : pairs) {
+    if (pair.first > pair.second) std::swap(pair.first, pair.second);
+  }
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}
+
+TEST(DrawCubeLines, EachKindDrawsItsCubesFromTheStream) {
+  std::mt19937 engine(99);
+  const std::vector<cube_line> plain = draw_cube_lines(4, cube_kind::plain, engine);
+  EXPECT_EQ(plain, std::vector<cube_line>(4, cube_line{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(engine, std::mt19937(99));  // plain takes nothing
+  const std::vector<cube_line> alike = draw_cube_lines(5, cube_kind::alike, engine);
+  EXPECT_EQ(alike, std::vector<cube_line>(5, alike[0]));
+  // Random cubes take six values a cube, as draw_case does.
+  std::mt19937 a(5);
+  std::mt19937 b(5);
+  const std::vector<cube_line> random = draw_cube_lines(7, cube_kind::random, a);
+  const drawn_case drawn = draw_case(7, 0, b);
+  std::string text = "7 0\n";
+  for (const cube_line& line : random) append_cube_line(text, line);
+  EXPECT_EQ(drawn.input_text, text);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(draw_case(7, 0, a, cube_kind::random).input_text,
+            draw_case(7, 0, b, cube_kind::random).input_text);
+}
+
+TEST(DrawCubeLines, AlternatingCubesPairTheirFacesDifferentlyAndReorderedOnesAlike) {
+  for (std::uint32_t seed = 0; seed < 200; ++seed) {
+    std::mt19937 engine(seed);
+    const std::vector<cube_line> alternating = draw_cube_lines(6, cube_kind::alternating, engine);
+    ASSERT_NE(pairs_of_line(alternating[0]), pairs_of_line(alternating[1])) << seed;
+    for (std::size_t cube = 0; cube < alternating.size(); ++cube) {
+      ASSERT_EQ(alternating[cube], alternating[cube % 2]);
+    }
+    const std::vector<cube_line> reordered = draw_cube_lines(40, cube_kind::reordered, engine);
+    std::set<cube_line> orders;
+    for (const cube_line& line : reordered) {
+      ASSERT_TRUE(is_arrangement(line));
+      ASSERT_EQ(pairs_of_line(line), pairs_of_line(reordered[0])) << seed;
+      orders.insert(line);
+    }
+    EXPECT_GT(orders.size(), 10u) << seed;
+  }
+  // Every one of the 48 orders of a pairing is reached.
+  std::mt19937 engine(1);
+  std::set<cube_line> orders;
+  for (const cube_line& line : draw_cube_lines(2000, cube_kind::reordered, engine)) orders.insert(line);
+  EXPECT_EQ(orders.size(), 48u);
+}
+
+TEST(CubeKind, NamesReadBack) {
+  for (cube_kind kind : kCubeKinds) EXPECT_EQ(cube_kind_named(cube_kind_name(kind)), kind);
+  EXPECT_FALSE(cube_kind_named("Random"));
+  EXPECT_EQ(cube_kind_names(), "random, alike, alternating, reordered and plain");
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ const faulty_plan kFaultyPlans[] = {
      "group"},
     {kTop + "name = \"a\"\ncount = 3\ncases = [[1, 0]]\n",
      "problem.toml:4:1: group \"a\": count: unknown key; a group's keys are name, points, n, m, "
-     "cases and random"},
+     "cases, kinds and random"},
     {kTop + "name = \"a\"\n",
      "problem.toml:2:1: group \"a\": cases: none: a group needs listed cases, drawn cases or both"},
     {kTop + "name = \"a\"\ncases = []\n",
@@ -282,9 +282,11 @@ const faulty_plan kFaultyPlans[] = {
     {kTop + "name = \"a\"\ncases = 5\n",
      "problem.toml:4:9: group \"a\": cases: expected an array of cases [n, m], got an integer"},
     {kTop + "name = \"a\"\ncases = [[1, 0], [1, 2, 3]]\n",
-     "problem.toml:4:18: group \"a\": cases[2]: expected a case [n, m] of two integers"},
+     "problem.toml:4:18: group \"a\": cases[2]: expected a case [n, m] of two integers, "
+     "or a table { n, m, cubes }"},
     {kTop + "name = \"a\"\ncases = [[1, \"0\"]]\n",
-     "problem.toml:4:10: group \"a\": cases[1]: expected a case [n, m] of two integers"},
+     "problem.toml:4:10: group \"a\": cases[1]: expected a case [n, m] of two integers, "
+     "or a table { n, m, cubes }"},
     {kTop + "name = \"a\"\ncases = [[0, 0]]\n",
      "problem.toml:4:11: group \"a\": cases[1]: n = 0 is outside 1..1009"},
     {kTop + "name = \"a\"\ncases = [[1010, 0]]\n",
@@ -295,12 +297,41 @@ const faulty_plan kFaultyPlans[] = {
      "problem.toml:5:14: group \"a\": cases[1]: m = 4 is outside the group's m = [0, 3]"},
     {kTop + "name = \"a\"\ncases = [[1, 3000000000]]\n",
      "problem.toml:4:14: group \"a\": cases[1]: m = 3000000000 is outside " + kIntRange},
+    {kTop + "name = \"a\"\ncases = [{ n = 3 }]\n",
+     "problem.toml:4:10: group \"a\": cases[1].m: missing"},
+    {kTop + "name = \"a\"\ncases = [{ n = 3, m = 0, k = 1 }]\n",
+     "problem.toml:4:26: group \"a\": cases[1].k: unknown key; a case's keys are n, m and cubes"},
+    {kTop + "name = \"a\"\ncases = [{ n = 3, m = 0, cubes = \"same\" }]\n",
+     "problem.toml:4:34: group \"a\": cases[1].cubes: \"same\" is not a kind of cubes: random, "
+     "alike, alternating, reordered and plain"},
+    {kTop + "name = \"a\"\nn = [1, 10]\ncases = [{ n = 12, m = 0 }]\n",
+     "problem.toml:5:16: group \"a\": cases[1]: n = 12 is outside the group's n = [1, 10]"},
+    // Kinds.
+    {kTop + "name = \"a\"\nkinds = \"zero\"\n",
+     "problem.toml:4:9: group \"a\": kinds: expected an array of the names of kinds, got a string"},
+    {kTop + "name = \"a\"\nkinds = [\"zero\", \"big\"]\n",
+     "problem.toml:4:18: group \"a\": kinds[2]: \"big\" is not a kind: n_min, n_max, m_zero, "
+     "m_negative, least_m, m_equals_n, m_above_n, zero, past_modulus"},
+    {kTop + "name = \"a\"\nn = [4, 4]\nkinds = [\"zero\"]\n",
+     "problem.toml:5:10: group \"a\": kinds: zero: no odd n within the group's n = [4, 4]"},
+    {kTop + "name = \"a\"\nm = [-5, 5]\nkinds = [\"least_m\"]\n",
+     "problem.toml:5:10: group \"a\": kinds: least_m: m = -2147483648 is outside the group's "
+     "m = [-5, 5]"},
+    {kTop + "name = \"a\"\nm = [0, 5]\nkinds = [\"m_negative\"]\n",
+     "problem.toml:5:10: group \"a\": kinds: m_negative: no m below 0 within the group's "
+     "m = [0, 5]"},
+    {kTop + "name = \"a\"\nn = [1, 28]\nkinds = [\"past_modulus\"]\n",
+     "problem.toml:5:10: group \"a\": kinds: past_modulus: needs n of 29 or more, above the "
+     "group's n = [1, 28]"},
     // Drawn cases.
+    {kTop + "name = \"a\"\nrandom = { count = 1, cubes = 3 }\n",
+     "problem.toml:4:31: group \"a\": random.cubes: expected a string, got an integer"},
     {kTop + "name = \"a\"\nrandom = 5\n",
      "problem.toml:4:10: group \"a\": random: expected a table { count = ..., n = ..., m = ... }, "
      "got an integer"},
     {kTop + "name = \"a\"\nrandom = { count = 2, seed = 1 }\n",
-     "problem.toml:4:23: group \"a\": random.seed: unknown key; random's keys are count, n and m"},
+     "problem.toml:4:23: group \"a\": random.seed: unknown key; random's keys are count, n, m and "
+     "cubes"},
     {kTop + "name = \"a\"\nrandom = { n = [1, 2] }\n",
      "problem.toml:4:10: group \"a\": random.count: missing: how many cases to draw"},
     {kTop + "name = \"a\"\nrandom = { count = 0 }\n",

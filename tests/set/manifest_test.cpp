@@ -70,6 +70,27 @@ TEST(Manifest, IsWrittenInAFixedFormAndReadsBack) {
   EXPECT_EQ(manifest_text(read), text);
 }
 
+TEST(Manifest, RecordsAKindOfCubesOnlyWhenTheCubesAreNotRandom) {
+  manifest contents = two_case_manifest();
+  contents.cases[1].cubes = cube_kind::reordered;
+  const std::string text = manifest_text(contents);
+  // The random case reads as before; the other gains one member, last.
+  EXPECT_NE(text.find("      \"answer\": 10\n    },"), std::string::npos) << text;
+  EXPECT_NE(text.find("      \"answer\": 0,\n      \"cubes\": \"reordered\"\n    }"),
+            std::string::npos)
+      << text;
+  const manifest read = parse_manifest(text, "cubecases.json");
+  EXPECT_EQ(read.cases[0].cubes, cube_kind::random);
+  EXPECT_EQ(read.cases[1].cubes, cube_kind::reordered);
+  EXPECT_EQ(manifest_text(read), text);
+  EXPECT_EQ(parse_manifest_listing(text, "cubecases.json").cases[1].cubes, cube_kind::reordered);
+  for (const char* bad : {"\"cubes\": 3", "\"cubes\": \"Alike\""}) {
+    std::string wrong = text;
+    wrong.replace(wrong.find("\"cubes\": \"reordered\""), 21, bad);
+    EXPECT_THROW(parse_manifest(wrong, "cubecases.json"), failure) << wrong;
+  }
+}
+
 // `text` with its first `from` replaced by `to`.
 std::string edited_text(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
