@@ -266,6 +266,36 @@ TEST(Plan, WritesTheKeysEachJudgeReadsFromThePlan) {
   EXPECT_EQ(verified.exit_code, 0) << verified.out << verified.err;
 }
 
+// --zip: the package as one archive, its contents at the root, the same
+// bytes wherever and whenever it is written.
+TEST(Plan, ZipsThePackageWithItsContentsAtTheRoot) {
+  scratch_dir dir;
+  dir.write("problem.toml", kPlan);
+  std::filesystem::create_directories(scratch_dir::native(dir.file("zips")));
+  const run_result first = run_cubecases(
+      dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk", "--zip", "zips/first.zip"}});
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  const run_result second = run_cubecases(
+      dir.path(), {{"--plan", "problem.toml", "-C", "other/cubewalk", "--zip", "zips/second.zip"}});
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  const std::string archive = dir.read("zips/first.zip");
+  EXPECT_EQ(dir.read("zips/second.zip"), archive);
+  ASSERT_GT(archive.size(), 4u);
+  EXPECT_EQ(archive.substr(0, 4), std::string("PK\3\4"));
+  // The first member, data/, is named at offset 30 of its local header.
+  EXPECT_EQ(archive.substr(30, 5), "data/");
+  EXPECT_TRUE(contains(archive, "problem.yaml"));
+  EXPECT_TRUE(contains(archive, "data/secret/small/22.ans"));
+  EXPECT_FALSE(contains(archive, "cubewalk/"));
+  EXPECT_FALSE(contains(archive, "cubecases.json"));
+
+  const run_result alone = run_cubecases(dir.path(), {{"--zip", "x.zip"}});
+  EXPECT_EQ(alone.exit_code, 2);
+  EXPECT_TRUE(contains(alone.err, "cubecases: --zip does not apply to a set from standard input"))
+      << alone.err;
+  EXPECT_FALSE(dir.exists("x.zip"));
+}
+
 TEST(Plan, WritesTheTitleIntoTheStatementAsText) {
   scratch_dir dir;
   dir.write("problem.toml", "name = \"t\"\ntitle = 'A_b & {c} 100% $x$ \\ ~^#'\n"
