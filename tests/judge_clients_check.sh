@@ -2,7 +2,8 @@
 # Writes the README's plan in every layout a judge's own client reads, and
 # has each client read its package as the judge would:
 #   kattis          Kattis' checker, verifyproblem (configuration, data and
-#                   validators: the package carries no submissions)
+#                   validators: the package carries no submissions), on
+#                   the package unpacked from its --zip archive
 #   kattis-2025-09  BAPCtools' bt validate, on a pass-fail plan (BAPCtools
 #                   has no scoring problems)
 #   cms             CMS's own task loader, cms-load, with a placeholder
@@ -64,8 +65,12 @@ random = { count = 20, n = [1, 30] }
 EOF
 status=0
 
-echo "== kattis: Kattis' checker"
-mkdir kattis && "$cubecases" --plan problem.toml --layout kattis -C kattis/cubewalk >/dev/null
+echo "== kattis: Kattis' checker, on the package unpacked from its --zip archive"
+"$cubecases" --plan problem.toml --layout kattis -C written --zip cubewalk.zip >/dev/null
+mkdir -p kattis/cubewalk && python3 -m zipfile -e cubewalk.zip kattis/cubewalk
+# The archive holds the package at its root, all but the manifest.
+rm written/cubecases.json
+diff -r written kattis/cubewalk || { echo "judge_clients_check: the archive is not the package"; exit 1; }
 if "$shared/verifyproblem/verifyproblem" kattis/cubewalk -p config data validators >kattis.log 2>&1; then
   grep -E "WARNING|ERROR" kattis.log || true
   tail -n 1 kattis.log
