@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "cli_support.h"
+#include "judged_programs.h"
 
 namespace cubecases {
 namespace {
 
 using testing::contains;
 using testing::lines_of;
+using testing::make_judged_program;
 using testing::run_cubecases;
 using testing::run_result;
 using testing::scratch_dir;
@@ -264,6 +266,34 @@ TEST(Plan, WritesTheKeysEachJudgeReadsFromThePlan) {
             "# ST: 0\n2 0\n3 1\n# ST: 100\n30 30\n1 -3\n4 0\n");
   const run_result verified = run_cubecases(dir.file("kattis-2025-09"), {{"--verify"}});
   EXPECT_EQ(verified.exit_code, 0) << verified.out << verified.err;
+}
+
+// --judge in a 2025-09 package: the time limit found by that format's
+// rule (x 2, a whole second, x 1.5), recorded as limits.time_limit in
+// problem.yaml, which --plan then keeps.
+TEST(Plan, JudgesA2025FormatPackageAndRecordsItsTimeLimitInProblemYaml) {
+  scratch_dir dir;
+  dir.write("problem.toml", kPlan);
+  ASSERT_EQ(run_cubecases(dir.path(), {{"--plan", "problem.toml", "--layout", "kattis-2025-09",
+                                        "-C", "cubewalk"}})
+                .exit_code,
+            0);
+  const std::string right = make_judged_program(dir, "programs/accepted", "right");
+  const run_result judged =
+      run_cubecases(dir.file("cubewalk"), {{"--judge", "--write-time-limit", right}});
+  ASSERT_EQ(judged.exit_code, 0) << judged.out << judged.err;
+  EXPECT_TRUE(contains(judged.out, "found by the 2025-09 rule")) << judged.out;
+  EXPECT_TRUE(contains(judged.out, "(x 1.5)")) << judged.out;
+  EXPECT_TRUE(contains(judged.out, "written to problem.yaml")) << judged.out;
+  const std::string written = dir.read("cubewalk/problem.yaml");
+  EXPECT_TRUE(contains(written, "limits:\n  time_limit: ")) << written;
+  EXPECT_FALSE(dir.exists("cubewalk/.timelimit"));
+  ASSERT_EQ(run_cubecases(dir.path(), {{"--plan", "problem.toml", "--layout", "kattis-2025-09",
+                                        "-C", "cubewalk"}})
+                .exit_code,
+            0);
+  EXPECT_TRUE(contains(dir.read("cubewalk/problem.yaml"), "  memory: 1024\n  time_limit: "))
+      << dir.read("cubewalk/problem.yaml");
 }
 
 // --zip: the package as one archive, its contents at the root, the same
