@@ -11,11 +11,13 @@
 
 #include "cli_support.h"
 #include "judged_programs.h"
+#include "test_platform.h"
 
 namespace cubecases {
 namespace {
 
 using testing::contains;
+using testing::kWindows;
 using testing::lines_of;
 using testing::make_judged_program;
 using testing::run_cubecases;
@@ -304,6 +306,15 @@ TEST(Plan, ZipsThePackageWithItsContentsAtTheRoot) {
   std::filesystem::create_directories(scratch_dir::native(dir.file("zips")));
   const run_result first = run_cubecases(
       dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk", "--zip", "zips/first.zip"}});
+  if (kWindows) {
+    // The Windows build has no zip library: refused before anything is written.
+    EXPECT_EQ(first.exit_code, 1);
+    EXPECT_TRUE(contains(first.err, "cubecases: --zip: this build of cubecases writes no zip"))
+        << first.err;
+    EXPECT_FALSE(dir.exists("cubewalk"));
+    EXPECT_FALSE(dir.exists("zips/first.zip"));
+    return;
+  }
   ASSERT_EQ(first.exit_code, 0) << first.err;
   const run_result second = run_cubecases(
       dir.path(), {{"--plan", "problem.toml", "-C", "other/cubewalk", "--zip", "zips/second.zip"}});
