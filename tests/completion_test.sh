@@ -53,9 +53,9 @@ refuse "--" "$(complete_words --)" -C
 
 expect "--lay" "$(complete_words --lay)" --layout
 offered=$(complete_words --layout '')
-for layout in dot kattis polygon cms; do expect "--layout" "$offered" "$layout"; done
+for layout in dot kattis kattis-2025-09 polygon cms; do expect "--layout" "$offered" "$layout"; done
 offered=$(complete_words --layout =)
-for layout in dot kattis polygon cms; do expect "--layout =" "$offered" "$layout"; done
+for layout in dot kattis kattis-2025-09 polygon cms; do expect "--layout =" "$offered" "$layout"; done
 expect "--layout k" "$(complete_words --layout k)" kattis
 expect "--layout = k" "$(complete_words --layout = k)" kattis
 expect "--layout=k" "$(complete_words --layout=k)" --layout=kattis

@@ -18,7 +18,7 @@ golden=$(cd "$(dirname "$0")" && pwd)/golden
 update=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-layouts=(dot kattis polygon cms)
+layouts=(dot kattis kattis-2025-09 polygon cms)
 
 cat >"$work/problem.toml" <<'PLAN'
 name = "cubewalk"            # short name: lower-case letters, digits

@@ -82,6 +82,10 @@ void read_init(const std::string& spelled, const char* text, options& into) {
   into.init_name = text;
 }
 
+void read_zip(const std::string& spelled, const char* text, options& into) {
+  into.source.zip = name_of(spelled, text, "a zip file name");
+}
+
 void read_jobs(const std::string& spelled, const char* text, options& into) {
   const int jobs = static_cast<int>(number_of(spelled, text, 1, kMaxJobs));
   into.generate.jobs = jobs;
@@ -178,8 +182,9 @@ const option_row kOptions[] = {
    {Y, Y, Y, Y, Y, Y, Y, Q, Q, Y}, read_directory},
   {"layout", '\0', "NAME", nullptr, kLayout, 2,
    "name the files as NAME: dot (.1.in .1.out, the\n"
-   "default), kattis (01.in 01.ans), polygon (01 01.a),\n"
-   "cms (input/input0.txt output/output0.txt)",
+   "default), kattis and kattis-2025-09 (01.in 01.ans),\n"
+   "polygon (01 01.a), cms (input/input0.txt\n"
+   "output/output0.txt)",
    {Y, FM, Y, NA, Y, Y, NA, Q, Q, NA}, read_layout},
   {"seed", '\0', "N", nullptr, kNumber, 5,
    "seed the generator with N (0 to 4294967295) instead\n"
@@ -197,9 +202,13 @@ const option_row kOptions[] = {
   {"plan", '\0', "FILE", nullptr, kFile, 1,
    "write the whole problem a plan describes, problem.toml:\n"
    "its cases in groups, the judge's files and an input\n"
-   "validator; --layout kattis (default), cms, dot or\n"
-   "polygon",
+   "validator; --layout kattis (default), kattis-2025-09,\n"
+   "cms, dot or polygon",
    {X, X, Y, GE, GE, GE, GE, Q, Q, CB}, read_plan},
+  {"zip", '\0', "FILE", nullptr, kFile, 3,
+   "with --plan, also write the package as the zip archive\n"
+   "FILE, its contents at the root, as judges import one",
+   {NA, NA, Y, GE, GE, GE, GE, Q, Q, NA}, read_zip},
   {"jobs", 'j', "N", nullptr, kNumber, 13,
    "count on N threads (1 to 256; default: one per\n"
    "processor); --judge: run N cases at once (default 1);\n"

@@ -164,7 +164,8 @@ std::string refusal_message(fit kind, const option_row& row, const std::string& 
 
 // Refuses the first option the mode does not take, kind by kind.
 void check_options(const command_line& line, const mode_row& mode) {
-  const std::string spelled_mode = mode.option ? std::string("--") + mode.option : "";
+  const std::string spelled_mode =
+      mode.option ? std::string("--") + mode.option : "a set from standard input";
   for (auto at = static_cast<unsigned char>(fit::only_program_runs);
        at <= static_cast<unsigned char>(fit::from_manifest); ++at) {
     const fit kind = static_cast<fit>(at);

@@ -20,6 +20,7 @@
 #include "failure.h"
 #include "idea_coverage.h"
 #include "interruption.h"
+#include "package_zip.h"
 #include "problem_package.h"
 #include "token_reader.h"
 #include "work_pool.h"
@@ -446,6 +447,12 @@ void generate_cases(parameter_source& parameters, const generate_settings& setti
 }
 
 void generate_set(const generate_source& source, generate_settings settings, file_system& files) {
+  std::string start;
+  if (source.zip) {
+    check_zip_can_be_written();
+    const os_result found = files.current_directory(start);
+    if (!found.ok()) throw failure("--zip: cannot tell the current directory: " + found.reason());
+  }
   std::optional<planned_problem> planned;
   if (source.plan) {
     planned = read_planned_problem(files, *source.plan, settings.layout, settings.seed);
@@ -477,6 +484,7 @@ void generate_set(const generate_source& source, generate_settings settings, fil
     throw;
   }
   if (settings.problem) write_package_files(files, package_header(settings, planned, files, source));
+  if (source.zip) write_package_zip(files, start, *source.zip);
   if (planned && source.warnings != nullptr) {
     warn_of_few_catches(secret_catches(*planned, settings.seed, settings.jobs),
                         idea_limits_of(planned->header), source.warnings);

@@ -100,6 +100,9 @@ struct generate_source {
   // read before the run enters source.directory): its cases in groups, in
   // settings.layout, with the files a judge needs around them.
   std::optional<std::string> plan;
+  // With a plan, the zip archive of the package written too (relative to
+  // the directory the program started in, see write_package_zip).
+  std::optional<std::string> zip;
   // Otherwise the parameters, in standard input's form.
   std::FILE* parameters = nullptr;
   // Where a plan's run warns of secret data that catch a wrong idea

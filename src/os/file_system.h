@@ -130,6 +130,8 @@ class file_system {
 
   // Makes `directory` the current directory of the process.
   virtual os_result change_directory(const std::string& directory) = 0;
+  // The current directory of the process, as a path from the root.
+  virtual os_result current_directory(std::string& directory) = 0;
   // Locks the current directory against other cubecases runs until the
   // process ends (the system drops the lock of a process that dies).  Many
   // shared holders or one exclusive holder; leaves no file behind.

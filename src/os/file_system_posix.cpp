@@ -280,6 +280,16 @@ class posix_file_system final : public file_system {
     return {};
   }
 
+  os_result current_directory(std::string& directory) override {
+    std::vector<char> path(4096);
+    while (::getcwd(path.data(), path.size()) == nullptr) {
+      if (errno != ERANGE) return from_errno();
+      path.resize(path.size() * 2);
+    }
+    directory = path.data();
+    return {};
+  }
+
   os_result lock_current_directory(lock_mode mode, bool& busy) override {
     busy = false;
     // The descriptor stays open, and the lock held, until the process ends.

@@ -353,6 +353,16 @@ class windows_file_system final : public file_system {
     return {};
   }
 
+  os_result current_directory(std::string& directory) override {
+    const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+    if (size == 0) return from_last_error();
+    std::wstring wide(size, L'\0');
+    const DWORD got = ::GetCurrentDirectoryW(size, wide.data());
+    if (got == 0 || got >= size) return from_last_error();
+    directory = to_utf8(wide.data(), got);
+    return {};
+  }
+
   // The lock is a handle to the directory itself, kept open until the
   // process ends, and the system's share modes do the locking.  Every
   // holder asks for write access to the directory (FILE_ADD_FILE); a shared

@@ -1,5 +1,6 @@
-// The files of a cms task around its cases: task.yaml, and in a scoring
-// problem gen/GEN with its groups and their points.
+// The files of a cms task around its cases: task.yaml, and gen/GEN with
+// its groups and their points (a pass-fail problem's: the samples at 0 and
+// one group of 100).
 #pragma once
 
 #include <vector>

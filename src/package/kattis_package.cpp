@@ -63,7 +63,9 @@ std::string scoring_yaml(const manifest& header, bool secret) {
          (secret ? "first_error accept_if_any_accepted" : "ignore_sample") + "\n";
 }
 
-std::string statement_tex(const manifest& header) {
+}  // namespace
+
+std::string kattis_statement_tex(const manifest& header) {
   return "\\problemname{" + tex_escaped(display_name(header)) +
          "}\n"
          "\n"
@@ -80,8 +82,6 @@ std::string statement_tex(const manifest& header) {
          "Output one integer: the count, modulo $1000000007$.\n";
 }
 
-}  // namespace
-
 std::vector<package_file> kattis_package_files(const manifest& header) {
   std::vector<package_file> written;
   written.push_back({"problem.yaml", problem_yaml(header), false, true});
@@ -96,7 +96,7 @@ std::vector<package_file> kattis_package_files(const manifest& header) {
     written.push_back({group.directory + "/testdata.yaml", testdata_yaml(header, group), false});
   }
   written.push_back({"input_validators/cubecases/validator.cpp", input_validator_source(), false});
-  written.push_back({"problem_statement/problem.en.tex", statement_tex(header), true});
+  written.push_back({"problem_statement/problem.en.tex", kattis_statement_tex(header), true});
   return written;
 }
 

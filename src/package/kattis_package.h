@@ -15,4 +15,8 @@ namespace cubecases {
 
 std::vector<package_file> kattis_package_files(const manifest& header);
 
+// The LaTeX statement to start from, problem.en.tex, which the 2025-09
+// format keeps too (in statement/).
+std::string kattis_statement_tex(const manifest& header);
+
 }  // namespace cubecases

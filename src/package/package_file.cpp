@@ -19,11 +19,17 @@ const std::string& display_name(const manifest& header) {
 
 bool is_scoring(const manifest& header) { return points_of(header.groups) > 0; }
 
+std::vector<std::string> validator_args_of(const case_group& group) {
+  std::vector<std::string> args = {"n_min=" + std::to_string(group.n_min),
+                                   "n_max=" + std::to_string(group.n_max)};
+  if (group.m_min != INT_MIN) args.push_back("m_min=" + std::to_string(group.m_min));
+  if (group.m_max != INT_MAX) args.push_back("m_max=" + std::to_string(group.m_max));
+  return args;
+}
+
 std::string validator_flags_of(const case_group& group) {
-  std::string flags =
-      "n_min=" + std::to_string(group.n_min) + " n_max=" + std::to_string(group.n_max);
-  if (group.m_min != INT_MIN) flags += " m_min=" + std::to_string(group.m_min);
-  if (group.m_max != INT_MAX) flags += " m_max=" + std::to_string(group.m_max);
+  std::string flags;
+  for (const std::string& arg : validator_args_of(group)) flags += (flags.empty() ? "" : " ") + arg;
   return flags;
 }
 

@@ -35,9 +35,14 @@ const std::string& display_name(const manifest& header);
 // Whether the problem scores: its groups have points.
 bool is_scoring(const manifest& header);
 
-// The arguments that give a group's bounds to the validator, as
-// input_validator_flags hold them: "n_min=1 n_max=10 m_min=-1 m_max=11"
-// (an m bound at the end of int is left out).
+// The arguments that give a group's bounds to the validator, one a
+// word: {"n_min=1", "n_max=10", "m_min=-1", "m_max=11"} (an m bound at
+// the end of int is left out); as a 2025-09 test_group.yaml lists them
+// in input_validator_args.
+std::vector<std::string> validator_args_of(const case_group& group);
+
+// Those arguments as input_validator_flags hold them, between spaces:
+// "n_min=1 n_max=10 m_min=-1 m_max=11".
 std::string validator_flags_of(const case_group& group);
 
 }  // namespace cubecases

@@ -44,6 +44,9 @@ struct package_row {
   bool data_folder_read_whole = false;
   // The files around the cases; nullptr for a layout of cases alone.
   std::vector<package_file> (*files_of)(const manifest& header) = nullptr;
+  // The file of a data folder that says how its group is graded and
+  // validated: testdata.yaml, or test_group.yaml from the 2025-09 format on.
+  const char* group_file = "testdata.yaml";
 };
 
 // The row of `layout`.

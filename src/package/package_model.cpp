@@ -72,23 +72,35 @@ void visit_folders(file_system& files, const std::string& folder,
   }
 }
 
-// The grading keys of testdata.yaml `document` of `folder`.
+// The words of the sequence of scalars `node` joined by spaces; empty when
+// it is no sequence.
+std::string joined_words(const yaml_node* node) {
+  std::string words;
+  if (!node || node->type != yaml_node::kind::sequence) return words;
+  for (const yaml_node& item : node->items) words += (words.empty() ? "" : " ") + item.scalar;
+  return words;
+}
+
+// The grading keys of the group file `document` of `folder`.
 package_group group_of(const std::string& folder, const yaml_document& document) {
   const auto key = [&](std::string_view name) { return document.scalar({name}).value_or(""); };
-  return {folder, key("on_reject"), key("range"), key("accept_score"), key("grader_flags"),
-          key("input_validator_flags")};
+  std::string flags = key("input_validator_flags");
+  if (flags.empty()) flags = joined_words(document.find({"input_validator_args"}));
+  return {folder,     key("on_reject"), key("range"),     key("accept_score"),
+          key("grader_flags"), flags,   key("max_score"), key("score_aggregation")};
 }
 
 // Reads the case files and the testdata.yaml of every folder of the
 // package's cases into `model`.
 void read_case_folders(file_system& files, const layout_row& row, package_model& model) {
   std::vector<std::string> roots = row.folders;
-  if (package_row_of(row.layout).folders == group_folders::kattis_data) roots = {"data"};
+  const package_row& package = package_row_of(row.layout);
+  if (package.folders == group_folders::kattis_data) roots = {"data"};
   for (const std::string& root : roots) {
     if (files.kind_of(root) != file_kind::directory) continue;
     visit_folders(files, root, [&](const std::string& folder, const std::string& name) {
       const std::string path = folder + "/" + name;
-      if (name == "testdata.yaml") {
+      if (name == package.group_file) {
         if (std::optional<yaml_document> read = read_yaml_file(files, path)) {
           model.groups.push_back(group_of(folder, *read));
           model.documents.push_back(std::move(*read));

@@ -18,15 +18,21 @@
 
 namespace cubecases {
 
-// A data folder's testdata.yaml: how its group is graded and validated.
-// A key the file does not give is empty.
+// A data folder's testdata.yaml (test_group.yaml from the 2025-09 format
+// on): how its group is graded and validated.  A key the file does not
+// give is empty.
 struct package_group {
   std::string folder;  // "data", "data/secret/small", ... ('/' between parts)
   std::string on_reject;
   std::string range;
   std::string accept_score;
   std::string grader_flags;
+  // testdata.yaml's input_validator_flags, or test_group.yaml's list
+  // input_validator_args joined by spaces.
   std::string input_validator_flags;
+  // test_group.yaml's.
+  std::string max_score;
+  std::string score_aggregation;
 };
 
 // A group of gen/GEN: its points ("# ST: 30") and its cases ("n m" a line).
@@ -47,7 +53,7 @@ struct package_model {
   std::optional<long long> memory_limit_mb;
   // A fixed time limit, from the file time_limit_file names.
   std::optional<double> time_limit_seconds;
-  std::vector<package_group> groups;  // every testdata.yaml, by folder
+  std::vector<package_group> groups;  // every group file of the row's, by folder
   std::vector<gen_group> gen;
   // The files of the data folders (kattis) or of the layout's case
   // folders, relative to the package, sorted.

@@ -24,7 +24,8 @@ struct planned_problem {
 };
 
 // The folder of each group of `plan` in `layout`:
-//   kattis   data/sample, then data/secret/<group> (data/secret itself
+//   kattis, kattis-2025-09
+//            data/sample, then data/secret/<group> (data/secret itself
 //            when the plan has no points and one group besides the samples)
 //   cms      none: the cases are numbered across input/ and output/
 //   dot, polygon  <group>
@@ -41,8 +42,8 @@ planned_problem read_planned_problem(file_system& files, const std::string& path
 inline constexpr std::size_t kMaxPlanBytes = std::size_t{4} << 20;
 
 // The files around the cases of the problem `header` describes, as the
-// package row of its layout writes them (kattis_package.h, cms_package.h;
-// none for dot and polygon).
+// package row of its layout writes them (kattis_package.h,
+// kattis_2025_09_package.h, cms_package.h; none for dot and polygon).
 std::vector<package_file> package_files_of(const manifest& header);
 
 // Writes package_files_of(header) into the current directory, each by a

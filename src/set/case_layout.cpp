@@ -40,6 +40,7 @@ const std::vector<layout_row>& layout_rows() {
   static const std::vector<layout_row> rows = {
       {set_layout::dot, "dot", {".", ".in"}, {".", ".out"}, 1, false, true},
       {set_layout::kattis, "kattis", {"", ".in"}, {"", ".ans"}, 1, true, true},
+      {set_layout::kattis_2025_09, "kattis-2025-09", {"", ".in"}, {"", ".ans"}, 1, true, true},
       {set_layout::polygon, "polygon", {"", ""}, {"", ".a"}, 1, true, true},
       {set_layout::cms, "cms", {"input/input", ".txt"}, {"output/output", ".txt"}, 0, false, false,
        {"input", "output"}},

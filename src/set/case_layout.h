@@ -10,7 +10,7 @@
 namespace cubecases {
 
 // The layouts of a test set's files, each a row of the layout table below.
-enum class set_layout { dot, kattis, polygon, cms };
+enum class set_layout { dot, kattis, kattis_2025_09, polygon, cms };
 
 // A case file's name around its number: prefix, number, suffix.
 struct case_file_shape {
@@ -21,6 +21,7 @@ struct case_file_shape {
 // How one layout names a set's files: a row of the layout table.
 //   dot      .1.in      .1.out                  (the default)
 //   kattis   01.in      01.ans
+//   kattis-2025-09  01.in  01.ans             (the files of that format's package)
 //   polygon  01         01.a
 //   cms      input/input0.txt  output/output0.txt  (numbered from 0)
 // kattis and polygon pad the number with zeros to the width of the case
@@ -55,7 +56,7 @@ inline constexpr set_layout kDefaultPackageLayout = set_layout::kattis;
 // The layout called `name`, or nothing for an unknown name.
 std::optional<set_layout> layout_named(std::string_view name);
 const char* layout_name(set_layout layout);
-// "dot, kattis, polygon, cms", for a message.
+// "dot, kattis, kattis-2025-09, polygon, cms", for a message.
 const std::string& known_layout_names();
 
 struct case_file_names {

@@ -298,7 +298,7 @@ TEST(Layout, AnUnknownNameIsAUsageErrorListingTheKnownOnes) {
     scratch_dir dir;
     const run_result run = run_cubecases(dir.path(), {{"--layout", name}, "1\n1 0\n"});
     EXPECT_EQ(run.exit_code, 2) << name;
-    EXPECT_NE(run.err.find("(known layouts: dot, kattis, polygon, cms)"), std::string::npos)
+    EXPECT_NE(run.err.find("(known layouts: dot, kattis, kattis-2025-09, polygon, cms)"), std::string::npos)
         << run.err;
     EXPECT_TRUE(testing::entries(dir).empty());
   }

@@ -79,7 +79,7 @@ TEST(Usage, SynopsisShowsTheSeedOfEachModeThatTakesIt) {
       {"Usage: cubecases [-C DIR] [--layout NAME] [--seed N] [--no-manifest] [-j N] < PARAMETERS",
        true},
       {"  or:  cubecases [-C DIR] --from MANIFEST [--no-manifest] [-j N]", false},
-      {"  or:  cubecases [-C DIR] --plan FILE [--layout NAME] [--seed N] [-j N]", true},
+      {"  or:  cubecases [-C DIR] --plan FILE [--layout NAME] [--zip FILE] [--seed N] [-j N]", true},
       {"  or:  cubecases [-C DIR] --solve [-j N] FILE...", false},
       {"  or:  cubecases [-C DIR] --verify [--layout NAME] [-j N]", false},
   };
@@ -131,7 +131,7 @@ TEST(Usage, OptionErrorsAreReportedInTheGnuForm) {
       {{"--bogus"}, "cubecases: unrecognized option '--bogus'\n"},
       {{"--version", "extra"}, "cubecases: --version takes no operand, got \"extra\"\n"},
       {{"--layout", "icpc"},
-       "cubecases: unknown layout \"icpc\" (known layouts: dot, kattis, polygon, cms)\n"},
+       "cubecases: unknown layout \"icpc\" (known layouts: dot, kattis, kattis-2025-09, polygon, cms)\n"},
       {{"--seed", "-1"}, "cubecases: --seed takes a whole number from 0 to 4294967295, got \"-1\"\n"},
       {{"--from", ""}, "cubecases: --from needs a manifest file name\n"},
       {{"-C", ""}, "cubecases: --directory needs a directory name\n"},

@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "cli_support.h"
+#include "judged_programs.h"
+#include "test_platform.h"
 
 namespace cubecases {
 namespace {
 
 using testing::contains;
+using testing::kWindows;
 using testing::lines_of;
+using testing::make_judged_program;
 using testing::run_cubecases;
 using testing::run_result;
 using testing::scratch_dir;
@@ -75,10 +79,11 @@ std::set<std::string> example_case_files(const std::string& layout) {
   int global = 0;
   for (const auto& [group, count] : groups) {
     for (int number = 1; number <= count; ++number, ++global) {
-      const std::string folder = layout == "kattis"
+      const bool kattis = layout.rfind("kattis", 0) == 0;  // kattis, kattis-2025-09
+      const std::string folder = kattis
                                      ? (group == "sample" ? "data/sample/" : "data/secret/" + group + "/")
                                      : group + "/";
-      if (layout == "kattis") {
+      if (kattis) {
         names.insert(folder + two_digits(number) + ".in");
         names.insert(folder + two_digits(number) + ".ans");
       } else if (layout == "polygon") {
@@ -103,6 +108,10 @@ TEST(Plan, WritesEachLayoutsTreeThatVerifyAndFromAccept) {
         "data/sample/testdata.yaml", "data/secret/small/testdata.yaml",
         "data/secret/full/testdata.yaml", "input_validators/cubecases/validator.cpp",
         "problem_statement/problem.en.tex"}},
+      {"kattis-2025-09",
+       {"problem.yaml", "data/secret/test_group.yaml", "data/sample/test_group.yaml",
+        "data/secret/small/test_group.yaml", "data/secret/full/test_group.yaml",
+        "input_validators/cubecases/validator.cpp", "statement/problem.en.tex"}},
       {"cms", {"task.yaml", "gen/GEN"}},
       {"dot", {}},
       {"polygon", {}},
@@ -220,6 +229,115 @@ TEST(Plan, VerifyNamesAGroupFolderThePlanNoLongerHas) {
   const run_result digits = run_cubecases(dir.file("pg"), {{"--verify"}});
   EXPECT_EQ(digits.exit_code, 0) << digits.out << digits.err;
   EXPECT_EQ(digits.out, "5 cases checked, all sound\n");
+}
+
+// A pass-fail plan of fixed limits, as a judge reads its package: the
+// plan's memory limit, the m bounds in the validator's arguments, the
+// fixed time limit in each layout's place, the cases of cms numbered
+// from 0 and graded as one group.
+TEST(Plan, WritesTheKeysEachJudgeReadsFromThePlan) {
+  scratch_dir dir;
+  dir.write("problem.toml",
+            "name = \"cubes007\"\ntime_limit_seconds = 1.5\nmemory_limit_mb = 512\nseed = 7\n"
+            "[[group]]\nname = \"sample\"\ncases = [[2, 0], [3, 1]]\n"
+            "[[group]]\nname = \"all\"\nm = [-3, 40]\ncases = [[30, 30], [1, -3], [4, 0]]\n");
+  for (const char* layout : {"kattis", "kattis-2025-09", "cms"}) {
+    const run_result run = run_cubecases(
+        dir.path(), {{"--plan", "problem.toml", "--layout", layout, "-C", layout}});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+  EXPECT_TRUE(contains(dir.read("kattis/problem.yaml"), "limits:\n  memory: 512\n"));
+  EXPECT_EQ(dir.read("kattis/.timelimit"), "1.5\n");
+  EXPECT_TRUE(contains(dir.read("kattis/data/secret/testdata.yaml"),
+                       "input_validator_flags: n_min=1 n_max=1009 m_min=-3 m_max=40\n"));
+  EXPECT_EQ(dir.read("kattis-2025-09/problem.yaml"),
+            "# Written by cubecases from the problem's plan.  Add the license\n"
+            "# (license:, rights_owner:) before you publish it.\n"
+            "problem_format_version: 2025-09\nname: \"cubes007\"\n"
+            // uuid.uuid5(uuid.NAMESPACE_URL, "cubecases:cubes007:7") in Python
+            "uuid: 2a6d184a-9650-540a-bf5c-139929302719\n"
+            "limits:\n  memory: 512\n  time_limit: 1.5\n  time_resolution: 0.5\n");
+  EXPECT_EQ(dir.read("kattis-2025-09/data/secret/test_group.yaml"),
+            "# Written by cubecases from the problem's plan.\n"
+            "input_validator_args: [\"n_min=1\", \"n_max=1009\", \"m_min=-3\", \"m_max=40\"]\n");
+  EXPECT_FALSE(dir.exists("kattis-2025-09/data/test_group.yaml"));
+  const std::string task = dir.read("cms/task.yaml");
+  for (const char* line : {"name: \"cubes007\"\n", "memory_limit: 512\n", "time_limit: 1.5\n",
+                           "public_testcases: \"0,1\"\n", "infile: \"\"\n", "outfile: \"\"\n"}) {
+    EXPECT_TRUE(contains(task, line)) << line << " in\n" << task;
+  }
+  EXPECT_EQ(dir.read("cms/gen/GEN"),
+            "# Written by cubecases: the cases of each group, \"n m\" a line.\n"
+            "# ST: 0\n2 0\n3 1\n# ST: 100\n30 30\n1 -3\n4 0\n");
+  const run_result verified = run_cubecases(dir.file("kattis-2025-09"), {{"--verify"}});
+  EXPECT_EQ(verified.exit_code, 0) << verified.out << verified.err;
+}
+
+// --judge in a 2025-09 package: the time limit found by that format's
+// rule (x 2, a whole second, x 1.5), recorded as limits.time_limit in
+// problem.yaml, which --plan then keeps.
+TEST(Plan, JudgesA2025FormatPackageAndRecordsItsTimeLimitInProblemYaml) {
+  scratch_dir dir;
+  dir.write("problem.toml", kPlan);
+  ASSERT_EQ(run_cubecases(dir.path(), {{"--plan", "problem.toml", "--layout", "kattis-2025-09",
+                                        "-C", "cubewalk"}})
+                .exit_code,
+            0);
+  const std::string right = make_judged_program(dir, "programs/accepted", "right");
+  const run_result judged =
+      run_cubecases(dir.file("cubewalk"), {{"--judge", "--write-time-limit", right}});
+  ASSERT_EQ(judged.exit_code, 0) << judged.out << judged.err;
+  EXPECT_TRUE(contains(judged.out, "found by the 2025-09 rule")) << judged.out;
+  EXPECT_TRUE(contains(judged.out, "(x 1.5)")) << judged.out;
+  EXPECT_TRUE(contains(judged.out, "written to problem.yaml")) << judged.out;
+  const std::string written = dir.read("cubewalk/problem.yaml");
+  EXPECT_TRUE(contains(written, "limits:\n  time_limit: ")) << written;
+  EXPECT_FALSE(dir.exists("cubewalk/.timelimit"));
+  ASSERT_EQ(run_cubecases(dir.path(), {{"--plan", "problem.toml", "--layout", "kattis-2025-09",
+                                        "-C", "cubewalk"}})
+                .exit_code,
+            0);
+  EXPECT_TRUE(contains(dir.read("cubewalk/problem.yaml"), "  memory: 1024\n  time_limit: "))
+      << dir.read("cubewalk/problem.yaml");
+}
+
+// --zip: the package as one archive, its contents at the root, the same
+// bytes wherever and whenever it is written.
+TEST(Plan, ZipsThePackageWithItsContentsAtTheRoot) {
+  scratch_dir dir;
+  dir.write("problem.toml", kPlan);
+  std::filesystem::create_directories(scratch_dir::native(dir.file("zips")));
+  const run_result first = run_cubecases(
+      dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk", "--zip", "zips/first.zip"}});
+  if (kWindows) {
+    // The Windows build has no zip library: refused before anything is written.
+    EXPECT_EQ(first.exit_code, 1);
+    EXPECT_TRUE(contains(first.err, "cubecases: --zip: this build of cubecases writes no zip"))
+        << first.err;
+    EXPECT_FALSE(dir.exists("cubewalk"));
+    EXPECT_FALSE(dir.exists("zips/first.zip"));
+    return;
+  }
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  const run_result second = run_cubecases(
+      dir.path(), {{"--plan", "problem.toml", "-C", "other/cubewalk", "--zip", "zips/second.zip"}});
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  const std::string archive = dir.read("zips/first.zip");
+  EXPECT_EQ(dir.read("zips/second.zip"), archive);
+  ASSERT_GT(archive.size(), 4u);
+  EXPECT_EQ(archive.substr(0, 4), std::string("PK\3\4"));
+  // The first member, data/, is named at offset 30 of its local header.
+  EXPECT_EQ(archive.substr(30, 5), "data/");
+  EXPECT_TRUE(contains(archive, "problem.yaml"));
+  EXPECT_TRUE(contains(archive, "data/secret/small/22.ans"));
+  EXPECT_FALSE(contains(archive, "cubewalk/"));
+  EXPECT_FALSE(contains(archive, "cubecases.json"));
+
+  const run_result alone = run_cubecases(dir.path(), {{"--zip", "x.zip"}});
+  EXPECT_EQ(alone.exit_code, 2);
+  EXPECT_TRUE(contains(alone.err, "cubecases: --zip does not apply to a set from standard input"))
+      << alone.err;
+  EXPECT_FALSE(dir.exists("x.zip"));
 }
 
 TEST(Plan, WritesTheTitleIntoTheStatementAsText) {

@@ -75,6 +75,32 @@ TEST(PackageModel, ReadsADatedFormatsTimeLimitFromProblemYaml) {
   EXPECT_TRUE(model.groups.empty());
 }
 
+TEST(PackageModel, ReadsA2025FormatPackageWithItsTestGroups) {
+  scratch_dir dir;
+  put(dir, "problem.yaml",
+      "problem_format_version: 2025-09\ntype: scoring\nname: Cube walk\nuuid: x\n"
+      "limits:\n  memory: 768\n  time_limit: 3\n");
+  put(dir, ".timelimit", "9\n");  // no file of this format
+  put(dir, "data/secret/test_group.yaml", "score_aggregation: sum\nmax_score: 100\n");
+  put(dir, "data/secret/small/test_group.yaml",
+      "max_score: 40\ninput_validator_args: [\"n_min=1\", n_max=5]\n");
+  put(dir, "data/secret/small/testdata.yaml", "input_validator_flags: n_min=7\n");  // not read
+  put(dir, "data/secret/small/01.in", "1 0\n1 2 3 4 5 6\n");
+  const inside here(dir.path());
+  const package_model model = read_package(system_file_system(), set_layout::kattis_2025_09);
+  EXPECT_EQ(model.type, "scoring");
+  EXPECT_EQ(model.rule.version, "2025-09");
+  EXPECT_EQ(model.time_limit_seconds, 3);
+  EXPECT_EQ(model.memory_limit_mb, 768);
+  ASSERT_EQ(model.groups.size(), 2u);
+  EXPECT_EQ(model.groups[0].folder, "data/secret");
+  EXPECT_EQ(model.groups[0].score_aggregation, "sum");
+  EXPECT_EQ(model.groups[0].max_score, "100");
+  EXPECT_EQ(model.groups[1].folder, "data/secret/small");
+  EXPECT_EQ(model.groups[1].max_score, "40");
+  EXPECT_EQ(model.groups[1].input_validator_flags, "n_min=1 n_max=5");
+}
+
 TEST(PackageModel, ReadsACmsTaskWithItsGroups) {
   scratch_dir dir;
   put(dir, "task.yaml", "name: cubewalk\ntitle: \"Cube walk\"\ntime_limit: 1.5\n"
@@ -116,6 +142,7 @@ TEST(LayoutRows, NameAndRecogniseTheCasesAndPlaceTheTimeLimit) {
   const row rows[] = {
       {set_layout::dot, ".2.in", ".2.out", "", ""},
       {set_layout::kattis, "02.in", "02.ans", "problem.yaml", ".timelimit"},
+      {set_layout::kattis_2025_09, "02.in", "02.ans", "problem.yaml", "problem.yaml"},
       {set_layout::polygon, "02", "02.a", "", ""},
       {set_layout::cms, "input/input1.txt", "output/output1.txt", "task.yaml", "task.yaml"},
   };

@@ -14,7 +14,7 @@ failures=0
 
 # What the build needs, by Debian's names, as README.md lists them.
 needed="g++ cmake make libgtest-dev nlohmann-json3-dev libtomlplusplus-dev libyaml-cpp-dev
-  libbenchmark-dev help2man"
+  libminizip-dev libbenchmark-dev help2man"
 
 # dpkg-query -W -f='${Status}' PACKAGE: the status in state/PACKAGE, or
 # "no packages found" and status 1, as for a package dpkg never knew.
@@ -126,6 +126,9 @@ expect 0 "apt-get update" "apt-get install help2man"
 run_case "yaml-cpp missing" debian 0 no libyaml-cpp-dev=- --
 expect 0 "apt-get update" "apt-get install libyaml-cpp-dev"
 
+run_case "minizip missing" debian 0 no libminizip-dev=- --
+expect 0 "apt-get update" "apt-get install libminizip-dev"
+
 run_case "only extras missing" ubuntu 0 no strace=- --  strace
 expect 0 "apt-get update" "apt-get install strace"
 
@@ -140,10 +143,10 @@ expect 1
 expect_error "as root, run: apt-get install make libgtest-dev"
 
 # The other systems' names of every package, yaml-cpp's among them.
-for os_names in "fedora:sudo dnf install gcc-c++ cmake make gtest-devel json-devel tomlplusplus-devel yaml-cpp-devel google-benchmark-devel help2man" \
-  "arch:sudo pacman -S --needed gcc cmake make gtest nlohmann-json tomlplusplus yaml-cpp benchmark help2man" \
-  "macos:brew install cmake googletest nlohmann-json tomlplusplus yaml-cpp google-benchmark help2man" \
-  "plan9:GoogleTest, nlohmann/json, toml++, yaml-cpp, Google Benchmark and help2man"; do
+for os_names in "fedora:sudo dnf install gcc-c++ cmake make gtest-devel json-devel tomlplusplus-devel yaml-cpp-devel minizip-compat-devel google-benchmark-devel help2man" \
+  "arch:sudo pacman -S --needed gcc cmake make gtest nlohmann-json tomlplusplus yaml-cpp minizip benchmark help2man" \
+  "macos:brew install cmake googletest nlohmann-json tomlplusplus yaml-cpp minizip google-benchmark help2man" \
+  "plan9:GoogleTest, nlohmann/json, toml++, yaml-cpp, minizip, Google Benchmark and help2man"; do
   run_case "not a Debian system: ${os_names%%:*}" "${os_names%%:*}" 0 no cmake=- --
   expect 1
   expect_error "${os_names#*:}"
@@ -158,7 +161,7 @@ for os_id in debian fedora; do
     [ ! -s "$work/log" ] || fail "ran: [$(cat "$work/log")]"
     grep -q '^Usage: scripts/install-dependencies \[PACKAGE\.\.\.\]$' "$work/out" ||
       fail "no usage line on standard output: [$(cat "$work/out")]"
-    grep -qF "libtomlplusplus-dev libyaml-cpp-dev libbenchmark-dev" "$work/out" ||
+    grep -qF "libtomlplusplus-dev libyaml-cpp-dev libminizip-dev libbenchmark-dev" "$work/out" ||
       fail "the usage does not list yaml-cpp: [$(cat "$work/out")]"
   done
 done

@@ -135,7 +135,7 @@ TEST(Manifest, RefusesWhatIsNotAManifestOfThisFormat) {
        "\"seed\" must be between 0 and 4294967295"},
       {edited("\"seed\": 4294967295", "\"seed\": \"7\""), "\"seed\" must be a whole number"},
       {edited("\"layout\": \"kattis\"", "\"layout\": \"icpc\""),
-       "unknown layout \"icpc\" (known layouts: dot, kattis, polygon, cms)"},
+       "unknown layout \"icpc\" (known layouts: dot, kattis, kattis-2025-09, polygon, cms)"},
       {edited("\"case_count\": 3,\n", ""), "\"case_count\" is missing"},
       {edited("\"n\": 3", "\"n\": 1010"), "case 1 of \"cases\": \"n\" must be between 1 and 1009"},
       {edited("\"n\": 3", "\"n\": 2.5"), "case 1 of \"cases\": \"n\" must be a whole number"},

@@ -292,6 +292,10 @@ os_result fake_file_system::change_directory(const std::string& directory) {
   return on_disk() ? real().change_directory(directory) : not_in_memory();
 }
 
+os_result fake_file_system::current_directory(std::string& directory) {
+  return on_disk() ? real().current_directory(directory) : not_in_memory();
+}
+
 os_result fake_file_system::lock_current_directory(lock_mode, bool& busy) {
   busy = false;
   const held lock(mutex_);

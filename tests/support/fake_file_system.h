@@ -107,6 +107,7 @@ class fake_file_system final : public file_system {
   file_kind kind_of(const std::string& name) override;
   os_result list_directory(const std::string& directory, std::vector<std::string>& names) override;
   os_result change_directory(const std::string& directory) override;
+  os_result current_directory(std::string& directory) override;
   os_result lock_current_directory(lock_mode mode, bool& busy) override;
 
  private:
