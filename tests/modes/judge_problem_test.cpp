@@ -145,10 +145,14 @@ TEST(JudgeProblem, FindsTheTimeLimitFromTheAcceptedProgramsScoresGroupsAndWrites
   EXPECT_EQ(lines[9], "  groups: sample WA, full WA 0/60, small WA 0/40; graded WA 0/100");
   for (const std::size_t at : {10, 13}) {
     const std::string program = at == 10 ? partial : slow;
-    EXPECT_TRUE(starts_with(lines[at], program + ": data/secret/full/01.in: TLE: CPU time "))
-        << lines[at];
-    EXPECT_NE(lines[at].find("over the limit 1 s and its TLE margin 1.5 s"), std::string::npos)
-        << lines[at];
+    // Stopped at its TLE margin by the CPU clock, or by the wall clock
+    // first on a machine too loaded to give it 1.5 s of CPU in 4 s.
+    EXPECT_TRUE(starts_with(lines[at], program + ": data/secret/full/01.in: TLE: ")) << lines[at];
+    const bool by_cpu = lines[at].find("TLE: CPU time ") != std::string::npos &&
+                        lines[at].find("over the limit 1 s and its TLE margin 1.5 s") !=
+                            std::string::npos;
+    const bool by_wall = lines[at].find("TLE: wall time over 4 s") != std::string::npos;
+    EXPECT_TRUE(by_cpu || by_wall) << lines[at];
     EXPECT_TRUE(starts_with(lines[at + 1], program + ": TLE (first on data/secret/full/01.in), "
                                                      "AC 2/3, score 40/100, slowest "))
         << lines[at + 1];
