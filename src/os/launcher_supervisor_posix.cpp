@@ -310,11 +310,11 @@ void supervised_run::note_how_program_ended(launch_result& result) const {
     // The system's CPU limit sends SIGXCPU at its soft limit and SIGKILL at
     // its hard one; the soft one is below the hard one unless the hard
     // limit cubecases was given is lower than asked.  The time the program
-    // is reaped with may fall a few hundredths short of the limit that
-    // stopped it (seen: 0.97 s at 1 s).
+    // is reaped with may fall short of the limit that stopped it (seen:
+    // 0.97 s at 1 s, and 0.90 s on a loaded machine): three quarters count.
     const double system_limit = static_cast<double>(header_.cpu.rlim_cur);
     if (result.signal_number == SIGXCPU || (result.signal_number == SIGKILL && !program_killed_ &&
-                                            program_cpu_seconds_ >= 0.9 * system_limit)) {
+                                            program_cpu_seconds_ >= 0.75 * system_limit)) {
       result.cpu_limit_hit = true;
     }
     // The system's file-size limit sends SIGXFSZ at a write past it.

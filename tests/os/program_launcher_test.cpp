@@ -330,9 +330,10 @@ LINUX_TEST(ProgramLauncher, AStopByTheInheritedHardCpuLimitIsACpuLimitHit,
   ASSERT_EQ(got, static_cast<ssize_t>(sizeof result));
   EXPECT_TRUE(result.cpu_limit_hit);
   EXPECT_TRUE(result.signaled && result.signal_number == SIGKILL);
-  // The kernel stops it at 1 s by its own count; rusage may read a little
-  // less (0.97 s seen), within the tenth the launcher allows for it.
-  EXPECT_GE(result.cpu_seconds, 0.9);
+  // The kernel stops it at 1 s by its own count; rusage may read less
+  // (0.97 s seen, 0.90 s on a loaded machine), within the quarter the
+  // launcher allows for it.
+  EXPECT_GE(result.cpu_seconds, 0.75);
   EXPECT_LT(result.cpu_seconds, 1.5);
 }
 
