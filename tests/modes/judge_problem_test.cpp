@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,6 +193,24 @@ TEST(JudgeProblem, FindsTheTimeLimitFromTheAcceptedProgramsScoresGroupsAndWrites
   EXPECT_EQ(second["graded"], (nlohmann::json{{"verdict", "AC"}, {"score", 40}}));
 }
 
+// `text` with the times and memory that end a case line, " (0.00 s CPU,
+// 0.00 s wall, 3 MB)", each made " (times)".
+std::string without_times(const std::string& text) {
+  std::string kept;
+  for (std::size_t begin = 0; begin < text.size();) {
+    const std::size_t end = std::min(text.find('\n', begin), text.size());
+    std::string line = text.substr(begin, end - begin);
+    const std::size_t times = line.rfind(" (");
+    if (times != std::string::npos && line.size() > 4 &&
+        line.compare(line.size() - 4, 4, " MB)") == 0) {
+      line = line.substr(0, times) + " (times)";
+    }
+    kept += line + (end < text.size() ? "\n" : "");
+    begin = end + 1;
+  }
+  return kept;
+}
+
 TEST(JudgeProblem, ClearsTheProgressLineBeforeEachCaseLineAndDrawsTheNextAfterIt) {
   if (testing::kWindows) GTEST_SKIP() << "the programs are shell scripts";
   scratch_dir set;
@@ -210,10 +227,7 @@ TEST(JudgeProblem, ClearsTheProgressLineBeforeEachCaseLineAndDrawsTheNextAfterIt
     EXPECT_TRUE(judge_current_directory({wrong}, settings, system_file_system(), out, out));
   }
   std::fclose(out);
-  const std::string seen =
-      std::regex_replace(streams.read("out"),
-                         std::regex(R"( \(\d+\.\d\d s CPU, \d+\.\d\d s wall, \d+ MB\))"),
-                         " (times)");
+  const std::string seen = without_times(streams.read("out"));
   const std::string clear = "\r\033[K";
   std::string expected;
   const char* const inputs[] = {"data/sample/01.in", "data/secret/full/01.in",
