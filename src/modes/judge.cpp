@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 
+#include "case_lines.h"
 #include "case_publisher.h"
 #include "case_run.h"
 #include "failure.h"
@@ -28,7 +29,9 @@
 #include "report_line.h"
 #include "resolved_path.h"
 #include "time_limit_finding.h"
+#include "time_limit_product.h"
 #include "time_limit_rule.h"
+#include "verdict_line.h"
 #include "work_pool.h"
 
 namespace cubecases {
@@ -178,14 +181,6 @@ std::vector<program_expectation> problem_expectations(file_system& files,
 
 // ---- Running and printing ---------------------------------------------------
 
-// The line of a case that is not AC, named by `label` ("case 3").
-std::string case_line(const std::string& program, const std::string& label,
-                      const judged_run& run) {
-  return program + ": " + label + ": " + verdict_name(run.result) + ": " +
-         run.detail + " (" + seconds_text(run.cpu_seconds) + " CPU, " +
-         seconds_text(run.wall_seconds) + " wall, " + megabytes_text(run.peak_memory_bytes) + ")";
-}
-
 // The summary line of a program whose runs are added up; `score` comes
 // after the count of cases accepted (", score 30/100", or empty).
 std::string summary_line(const program_result& result, const judged_set& set,
@@ -305,6 +300,10 @@ struct judging_run {
   judging_state& state;
   std::FILE* out;
   std::FILE* progress;
+
+  // Where a line printed while a program runs clears the progress line:
+  // the progress stream when it shows one, else none.
+  std::FILE* progress_shown() const { return settings.show_progress ? progress : nullptr; }
 };
 
 // Runs `program` by `runner` on the set's cases and records its runs in a
@@ -352,13 +351,15 @@ bool judge_program(const std::string& program, judging_run& judging) {
   program_expectation expected;
   expected.expected = expected_verdict_of(program);
   const judged_set& set = *judging.state.set;
+  case_lines lines(program, set, judging.out, judging.progress_shown());
   const program_result& result = record_program(
       program, expected, {judging.settings.limits, 0}, judging,
       [&](std::size_t at, const judged_run& run) {
+        lines.judged(at, run);
         if (run.result == verdict::accepted) return true;
-        print_line_flushed(judging.out, case_line(program, case_label(set, at), run));
         return !judging.settings.first_failure;
       });
+  lines.finish();
   return report_program(result, set, judging.out);
 }
 
@@ -407,17 +408,17 @@ std::string margin_warning(const program_result& result, const judged_set& set,
 }
 
 // Prints what a problem's program got, its runs added up: with
-// `print_failures` first the first case of each group that is not AC;
+// `print_failures` first its cases that are not AC, as case_lines does;
 // then its summary with its score, the line of its groups, why it does
 // not meet its expectation, and the margin warning.  Returns whether it
 // meets its expectation.
 bool report_problem_program(const program_result& result, const judged_set& set,
                             const problem_timing& timing, bool print_failures, std::FILE* out) {
   const problem_score scored = score_of(result, set);
-  for (const group_result& group : scored.groups) {
-    if (!print_failures || !group.first_failed) continue;
-    print_line_flushed(out, case_line(result.program, set.cases[*group.first_failed].input,
-                                      result.runs[*group.first_failed]));
+  if (print_failures) {
+    case_lines lines(result.program, set, out, nullptr);
+    for (std::size_t at = 0; at < result.runs.size(); ++at) lines.judged(at, result.runs[at]);
+    lines.finish();
   }
   const std::string score = scored.max_score == 0 ? std::string()
                                                   : ", score " + std::to_string(scored.score) +
@@ -432,15 +433,14 @@ bool report_problem_program(const program_result& result, const judged_set& set,
   return met;
 }
 
-// Judges a problem's `program` by `runner`.  With `live`, prints the first
-// case of each group that is not AC as it ends, and then what it got
+// Judges a problem's `program` by `runner`.  With `live`, prints its cases
+// that are not AC as they end (case_lines), and then what it got
 // (report_problem_program), and returns whether it met its expectation;
 // without, prints nothing and returns true, to be reported later.
 bool judge_problem_program(const std::string& program, const program_expectation& expected,
                            const case_runner& runner, bool live, judging_run& judging) {
   const judged_set& set = *judging.state.set;
-  const std::vector<std::size_t> group_of = group_of_cases(set);
-  std::vector<bool> failed(set.groups.size(), false);
+  case_lines lines(program, set, judging.out, judging.progress_shown());
   // With --first-failure, a package's grader leaves a group at its first
   // failure where its on_reject is break; any other problem stops there.
   const bool by_package = graded_by_package(set);
@@ -454,15 +454,13 @@ bool judge_problem_program(const std::string& program, const program_expectation
   const program_result& result = record_program(
       program, expected, runner, judging,
       [&](std::size_t at, const judged_run& run) {
+        if (live) lines.judged(at, run);
         if (run.result == verdict::accepted) return true;
         any_failed = true;
-        if (live && !failed[group_of[at]]) {
-          print_line_flushed(judging.out, case_line(program, set.cases[at].input, run));
-        }
-        failed[group_of[at]] = true;
         return by_package || !judging.settings.first_failure;
       },
       reached);
+  if (live) lines.finish();
   return !live || report_problem_program(result, set, *judging.state.timing, false, judging.out);
 }
 
@@ -475,11 +473,11 @@ void print_found_limit(const problem_timing& timing, std::FILE* out) {
     return;
   }
   const time_limit_rule& rule = timing.rule;
+  const shown_product shown = shown_product_of(timing.slowest_accepted, rule);
   print_line_flushed(
       out, "time limit " + short_number(timing.limit) + " s, found by the " + rule.version +
-               " rule: the slowest AC case, " + seconds_text(timing.slowest_accepted) + " (" +
-               timing.slowest_where + "), x " + short_number(rule.ac_to_time_limit) + " = " +
-               seconds_text(timing.slowest_accepted * rule.ac_to_time_limit) +
+               " rule: the slowest AC case, " + shown.slowest + " (" + timing.slowest_where +
+               "), x " + shown.factor + " = " + shown.product +
                ", rounded up to a whole multiple of " + short_number(rule.time_resolution) + " s");
   print_line_flushed(out, "TLE margin " + short_number(timing.limit * rule.time_limit_to_tle) +
                               " s (x " + short_number(rule.time_limit_to_tle) +
@@ -657,6 +655,7 @@ bool judge_current_directory(const std::vector<std::string>& programs,
                         " cases at once (-j): under parallel load they are less exact");
   }
   if (state.results.size() > 1) print_verdict_table(state.results, out);
+  for (const std::string& line : verdict_lines(state.results, set)) print_line(out, line);
   std::fflush(out);
   write_report(state, settings, files, /*interrupted=*/false);
   if (settings.write_time_limit) record_found_limit(files, set, timing, accepted_met, out);

@@ -16,14 +16,17 @@ namespace cubecases {
 // --judge: runs each program on every case of the set in the current
 // directory, in case order (settings.jobs cases at once, each in an empty
 // temporary directory of its own), and prints to `out` the cases that are
-// not AC, each flushed as its case ends, a summary per program, the margin
-// the time limit leaves over the accepted programs' slowest case, and with
-// several programs a table of verdict counts; a line for each program that
-// does not meet the expectation of its folder names.
+// not AC, each flushed as its case ends (the first kCaseLinesOfAGroup of
+// each group, the rest counted: case_lines), a summary per program, the
+// margin the time limit leaves over the accepted programs' slowest case,
+// with several programs a table of verdict counts, and each program's
+// verdict_line; a line for each program that does not meet the
+// expectation of its folder names.  With settings.show_progress, the
+// progress line on `progress` is cleared before each line printed while a
+// program runs.
 //
 // A problem's set (one with groups) is judged group by group, the samples
-// first: each program's cases are named by their files, only the first
-// case of a group that is not AC is printed, and its summary gives its
+// first: each program's cases are named by their files, and its summary gives its
 // score (the points of the groups whose every case is AC) and a line of
 // the groups' verdicts and points.  Its expectation is that of
 // meets_problem_expectation, with partially_accepted/ and an expected

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -124,7 +125,7 @@ TEST(JudgeProblem, FindsTheTimeLimitFromTheAcceptedProgramsScoresGroupsAndWrites
   const judged_problem judged = judge_in(set, {wrong, partial, right, slow}, settings);
   EXPECT_TRUE(judged.met);
   const std::vector<std::string>& lines = judged.lines;
-  ASSERT_EQ(lines.size(), 22u);
+  ASSERT_EQ(lines.size(), 26u);
   // The accepted program runs first, and is printed once the limit is found.
   EXPECT_EQ(lines[0], "time limit: to be found from the accepted programs, which run first, "
                       "under 60 s");
@@ -158,9 +159,19 @@ TEST(JudgeProblem, FindsTheTimeLimitFromTheAcceptedProgramsScoresGroupsAndWrites
         << lines[at + 1];
     EXPECT_EQ(lines[at + 2], "  groups: sample AC, full TLE 0/60, small AC 40/40; graded AC 40/100");
   }
-  // The table of verdicts (lines 16 to 20), then the limit recorded.
+  // The table of verdicts (lines 16 to 20), each program's verdict line
+  // under it, lined up with it (sample, full, small), then the limit
+  // recorded.
   EXPECT_TRUE(starts_with(lines[16], "program ")) << lines[16];
-  EXPECT_EQ(lines[21], "time limit 1 s written to problem.yaml");
+  const std::string verdicts[] = {"a A A", "w W W", "a T A", "a T A"};
+  const std::string* const names[] = {&right, &wrong, &partial, &slow};
+  std::size_t width = 0;
+  for (const std::string* name : names) width = std::max(width, name->size());
+  for (std::size_t at = 0; at < 4; ++at) {
+    EXPECT_EQ(lines[21 + at], *names[at] + std::string(width - names[at]->size(), ' ') + "  " +
+                                  verdicts[at]);
+  }
+  EXPECT_EQ(lines[25], "time limit 1 s written to problem.yaml");
   EXPECT_EQ(set.read("problem.yaml"),
             "problem_format_version: 2023-07\nname: cubes\nlimits:\n  time_limit: 1\n"
             "  memory: 256\n");
@@ -184,6 +195,53 @@ TEST(JudgeProblem, FindsTheTimeLimitFromTheAcceptedProgramsScoresGroupsAndWrites
                             {"max_points", 60}, {"first_failure", "data/secret/full/01.in"}}));
   EXPECT_EQ(second["cases"][1]["input"], "data/secret/full/01.in");
   EXPECT_EQ(second["graded"], (nlohmann::json{{"verdict", "AC"}, {"score", 40}}));
+}
+
+// `text` with the times and memory that end a case line, " (0.00 s CPU,
+// 0.00 s wall, 3 MB)", each made " (times)".
+std::string without_times(const std::string& text) {
+  std::string kept;
+  for (std::size_t begin = 0; begin < text.size();) {
+    const std::size_t end = std::min(text.find('\n', begin), text.size());
+    std::string line = text.substr(begin, end - begin);
+    const std::size_t times = line.rfind(" (");
+    if (times != std::string::npos && line.size() > 4 &&
+        line.compare(line.size() - 4, 4, " MB)") == 0) {
+      line = line.substr(0, times) + " (times)";
+    }
+    kept += line + (end < text.size() ? "\n" : "");
+    begin = end + 1;
+  }
+  return kept;
+}
+
+TEST(JudgeProblem, ClearsTheProgressLineBeforeEachCaseLineAndDrawsTheNextAfterIt) {
+  if (testing::kWindows) GTEST_SKIP() << "the programs are shell scripts";
+  scratch_dir set;
+  scratch_dir programs;
+  make_problem(set, "name: cubes\n", 2);
+  const std::string wrong = make_script(programs, "wrong_answer/wrong.sh", "echo 13\n");
+  judge_settings settings;
+  settings.show_progress = true;
+  // The progress stream is the output's file, as a terminal shows both.
+  scratch_dir streams;
+  std::FILE* out = std::fopen(streams.file("out").c_str(), "wb");
+  {
+    const inside here(set.path());
+    EXPECT_TRUE(judge_current_directory({wrong}, settings, system_file_system(), out, out));
+  }
+  std::fclose(out);
+  const std::string seen = without_times(streams.read("out"));
+  const std::string clear = "\r\033[K";
+  std::string expected;
+  const char* const inputs[] = {"data/sample/01.in", "data/secret/full/01.in",
+                                "data/secret/small/01.in"};
+  for (int at = 0; at < 3; ++at) {
+    expected += clear + "judging " + wrong + ": case " + std::to_string(at + 1) + " of 3" +
+                clear + wrong + ": " + inputs[at] + ": WA: expected 12, got \"13\" (times)\n";
+  }
+  expected += clear + wrong + ": WA (first on data/sample/01.in)";
+  EXPECT_EQ(seen.substr(0, expected.size()), expected);
 }
 
 TEST(JudgeProblem, RefusesBeforeTheFirstRunWhatCannotBeJudged) {
