@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -99,9 +100,9 @@ TEST_F(InputValidator, TheTextCubecasesWritesIsTheFileJudgesCompile) {
 
 TEST_F(InputValidator, AcceptsEveryInputCubecasesWritesWithinItsOwnBounds) {
   scratch_dir set;
-  const run_result made = run_cubecases(
-      set.path(), {{"--layout", "kattis", "--seed", "7"},
-                   "7\n1 0\n3 3\n1009 504\n50 -1\n2 5\n1009 1009\n4 -2147483648\n"});
+  const run_result made =
+      run_cubecases(set.path(), {{"--layout", "kattis", "--seed", "7"},
+                                 "7\n1 0\n3 3\n1009 504\n50 -1\n2 5\n1009 1009\n4 -2147483648\n"});
   ASSERT_EQ(made.exit_code, 0) << made.err;
   // The cases' n and m, as given above; the bounds hold them inclusively.
   const char* bounds[][4] = {
@@ -187,10 +188,12 @@ TEST_F(InputValidator, HoldsTheCaseToTheBoundsItIsGivenAndRefusesBadOnes) {
       {{"m_min=0", "n_max=5"}, kInvalid, "line 1: m = -1 is below m_min = 0"},
       {{"m_max=-2"}, kInvalid, "line 1: m = -1 is above m_max = -2"},
       // Faults of the package, not of the input: status 1.
-      {{"n_max"}, 1,
+      {{"n_max"},
+       1,
        "input validator: unknown argument \"n_max\"; the known ones are n_min=, n_max=, m_min= "
        "and m_max="},
-      {{"k_max=3"}, 1,
+      {{"k_max=3"},
+       1,
        "input validator: unknown argument \"k_max=3\"; the known ones are n_min=, n_max=, m_min= "
        "and m_max="},
       {{"n_min=1 n_max=5"}, 1, "input validator: the value of \"n_min=1 n_max=5\" is not an int"},
@@ -204,6 +207,126 @@ TEST_F(InputValidator, HoldsTheCaseToTheBoundsItIsGivenAndRefusesBadOnes) {
     EXPECT_EQ(got.status, r.status) << r.args[0];
     EXPECT_EQ(got.reason, r.reason) << r.args[0];
   }
+}
+
+// One line of a constraints file as BAPCtools reads it (validate.py,
+// _merge_constraints): split at whitespace into a place and seven fields,
+// the two flags read as ints and the four values as numbers.
+struct constraint_line {
+  std::string place, name;
+  long long has_low = -1, has_high = -1, min = 0, max = 0, low = 0, high = 0;
+
+  bool operator==(const constraint_line& o) const {
+    return place == o.place && name == o.name && has_low == o.has_low && has_high == o.has_high &&
+           min == o.min && max == o.max && low == o.low && high == o.high;
+  }
+};
+
+std::vector<constraint_line> read_constraints(const std::string& text) {
+  std::vector<constraint_line> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::vector<std::string> fields;
+    std::size_t at = start;
+    while (at < end) {
+      while (at < end && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+      const std::size_t field = at;
+      while (at < end && !std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+      if (at > field) fields.push_back(text.substr(field, at - field));
+    }
+    start = end + 1;
+    EXPECT_EQ(fields.size(), 8u) << text;
+    if (fields.size() != 8) continue;
+    long long numbers[6] = {};
+    for (int i = 0; i < 6; ++i) {
+      std::size_t used = 0;
+      numbers[i] = std::stoll(fields[2 + i], &used);
+      EXPECT_EQ(used, fields[2 + i].size()) << fields[2 + i];
+    }
+    lines.push_back({fields[0], fields[1], numbers[0], numbers[1], numbers[2], numbers[3],
+                     numbers[4], numbers[5]});
+  }
+  return lines;
+}
+
+TEST_F(InputValidator, WritesTheValuesAndBoundsOfAValidCaseToTheConstraintsFile) {
+  const std::string cube = "1 2 3 4 5 6\n";
+  const std::string two_cubes = "2 -1\n" + cube + cube;
+  struct row {
+    std::string input;
+    std::vector<std::string> args;
+    constraint_line n, m;
+  };
+  const row rows[] = {
+      {two_cubes,
+       {"n_min=2", "n_max=5", "m_min=-3", "m_max=-1", "--constraints_file", "c.txt"},
+       {"validator.cpp:n", "n", 1, 0, 2, 2, 2, 5},
+       {"validator.cpp:m", "m", 0, 1, -1, -1, -3, -1}},
+      {two_cubes,
+       {"--constraints_file", "c.txt"},
+       {"validator.cpp:n", "n", 0, 0, 2, 2, 1, 1009},
+       {"validator.cpp:m", "m", 0, 0, -1, -1, -2147483648LL, 2147483647}},
+      {two_cubes,
+       {"n_max=2", "--constraints_file", "c.txt", "n_min=2"},
+       {"validator.cpp:n", "n", 1, 1, 2, 2, 2, 2},
+       {"validator.cpp:m", "m", 0, 0, -1, -1, -2147483648LL, 2147483647}},
+      {"1 -2147483648\n" + cube,
+       {"--constraints_file", "c.txt"},
+       {"validator.cpp:n", "n", 1, 0, 1, 1, 1, 1009},
+       {"validator.cpp:m", "m", 1, 0, -2147483648LL, -2147483648LL, -2147483648LL, 2147483647}},
+  };
+  for (const row& r : rows) {
+    const verdict got = validate(r.input, r.args);
+    EXPECT_EQ(got.status, kValid) << got.reason;
+    const std::vector<constraint_line> lines = read_constraints(dir_.read("c.txt"));
+    ASSERT_EQ(lines.size(), 2u) << r.args[0];
+    EXPECT_TRUE(lines[0] == r.n) << dir_.read("c.txt");
+    EXPECT_TRUE(lines[1] == r.m) << dir_.read("c.txt");
+  }
+  // The bytes, LF-ended on every platform.
+  validate(two_cubes, {"--constraints_file", "c.txt", "n_max=10"});
+  EXPECT_EQ(dir_.read("c.txt"), "validator.cpp:n n 0 0 2 2 1 10\n"
+                                "validator.cpp:m m 0 0 -1 -1 -2147483648 2147483647\n");
+}
+
+TEST_F(InputValidator, WritesNoConstraintsForAnInvalidCaseAndRefusesABadFlag) {
+  const std::string input = "2 -1\n1 2 3 4 5 6\n";
+  const verdict invalid = validate(input, {"--constraints_file", "c.txt"});
+  EXPECT_EQ(invalid.status, kInvalid);
+  EXPECT_EQ(invalid.reason, "line 3: expected cube 2 of 2, found end of file");
+  const verdict out_of_bounds =
+      validate("1 0\n1 2 3 4 5 6\n", {"--constraints_file", "c.txt", "m_min=1"});
+  EXPECT_EQ(out_of_bounds.status, kInvalid);
+  EXPECT_FALSE(dir_.exists("c.txt"));
+  struct row {
+    std::vector<std::string> args;
+    const char* reason;
+  };
+  const row rows[] = {
+      {{"--constraints_file"},
+       "input validator: --constraints_file is not followed by a file path"},
+      {{"--constraints_file", ""},
+       "input validator: --constraints_file is not followed by a file path"},
+      {{"--constraints_file", "a.txt", "--constraints_file", "b.txt"},
+       "input validator: --constraints_file given twice"},
+      {{"--constraints_file=c.txt"},
+       "input validator: unknown argument \"--constraints_file=c.txt\"; the known ones are n_min=, "
+       "n_max=, m_min= and m_max="},
+  };
+  const std::string valid = "1 0\n1 2 3 4 5 6\n";
+  for (const row& r : rows) {
+    const verdict got = validate(valid, r.args);
+    EXPECT_EQ(got.status, 1) << r.args[0];
+    EXPECT_EQ(got.reason, r.reason) << r.args[0];
+  }
+  const verdict unwritable = validate(valid, {"--constraints_file", "no_such_dir/c.txt"});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_EQ(unwritable.reason.rfind(
+                "input validator: cannot write the constraints file \"no_such_dir/c.txt\": ", 0),
+            0u)
+      << unwritable.reason;
 }
 
 // A valid input of a few cubes drawn from `engine`.
@@ -224,8 +347,8 @@ std::string small_valid_input(std::mt19937& engine) {
 
 TEST_F(InputValidator, GivesTheVerdictAndReasonOfCubecasesStrictReadingOnAnyBytes) {
   // Bytes that make or break the layout, and some that no number holds.
-  static const char kBytes[] = {' ', '\t', '\r', '\n', '0', '1', '6', '7', '9', '+', '-', 'x',
-                                '\0', '\x1a', '\xff'};
+  static const char kBytes[] = {' ', '\t', '\r', '\n', '0',  '1',    '6',   '7',
+                                '9', '+',  '-',  'x',  '\0', '\x1a', '\xff'};
   std::mt19937 engine(20261220);
   const int count = 2000;
   std::vector<std::string> inputs;
