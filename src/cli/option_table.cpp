@@ -53,6 +53,7 @@ void read_layout(const std::string&, const char* text, options& into) {
   }
   into.generate.layout = *layout;
   into.verify.layout = layout;
+  into.strength.layout = layout;
   into.judge.layout = layout;
 }
 
@@ -79,6 +80,7 @@ void read_jobs(const std::string& spelled, const char* text, options& into) {
   into.generate.jobs = jobs;
   into.solve_jobs = jobs;
   into.verify.jobs = jobs;
+  into.strength.jobs = jobs;
   into.judge.jobs = jobs;
 }
 
@@ -123,6 +125,10 @@ void read_tries(const std::string& spelled, const char* text, options& into) {
   into.stress.tries = static_cast<int>(number_of(spelled, text, 1, INT32_MAX));
 }
 
+void read_at_least(const std::string& spelled, const char* text, options& into) {
+  into.strength.at_least = number_of(spelled, text, 1, INT32_MAX);
+}
+
 void read_max_n(const std::string& spelled, const char* text, options& into) {
   into.stress.max_n = static_cast<int>(number_of(spelled, text, 1, kMaxStressCubes));
 }
@@ -133,6 +139,7 @@ constexpr fit Y = fit::used;
 constexpr fit Q = fit::unlisted;
 constexpr fit X = fit::other_mode;
 constexpr fit PR = fit::only_program_runs;
+constexpr fit ST = fit::only_strength;
 constexpr fit GE = fit::only_generating;
 constexpr fit CB = fit::combined;
 constexpr fit OP = fit::other_program_run;
@@ -153,48 +160,59 @@ const option_row kOptions[] = {
   // Each row: the long name, the letter, the value's name in --help and in
   // a synopsis, what the completion offers for it, its place in a synopsis,
   // its help, then what it is to each mode, in run_mode's order:
-  //   generate, --from, --plan, --solve, --verify, --judge, --stress, --version, --help
+  //   generate, --from, --plan, --solve, --verify, --strength, --judge, --stress,
+  //   --version, --help
   // Y used, Q unlisted, X another mode's own; refused: PR only_program_runs,
-  // GE only_generating, CB combined, OP other_program_run, NA not_to_mode,
-  // KM kept_manifest, FM from_manifest.  Last, its reader.
+  // ST only_strength, GE only_generating, CB combined, OP other_program_run,
+  // NA not_to_mode, KM kept_manifest, FM from_manifest.  Last, its reader.
   {"directory", 'C', "DIR", nullptr, kDirectory, 0,
    "work in DIR (a generating run creates it if missing)",
-   {Y, Y, Y, Y, Y, Y, Y, Q, Q}, read_directory},
+   {Y, Y, Y, Y, Y, Y, Y, Y, Q, Q}, read_directory},
   {"layout", '\0', "NAME", nullptr, kLayout, 2,
    "name the files as NAME: dot (.1.in .1.out, the\n"
    "default), kattis (01.in 01.ans), polygon (01 01.a),\n"
    "cms (input/input0.txt output/output0.txt)",
-   {Y, FM, Y, NA, Y, Y, NA, Q, Q}, read_layout},
+   {Y, FM, Y, NA, Y, Y, Y, NA, Q, Q}, read_layout},
   {"seed", '\0', "N", nullptr, kNumber, 5,
    "seed the generator with N (0 to 4294967295) instead\n"
    "of the clock, so that the same input gives the same\n"
    "files",
-   {Y, FM, Q, GE, GE, NA, Y, Q, Q}, read_seed},
+   {Y, FM, Q, GE, GE, GE, NA, Y, Q, Q}, read_seed},
   {"no-manifest", '\0', nullptr, nullptr, kNone, 6,
    "do not write the manifest cubecases.json",
-   {Y, Y, KM, GE, GE, GE, GE, Q, Q}, read_no_manifest},
+   {Y, Y, KM, GE, GE, GE, GE, GE, Q, Q}, read_no_manifest},
   {"from", '\0', "MANIFEST", nullptr, kFile, 1,
    "regenerate the set a manifest describes (standard\n"
    "input is not read)",
-   {X, Y, CB, GE, GE, GE, GE, Q, Q}, read_from},
+   {X, Y, CB, GE, GE, GE, GE, GE, Q, Q}, read_from},
   {"plan", '\0', "FILE", nullptr, kFile, 1,
    "write the whole problem a plan describes, problem.toml:\n"
    "its cases in groups, the judge's files and an input\n"
    "validator; --layout kattis (default), cms, dot or\n"
    "polygon",
-   {X, X, Y, GE, GE, GE, GE, Q, Q}, read_plan},
+   {X, X, Y, GE, GE, GE, GE, GE, Q, Q}, read_plan},
   {"jobs", 'j', "N", nullptr, kNumber, 13,
    "count on N threads (1 to 256; default: one per\n"
    "processor); --judge: run N cases at once (default 1);\n"
    "--stress runs one case at a time whatever N",
-   {Y, Y, Y, Y, Y, Y, Q, Q, Q}, read_jobs},
+   {Y, Y, Y, Y, Y, Y, Y, Q, Q, Q}, read_jobs},
   {"solve", '\0', nullptr, nullptr, kNone, 1,
    "print the answer of each case input FILE, one per line",
-   {X, X, X, Y, X, X, X, Q, Q}, nullptr},
+   {X, X, X, Y, X, X, X, X, Q, Q}, nullptr},
   {"verify", '\0', nullptr, nullptr, kNone, 1,
    "check the test set in the current directory (against\n"
    "its manifest, when it has one)",
-   {X, X, X, X, Y, X, X, Q, Q}, nullptr},
+   {X, X, X, X, Y, X, X, X, Q, Q}, nullptr},
+  {"strength", '\0', nullptr, nullptr, kNone, 1,
+   "show which of the wrong ideas contestants send the\n"
+   "test set in the current directory catches, by group,\n"
+   "and which bounds of its groups its cases reach",
+   {X, X, X, X, X, Y, X, X, Q, Q}, nullptr},
+  {"at-least", '\0', "K", nullptr, kNumber, 3,
+   "--strength: fail (status 1) when an idea that can be\n"
+   "caught is caught by fewer than K cases, 1 to\n"
+   "2147483647 (default 2)",
+   {ST, ST, ST, ST, ST, Y, ST, ST, Q, Q}, read_at_least},
   {"judge", '\0', nullptr, nullptr, kNone, 1,
    "run each PROGRAM on every case of the set in the\n"
    "current directory and give verdicts: AC, WA, TLE,\n"
@@ -202,51 +220,51 @@ const option_row kOptions[] = {
    "wrong_answer, time_limit_exceeded,\n"
    "memory_limit_exceeded or run_time_error is expected\n"
    "to get that verdict",
-   {X, X, X, X, X, Y, X, Q, Q}, nullptr},
+   {X, X, X, X, X, X, Y, X, Q, Q}, nullptr},
   {"time-limit", '\0', "SECONDS", "S", kNumber, 7,
    "CPU time a program may use on a case, above 0 and at\n"
    "most 3600 (default 2; the wall clock allows twice\n"
    "that and 1 s more)",
-   {PR, PR, PR, PR, PR, Y, Y, Q, Q}, read_time_limit},
+   {PR, PR, PR, PR, PR, PR, Y, Y, Q, Q}, read_time_limit},
   {"memory-limit", '\0', "MB", nullptr, kNumber, 8,
    "memory a program may use, 1 to 1048576 (default 1024)",
-   {PR, PR, PR, PR, PR, Y, Y, Q, Q}, read_memory_limit},
+   {PR, PR, PR, PR, PR, PR, Y, Y, Q, Q}, read_memory_limit},
   {"report", '\0', "FILE", nullptr, kFile, 9,
    "write the verdicts and times of --judge as JSON, outside\n"
    "the test set (also when interrupted)",
-   {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_file<&judge_settings::report>},
+   {PR, PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_file<&judge_settings::report>},
   {"html", '\0', "FILE", nullptr, kFile, 10,
    "write the judging of --judge as one self-contained HTML\n"
    "page, outside the test set (also when interrupted):\n"
    "verdicts and times by case, a time chart, the cases\n"
    "that catch each program and the smallest set that\n"
    "catches them all",
-   {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_file<&judge_settings::html>},
+   {PR, PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_file<&judge_settings::html>},
   {"first-failure", '\0', nullptr, nullptr, kNone, 11,
    "--judge: stop each program at its first case that is\n"
    "not AC, as Kattis does",
-   {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_flag<&judge_settings::first_failure>},
+   {PR, PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_flag<&judge_settings::first_failure>},
   {"write-time-limit", '\0', nullptr, nullptr, kNone, 12,
    "--judge: record the time limit found from the\n"
    "accepted programs in the package",
-   {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_flag<&judge_settings::write_time_limit>},
+   {PR, PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_flag<&judge_settings::write_time_limit>},
   {"stress", '\0', nullptr, nullptr, kNone, 1,
    "run PROGRAM on random small cases (seeded by --seed)\n"
    "and write the smallest one it fails as\n"
    "stress-failure.in and stress-failure.ans",
-   {X, X, X, X, X, X, Y, Q, Q}, nullptr},
+   {X, X, X, X, X, X, X, Y, Q, Q}, nullptr},
   {"tries", '\0', "K", nullptr, kNumber, 3,
    "cases --stress draws, 1 to 2147483647 (default 1000)",
-   {PR, PR, PR, PR, PR, OP, Y, Q, Q}, read_tries},
+   {PR, PR, PR, PR, PR, PR, OP, Y, Q, Q}, read_tries},
   {"max-n", '\0', "N", nullptr, kNumber, 4,
    "the most cubes of a --stress case (1 to 1009, default 8)",
-   {PR, PR, PR, PR, PR, OP, Y, Q, Q}, read_max_n},
+   {PR, PR, PR, PR, PR, PR, OP, Y, Q, Q}, read_max_n},
   {"help", 'h', nullptr, nullptr, kNone, 1,
    "show this help and exit",
-   {X, X, X, X, X, X, X, X, Y}, nullptr},
+   {X, X, X, X, X, X, X, X, X, Y}, nullptr},
   {"version", '\0', nullptr, nullptr, kNone, 1,
    "show the version and exit",
-   {X, X, X, X, X, X, X, Y, Q}, nullptr},
+   {X, X, X, X, X, X, X, X, Y, Q}, nullptr},
 };
 // clang-format on
 const std::size_t kOptionCount = std::size(kOptions);
@@ -258,6 +276,7 @@ const mode_row kModes[] = {
     {run_mode::solve, "solve", true, operand_rule::at_least_one, "at least one FILE", "FILE...",
      kDefaultLayout},
     {run_mode::verify, "verify", true, operand_rule::none_at_all, "", "", kDefaultLayout},
+    {run_mode::strength, "strength", true, operand_rule::none_at_all, "", "", kDefaultLayout},
     {run_mode::judge, "judge", true, operand_rule::at_least_one, "a PROGRAM", "PROGRAM...",
      kDefaultLayout},
     {run_mode::stress, "stress", true, operand_rule::exactly_one, "a PROGRAM", "PROGRAM",

@@ -9,6 +9,7 @@
 
 #include "generate.h"
 #include "judge.h"
+#include "strength.h"
 #include "stress.h"
 #include "verify.h"
 
@@ -16,9 +17,9 @@ namespace cubecases {
 
 // The modes, in the order the option table's columns give them: a
 // generating run from standard input, from a manifest (--from) or from a
-// plan (--plan), then --solve, --verify, --judge, --stress, --version and
-// --help.
-enum class run_mode { generate, from, plan, solve, verify, judge, stress, version, help };
+// plan (--plan), then --solve, --verify, --strength, --judge, --stress,
+// --version and --help.
+enum class run_mode { generate, from, plan, solve, verify, strength, judge, stress, version, help };
 
 // What a run takes from outside its command line: what the options
 // replace when they are not given.
@@ -39,6 +40,7 @@ struct options {
   generate_settings generate;
   int solve_jobs = 1;  // --solve: threads to count on
   verify_settings verify;
+  strength_settings strength;
   judge_settings judge;
   stress_settings stress;
 };
