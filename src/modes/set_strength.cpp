@@ -8,6 +8,7 @@
 
 #include "case_file_reader.h"
 #include "failure.h"
+#include "idea_exposure.h"
 #include "work_pool.h"
 
 namespace cubecases {
@@ -72,18 +73,6 @@ std::uint64_t cost_ideas() {
 }
 
 }  // namespace
-
-std::uint64_t exposed_ideas(const cube_line* lines, int n, int m, const idea_limits& limits) {
-  const idea_case c(lines, n, m);
-  const int right = right_answer_from_walks(c.walks, m);
-  std::uint64_t exposed = 0;
-  std::size_t bit = 0;
-  for (const wrong_idea& idea : wrong_ideas()) {
-    if (is_exposed(run_wrong_idea(idea, c, limits), right)) exposed |= std::uint64_t{1} << bit;
-    ++bit;
-  }
-  return exposed;
-}
 
 std::uint64_t catchable_ideas(const case_group& b, const idea_limits& limits) {
   std::uint64_t found = 0;
@@ -252,7 +241,10 @@ set_strength measure_set_strength(const case_set& set, const manifest* header,
         [i](const group_strength& g) { return g.ideas[i].catchable; });
   }
   work_pool pool(threads_for(jobs, set.cases.size()));
-  const std::size_t window = window_for(pool);
+  // A case's result is a few words, and the cases' costs differ by a
+  // factor of a million (n^2): a wide window keeps every thread busy behind
+  // a slow case at the front.
+  const std::size_t window = 64 * static_cast<std::size_t>(pool.threads());
   std::deque<std::future<case_strength>> in_flight;
   for (const case_presence& there : set.cases) {
     if (!there.input) continue;

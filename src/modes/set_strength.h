@@ -48,10 +48,6 @@ struct set_strength {
   std::vector<idea_catches> ideas;   // the whole set, by the catalogue's order
 };
 
-// The ideas a case exposes, bit i for entry i of wrong_ideas().
-// Complexity: that of idea_case and the catalogue, O(78 n^2).
-std::uint64_t exposed_ideas(const cube_line* lines, int n, int m, const idea_limits& limits);
-
 // Whether any case of n in [bounds.n_min, bounds.n_max] and m in
 // [bounds.m_min, bounds.m_max] could expose each idea under `limits`,
 // judged on the cases the catalogue's smallest exposing cases are made of

@@ -110,6 +110,12 @@ std::string short_ideas(const set_strength& strength, long long at_least) {
   std::string text;
   if (!missed.empty()) text += "; missed: " + missed;
   if (!few.empty()) text += "; fewer than " + std::to_string(at_least) + " cases: " + few;
+  std::string cannot;
+  at = 0;
+  for (const wrong_idea& idea : wrong_ideas()) {
+    if (!strength.ideas[at++].catchable) cannot += (cannot.empty() ? "" : ", ") + std::string(idea.name);
+  }
+  if (!cannot.empty()) text += "; cannot be caught: " + cannot;
   return text;
 }
 
@@ -130,19 +136,15 @@ idea_limits strength_limits(const strength_settings& settings, const manifest* h
 
 std::string strength_words(const set_strength& strength, long long at_least) {
   const strength_count count = count_caught(strength, at_least);
-  const auto total = static_cast<long long>(strength.ideas.size());
-  std::string words = "catches " + std::to_string(count.caught) + " of " +
-                      std::to_string(total - count.uncatchable) + " wrong ideas " +
-                      times_text(at_least);
-  if (count.uncatchable > 0) {
-    words += " (" + std::to_string(count.uncatchable) + " cannot be caught)";
-  }
-  return words;
+  const auto catchable = static_cast<int>(strength.ideas.size()) - count.uncatchable;
+  return "catches " + std::to_string(count.caught) + " of " + std::to_string(catchable) +
+         " wrong ideas " + times_text(at_least);
 }
 
 std::vector<std::string> coverage_warnings(const set_strength& strength) {
   std::vector<std::string> lines;
   for (const group_strength& g : strength.groups) {
+    if (g.name == "sample") continue;  // examples for the statement, not tests
     const std::string which = g.name.empty() ? "" : "group " + g.name + ": ";
     for (const bound_reach& reach : g.reached) {
       if (reach.cases == 0) lines.push_back("warning: " + which + "no case has " + reach.bound);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli_support.h"
+#include "verify_output.h"
 
 namespace cubecases {
 namespace {
@@ -120,7 +121,7 @@ TEST(Plan, WritesEachLayoutsTreeThatVerifyAndFromAccept) {
 
     const run_result verified = run_cubecases(dir.file("cubewalk"), {{"--verify"}});
     EXPECT_EQ(verified.exit_code, 0) << verified.out << verified.err;
-    EXPECT_EQ(verified.out, "26 cases checked, all sound\n");
+    EXPECT_EQ(without_strength(verified.out), "26 cases checked, all sound\n");
 
     // The manifest alone makes the same package again, byte for byte.
     const run_result again = run_cubecases(
@@ -216,7 +217,7 @@ TEST(Plan, VerifyNamesAGroupFolderThePlanNoLongerHas) {
             0);
   const run_result digits = run_cubecases(dir.file("pg"), {{"--verify"}});
   EXPECT_EQ(digits.exit_code, 0) << digits.out << digits.err;
-  EXPECT_EQ(digits.out, "5 cases checked, all sound\n");
+  EXPECT_EQ(without_strength(digits.out), "5 cases checked, all sound\n");
 }
 
 TEST(Plan, WritesTheTitleIntoTheStatementAsText) {
