@@ -31,7 +31,8 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 for ((round = 1; round <= rounds; round++)); do
   for ((p = 1; p <= $#; p++)); do
     (cd "$work/set" && /usr/bin/time -f '%e %U %S %M' -o "$work/time" ${!p} >"$work/out.$p" || true)
-    read -r wall user system kb <"$work/time"
+    # The last line: a failing status adds one before it.
+    read -r wall user system kb < <(tail -n 1 "$work/time")
     echo "$wall" >>"$work/wall.$p"
     awk -v u="$user" -v s="$system" 'BEGIN { print u + s }' >>"$work/cpu.$p"
     echo "$kb" >>"$work/kb.$p"
