@@ -83,13 +83,13 @@ std::int64_t reduced(std::int64_t x) { return ((x % kP) + kP) % kP; }
 struct case_counts {
   int n = 0;
   int m = 0;
-  std::int64_t all = 0;        // S(0): every closed set
-  std::int64_t from_m = 0;     // S(m)
-  std::int64_t at_m = 0;       // the closed sets of exactly max(m, 0) flips
-  std::int64_t all_flipped = 0;  // S(n)
+  std::int64_t all = 0;           // S(0): every closed set
+  std::int64_t from_m = 0;        // S(m)
+  std::int64_t at_m = 0;          // the closed sets of exactly max(m, 0) flips
+  std::int64_t all_flipped = 0;   // S(n)
   std::int64_t from_start_1 = 0;  // S(m) from start label 1 alone
   std::int64_t from_start_6 = 0;
-  std::uint32_t int_sum = 0;  // the counts of k >= m, each modulo p, added in 32 bits
+  std::uint32_t int_sum = 0;      // the counts of k >= m, each modulo p, added in 32 bits
   std::uint64_t both_primes = 0;  // S(m) modulo 998244353 * 1000000009
   std::uint64_t wrapped = 0;      // S(m) modulo 2^64
 
@@ -101,7 +101,7 @@ struct case_counts {
     if (t == m + 1) return reduced(from_m - at_m);
     if (t == n) return all_flipped;
     if (t == 1) return reduced(all - kFaceCount);  // the empty set closes all six
-    return -1;  // not asked for by any rule
+    return -1;                                     // not asked for by any rule
   }
 };
 
@@ -141,7 +141,8 @@ case_counts counts_of(const std::vector<partner_row>& partners, int n, int m) {
   const auto primes = walks().both_primes(pulls, n, m, true);
   const auto wrapped = walks().wrapping(pulls, n, m, true);
   for (int a = 0; a < kFaceCount; ++a) {
-    c.both_primes = modulo_both_primes{}(c.both_primes, primes[static_cast<std::size_t>(a) * (n + 1) + least]);
+    c.both_primes =
+        modulo_both_primes{}(c.both_primes, primes[static_cast<std::size_t>(a) * (n + 1) + least]);
     c.wrapped += wrapped[static_cast<std::size_t>(a) * (n + 1) + least];
   }
   return c;
@@ -151,8 +152,7 @@ case_counts counts_of(const std::vector<partner_row>& partners, int n, int m) {
 // pairs: at least max(m, 0) flips of the n cubes, 0 for m > n.
 std::int64_t count_reading(const std::vector<partner_row>& maps, int n, int m) {
   if (m > n) return 0;
-  const std::vector<std::uint32_t> closed =
-      walks().modulo_p(pulls_of(maps.data(), n), n, m, true);
+  const std::vector<std::uint32_t> closed = walks().modulo_p(pulls_of(maps.data(), n), n, m, true);
   std::int64_t total = 0;
   for (int a = 0; a < kFaceCount; ++a) {
     total = reduced(total + closed[static_cast<std::size_t>(a) * (n + 1) + std::max(m, 0)]);
@@ -221,7 +221,8 @@ void add_walk_ideas(const case_counts& c, printed_answers& out) {
   out.add("empty_set_forgotten", c.from(std::max<std::int64_t>(m, 1)));
   std::int64_t anywhere = 0;
   for (std::int64_t k = std::max<std::int64_t>(m, 0); k <= n; ++k) {
-    anywhere = reduced(anywhere + binomials()[static_cast<std::size_t>(n)][static_cast<std::size_t>(k)]);
+    anywhere =
+        reduced(anywhere + binomials()[static_cast<std::size_t>(n)][static_cast<std::size_t>(k)]);
   }
   out.add("ending_anywhere", anywhere * kFaceCount % kP);
   out.add("at_most_m", m < 0 ? 0 : (m >= n ? c.all : reduced(c.all - c.from(m + 1))));
@@ -235,7 +236,8 @@ void add_cube_ideas(const cube_line* lines, int n, int m, printed_answers& out) 
   out.add("pairs_12_34_56", count_closed_flip_sets(paired_at(lines, n, k12).data(), n, m));
   out.add("pairs_i_and_7_minus_i", count_closed_flip_sets(paired_at(lines, n, k7).data(), n, m));
   out.add("pairs_i_and_i_plus_3", count_closed_flip_sets(paired_at(lines, n, k3).data(), n, m));
-  const std::vector<partner_row> dice(static_cast<std::size_t>(n), partner_row{0, 6, 5, 4, 3, 2, 1});
+  const std::vector<partner_row> dice(static_cast<std::size_t>(n),
+                                      partner_row{0, 6, 5, 4, 3, 2, 1});
   out.add("opposite_sums_to_seven", count_closed_flip_sets(dice.data(), n, m));
   const std::vector<partner_row> first(static_cast<std::size_t>(n), partners_of(lines[0]));
   out.add("first_cube_for_all", count_closed_flip_sets(first.data(), n, m));

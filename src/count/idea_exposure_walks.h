@@ -35,7 +35,8 @@ struct modulo_p {
 struct modulo_both_primes {
   std::uint64_t operator()(std::uint64_t x, std::uint64_t y) const {
     const auto less = static_cast<std::int64_t>(x + y - kBothPrimes);
-    return static_cast<std::uint64_t>(less + (static_cast<std::int64_t>(kBothPrimes) & (less >> 63)));
+    return static_cast<std::uint64_t>(less +
+                                      (static_cast<std::int64_t>(kBothPrimes) & (less >> 63)));
   }
 };
 struct wrapping_64 {
@@ -54,8 +55,8 @@ using pull_row = std::array<std::uint8_t, kFaceCount + 1>;
 // and no other entry is meaningful.  Only the numbers of flips that can
 // still reach m are counted: k >= m - (cubes left).
 template <class Count, class Add>
-inline std::vector<Count> closed_walks(const std::vector<pull_row>& pulls, int n, int m, bool saturate,
-                                Add add) {
+inline std::vector<Count> closed_walks(const std::vector<pull_row>& pulls, int n, int m,
+                                       bool saturate, Add add) {
   const int least = std::max(m, 0);
   const int top = saturate ? least : n;
   const std::size_t side = static_cast<std::size_t>(n) + 2;  // k = -1 .. n
@@ -95,8 +96,7 @@ struct exposure_walks {
   std::vector<std::uint32_t> (*modulo_p)(const std::vector<pull_row>&, int n, int m, bool saturate);
   std::vector<std::uint64_t> (*both_primes)(const std::vector<pull_row>&, int n, int m,
                                             bool saturate);
-  std::vector<std::uint64_t> (*wrapping)(const std::vector<pull_row>&, int n, int m,
-                                         bool saturate);
+  std::vector<std::uint64_t> (*wrapping)(const std::vector<pull_row>&, int n, int m, bool saturate);
 };
 
 // The loops built for any processor; for AVX-512, {nullptr, ...} where this

@@ -78,9 +78,9 @@ std::uint64_t catchable_ideas(const case_group& b, const idea_limits& limits) {
   std::uint64_t found = 0;
   // The ideas that only a case past the modulus catches take 29, 30 or 62
   // alike cubes; the others one or two cubes, one of them swapped, moved or
-  // with its ends exchanged.
-  const std::vector<long long> sizes =
-      within({b.n_min, b.n_min + 1LL, 2, 29, 30, 62}, b.n_min, std::min(b.n_max, 62));
+  // with its ends exchanged.  A group of more than 62 cubes tries its least.
+  const std::vector<long long> sizes = within({b.n_min, b.n_min + 1LL, 2, 29, 30, 62}, b.n_min,
+                                              std::max(b.n_min, std::min(b.n_max, 62)));
   for (long long n : sizes) {
     for (const cube_line& second : {kPlain, kSwap, kMoved}) {
       for (bool ends_first : {false, true}) {
@@ -236,9 +236,9 @@ set_strength measure_set_strength(const case_set& set, const manifest* header,
   strength.groups = groups_of(set, last_case, limits);
   strength.ideas.resize(idea_count());
   for (std::size_t i = 0; i < idea_count(); ++i) {
-    strength.ideas[i].catchable = std::any_of(
-        strength.groups.begin(), strength.groups.end(),
-        [i](const group_strength& g) { return g.ideas[i].catchable; });
+    strength.ideas[i].catchable =
+        std::any_of(strength.groups.begin(), strength.groups.end(),
+                    [i](const group_strength& g) { return g.ideas[i].catchable; });
   }
   work_pool pool(threads_for(jobs, set.cases.size()));
   // A case's result is a few words, and the cases' costs differ by a

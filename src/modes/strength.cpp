@@ -113,7 +113,8 @@ std::string short_ideas(const set_strength& strength, long long at_least) {
   std::string cannot;
   at = 0;
   for (const wrong_idea& idea : wrong_ideas()) {
-    if (!strength.ideas[at++].catchable) cannot += (cannot.empty() ? "" : ", ") + std::string(idea.name);
+    if (!strength.ideas[at++].catchable)
+      cannot += (cannot.empty() ? "" : ", ") + std::string(idea.name);
   }
   if (!cannot.empty()) text += "; cannot be caught: " + cannot;
   return text;
@@ -123,7 +124,8 @@ std::string short_ideas(const set_strength& strength, long long at_least) {
 
 idea_limits strength_limits(const strength_settings& settings, const manifest* header) {
   idea_limits limits;
-  if (header && header->time_limit_seconds > 0) limits.time_limit_seconds = header->time_limit_seconds;
+  if (header && header->time_limit_seconds > 0)
+    limits.time_limit_seconds = header->time_limit_seconds;
   if (header && header->memory_limit_mb > 0) {
     limits.memory_limit_bytes = std::int64_t{header->memory_limit_mb} << 20;
   }
@@ -169,8 +171,8 @@ bool print_set_strength(const strength_settings& settings, file_system& files, s
   for (const std::string& warning : coverage_warnings(strength)) print_line(out, warning);
   const strength_count count = count_caught(strength, settings.at_least);
   const auto catchable = static_cast<int>(strength.ideas.size()) - count.uncatchable;
-  print_line(out, plural(strength.cases_read, "case", "cases") + " read: " +
-                      strength_words(strength, settings.at_least) +
+  print_line(out, plural(strength.cases_read, "case", "cases") +
+                      " read: " + strength_words(strength, settings.at_least) +
                       short_ideas(strength, settings.at_least));
   return strength.faults.empty() && count.caught == catchable;
 }

@@ -54,10 +54,12 @@ TEST(Strength, ReadsAProblemInEveryLayoutTheSameWay) {
     EXPECT_EQ(lines[29], "every_flip_set          cost     -          2, case 4  2, case 4");
     // 36 n^2 (n + 1) steps pass 2 s from 177 cubes; the dense table never
     // passes 1024 MB.
-    EXPECT_EQ(lines[31], "dp_per_flip_count       cost     -          -          "
-                         "cannot be caught at 2 s");
-    EXPECT_EQ(lines[32], "dense_table             cost     -          -          "
-                         "cannot be caught at 1024 MB");
+    EXPECT_EQ(lines[31],
+              "dp_per_flip_count       cost     -          -          "
+              "cannot be caught at 2 s");
+    EXPECT_EQ(lines[32],
+              "dense_table             cost     -          -          "
+              "cannot be caught at 1024 MB");
     // small reaches n = 1, n = 10, m = 0, m < 0 and m = n (case 2); large
     // n = 29, n = 62 and m = 0 alone.
     EXPECT_EQ(lines[33], "warning: group small: no case has m > n");
@@ -75,9 +77,9 @@ TEST(Strength, ReadsAPlainSetInItsLayoutWithoutAManifest) {
   for (const char* layout : {"kattis", "cms", "dot", "polygon"}) {
     SCOPED_TRACE(layout);
     scratch_dir dir;
-    ASSERT_EQ(run_cubecases(dir.path(), {{"--no-manifest", "--layout", layout}, "1\n1 0\n"})
-                  .exit_code,
-              0);
+    ASSERT_EQ(
+        run_cubecases(dir.path(), {{"--no-manifest", "--layout", layout}, "1\n1 0\n"}).exit_code,
+        0);
     const run_result run = run_cubecases(dir.path(), {{"--strength", "--layout", layout}});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(lines_of(run.out).back().rfind("1 case read: catches 0 of 31 wrong ideas at least "

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <climits>
 #include <cstdint>
 #include <random>
@@ -44,9 +43,10 @@ std::vector<cube_line> random_lines(int n, std::mt19937& engine) {
 // The m a case is tried with: the extremes, the edges around 0 and n, and
 // a few between.
 std::vector<int> trial_m(int n, std::mt19937& engine) {
-  std::vector<int> ms = {INT_MIN, INT_MIN + 1, -2147483647 + n, -1, 0, 1, 2, n - 1, n, n + 1,
-                         n + 2, INT_MAX};
-  for (int extra = 0; extra < 3; ++extra) ms.push_back(std::uniform_int_distribution<int>(0, n)(engine));
+  std::vector<int> ms = {INT_MIN, INT_MIN + 1, -2147483647 + n, -1,    0,      1, 2,
+                         n - 1,   n,           n + 1,           n + 2, INT_MAX};
+  for (int extra = 0; extra < 3; ++extra)
+    ms.push_back(std::uniform_int_distribution<int>(0, n)(engine));
   return ms;
 }
 
@@ -58,7 +58,8 @@ TEST(IdeaExposure, GivesTheVerdictsOfEachRuleOnRandomCases) {
   for (int n : {1, 2, 3, 5, 8, 24, 29, 30, 31, 45, 62, 63, 70}) {
     for (int round = 0; round < 3; ++round) {
       std::vector<cube_line> lines = random_lines(n, engine);
-      if (round == 1) lines.assign(lines.size(), cube_line{1, 2, 3, 4, 5, 6});  // alike: the most walks
+      if (round == 1)
+        lines.assign(lines.size(), cube_line{1, 2, 3, 4, 5, 6});  // alike: the most walks
       for (int m : trial_m(n, engine)) {
         EXPECT_EQ(exposed_ideas(lines.data(), n, m, limits), exposed_by_each_rule(lines, m, limits))
             << "n = " << n << ", m = " << m << ", round " << round;

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,7 +49,8 @@ void add_set(fake_file_system& files, const std::vector<std::string>& inputs) {
 set_strength strength_of(fake_file_system& files) {
   hold_current_directory(files, lock_mode::shared);
   const case_set set = find_case_set(files, kDefaultLayout, nullptr);
-  return measure_set_strength(set, nullptr, idea_limits{}, 1, files);  // the fake is not for threads
+  return measure_set_strength(set, nullptr, idea_limits{}, 1,
+                              files);  // the fake is not for threads
 }
 
 // What --strength prints, and its status.
@@ -94,21 +95,21 @@ TEST(Strength, OnePlainCubeWithoutLeastCatchesTheFourIdeasItExposes) {
 // The smallest exposing case of each idea (docs/wrong-ideas.md), by case
 // number in kSmallest.
 const std::vector<std::string> kSmallest = {
-    alike(1, 0),                      // 1: more_than_m, five_start_labels, ...
-    alike(1, -1),                     // 2: negative_m_gives_zero, suffix_indexed_by_m, at_most_m
-    alike(2, 2),                      // 3: zero_when_m_reaches_n
-    alike(2, 3),                      // 4: m_above_n_clamped
-    alike(1, INT_MIN),                // 5: m_minus_one_wraps, unflipped_bound_wraps
-    alike(1, 1),                      // 6: m_ignored (after case 3)
-    alike(29, 0),                     // 7: no_modulus, the primes
-    alike(29, 15),                    // 8: negative_difference
-    alike(30, 0),                     // 9: int_sum_overflow
-    alike(62, 0),                     // 10: reduced_only_at_end
-    case_text(0, {kPlain, kMoved}),   // 11: the position pairs
-    case_text(0, {kPlain, kSwap}),    // 12: opposite_sums_to_seven, first_cube_for_all, ...
-    alike(2, 0),                      // 13: one_way_partners, last_cube_left_out, exactly_m
-    case_text(0, {kEnds}),            // 14: label_as_position
-    alike(177, 0),                    // 15: the costs at 2 s
+    alike(1, 0),                     // 1: more_than_m, five_start_labels, ...
+    alike(1, -1),                    // 2: negative_m_gives_zero, suffix_indexed_by_m, at_most_m
+    alike(2, 2),                     // 3: zero_when_m_reaches_n
+    alike(2, 3),                     // 4: m_above_n_clamped
+    alike(1, INT_MIN),               // 5: m_minus_one_wraps, unflipped_bound_wraps
+    alike(1, 1),                     // 6: m_ignored (after case 3)
+    alike(29, 0),                    // 7: no_modulus, the primes
+    alike(29, 15),                   // 8: negative_difference
+    alike(30, 0),                    // 9: int_sum_overflow
+    alike(62, 0),                    // 10: reduced_only_at_end
+    case_text(0, {kPlain, kMoved}),  // 11: the position pairs
+    case_text(0, {kPlain, kSwap}),   // 12: opposite_sums_to_seven, first_cube_for_all, ...
+    alike(2, 0),                     // 13: one_way_partners, last_cube_left_out, exactly_m
+    case_text(0, {kEnds}),           // 14: label_as_position
+    alike(177, 0),                   // 15: the costs at 2 s
 };
 
 TEST(Strength, TheSmallestExposingCasesCatchEveryIdeaThatCanBeCaught) {
@@ -117,17 +118,37 @@ TEST(Strength, TheSmallestExposingCasesCatchEveryIdeaThatCanBeCaught) {
     int case_number;
   };
   const first firsts[] = {
-      {"more_than_m", 1}, {"negative_m_gives_zero", 2}, {"suffix_indexed_by_m", 2},
-      {"zero_when_m_reaches_n", 3}, {"m_above_n_clamped", 4}, {"m_minus_one_wraps", 5},
-      {"unflipped_bound_wraps", 5}, {"m_ignored", 3}, {"no_modulus", 7},
-      {"prime_998244353", 7}, {"prime_1000000009", 7}, {"negative_difference", 8},
-      {"int_sum_overflow", 9}, {"reduced_only_at_end", 10}, {"pairs_12_34_56", 11},
-      {"pairs_i_and_7_minus_i", 11}, {"pairs_i_and_i_plus_3", 11},
-      {"opposite_sums_to_seven", 12}, {"first_cube_for_all", 12}, {"one_start_times_six", 12},
-      {"one_way_partners", 3}, {"last_cube_left_out", 3}, {"exactly_m", 7},
-      {"label_as_position", 12}, {"five_start_labels", 1}, {"empty_set_forgotten", 1},
-      {"ending_anywhere", 1}, {"at_most_m", 2}, {"every_flip_set", 7},
-      {"flip_sets_depth_first", 7}, {"dp_per_flip_count", 15},
+      {"more_than_m", 1},
+      {"negative_m_gives_zero", 2},
+      {"suffix_indexed_by_m", 2},
+      {"zero_when_m_reaches_n", 3},
+      {"m_above_n_clamped", 4},
+      {"m_minus_one_wraps", 5},
+      {"unflipped_bound_wraps", 5},
+      {"m_ignored", 3},
+      {"no_modulus", 7},
+      {"prime_998244353", 7},
+      {"prime_1000000009", 7},
+      {"negative_difference", 8},
+      {"int_sum_overflow", 9},
+      {"reduced_only_at_end", 10},
+      {"pairs_12_34_56", 11},
+      {"pairs_i_and_7_minus_i", 11},
+      {"pairs_i_and_i_plus_3", 11},
+      {"opposite_sums_to_seven", 12},
+      {"first_cube_for_all", 12},
+      {"one_start_times_six", 12},
+      {"one_way_partners", 3},
+      {"last_cube_left_out", 3},
+      {"exactly_m", 7},
+      {"label_as_position", 12},
+      {"five_start_labels", 1},
+      {"empty_set_forgotten", 1},
+      {"ending_anywhere", 1},
+      {"at_most_m", 2},
+      {"every_flip_set", 7},
+      {"flip_sets_depth_first", 7},
+      {"dp_per_flip_count", 15},
   };
   // Some are caught before their own smallest case: two plain cubes at
   // m = 2 (case 3, right 6) fail m_ignored (12), one_way_partners and
@@ -181,8 +202,37 @@ TEST(Strength, WarnsOfEachBoundNoCaseReaches) {
   const std::string fewer = strength_report(files, 1, strong);
   EXPECT_EQ(fewer.find("warning: no case has n"), std::string::npos) << fewer;
   EXPECT_EQ(fewer.find("warning: no case has m = n"), std::string::npos) << fewer;
-  EXPECT_NE(fewer.find("\nwarning: no case has m > n\n3 cases read: "), std::string::npos)
-      << fewer;
+  EXPECT_NE(fewer.find("\nwarning: no case has m > n\n3 cases read: "), std::string::npos) << fewer;
+}
+
+TEST(Strength, SaysWhichIdeasAGroupsBoundsLetNoCaseCatch) {
+  const auto caught_in = [](int n_min, int n_max, int m_min, int m_max) {
+    case_group bounds;
+    bounds.n_min = n_min;
+    bounds.n_max = n_max;
+    bounds.m_min = m_min;
+    bounds.m_max = m_max;
+    const std::uint64_t found = catchable_ideas(bounds, idea_limits{});
+    std::vector<std::string> not_caught;
+    for (const wrong_idea& idea : wrong_ideas()) {
+      if ((found >> index_of(idea.name) & 1U) == 0) not_caught.push_back(idea.name);
+    }
+    return not_caught;
+  };
+  // The problem's own bounds: only the dense table, 140.1 MB at 1009 cubes.
+  EXPECT_EQ(caught_in(1, 1009, INT_MIN, INT_MAX), std::vector<std::string>{"dense_table"});
+  // At most 10 cubes: no answer reaches the modulus, no cost passes 2 s
+  // (2^n n steps from 24 cubes); m from -1 misses the least m.
+  EXPECT_EQ(caught_in(1, 10, -1, 11),
+            (std::vector<std::string>{"m_minus_one_wraps", "unflipped_bound_wraps", "no_modulus",
+                                      "int_sum_overflow", "prime_998244353", "prime_1000000009",
+                                      "reduced_only_at_end", "negative_difference",
+                                      "every_flip_set", "flip_sets_depth_first",
+                                      "dp_per_flip_count", "dense_table"}));
+  // 500 cubes or more and m from 0: nothing negative, but m above n + 1.
+  EXPECT_EQ(caught_in(500, 1009, 0, 1010),
+            (std::vector<std::string>{"negative_m_gives_zero", "m_minus_one_wraps",
+                                      "unflipped_bound_wraps", "dense_table"}));
 }
 
 TEST(Strength, NamesACaseItCannotReadAndASetWithoutCases) {
