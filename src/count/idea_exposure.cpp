@@ -275,8 +275,8 @@ std::uint64_t exposed_ideas(const cube_line* lines, int n, int m, const idea_lim
   if (!is_supported_cube_count(n)) throw std::invalid_argument(unsupported_cube_count(n));
   std::vector<partner_row> partners(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) partners[static_cast<std::size_t>(i)] = partners_of(lines[i]);
-  const int right = count_closed_flip_sets(partners.data(), n, m);
   const case_counts counts = counts_of(partners, n, m);
+  const int right = static_cast<int>(counts.from(m));  // the walks of its own reading
   printed_answers answers;
   add_bound_ideas(counts, answers);
   add_modulus_ideas(counts, answers);

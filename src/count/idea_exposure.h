@@ -19,9 +19,10 @@ namespace cubecases {
 // m exposes under `limits`: bit i for entry i of wrong_ideas().
 // Constraints: kMinCubes <= n <= kMaxCubes (otherwise
 // std::invalid_argument); each line an arrangement of 1 to 6.
-// Complexity: O(36 min(m, n - m) n) counts in each of three arithmetics,
-// O(36 (n - m) n) in a fourth, and seven counts of closed_flip_count; O(36
-// n) for m <= 0, O(n) for m > n.  Thread-safe.
+// Complexity: O(36 min(m, n - m) n) counts in each of three arithmetics
+// and O(36 (n - m) n) in a fourth, two cubes a pass, and six counts of
+// closed_flip_count (the readings of the cubes that pair their faces);
+// O(36 n) for m <= 0, O(n) for m > n.  Thread-safe.
 std::uint64_t exposed_ideas(const cube_line* lines, int n, int m, const idea_limits& limits);
 
 }  // namespace cubecases

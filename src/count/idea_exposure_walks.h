@@ -49,41 +49,101 @@ struct wrapping_64 {
 // catalogue maps labels one to one.
 using pull_row = std::array<std::uint8_t, kFaceCount + 1>;
 
+// The walks of one start label across the cubes, rows[b][k] at label b
+// after k flips (k = -2 and -1 are rows of zeros), counted only over the
+// numbers of flips that can still reach m: k >= m - (cubes left).  With a
+// top below n, the walks of top flips or more are one count there.
+template <class Count, class Add>
+class walk_rows {
+ public:
+  walk_rows(int n, int m, int top, label start, Add add)
+      : n_(n), m_(m), top_(top), side_(static_cast<std::size_t>(n) + 3), add_(add),
+        rows_((kFaceCount + 1) * side_), next_((kFaceCount + 1) * side_) {
+    rows_[static_cast<std::size_t>(start) * side_ + 2] = Count{1};
+  }
+
+  // Cube `cube`, flipped by `from` (from[b]: the label a flip takes to b).
+  void one_cube(int cube, const pull_row& from) {
+    const int low = least_after(cube + 1);
+    const int high = std::min(high_ + 1, top_);
+    for (label b = 1; b <= kFaceCount; ++b) {
+      const Count* __restrict keep = row(rows_, b);
+      const Count* __restrict flip = row(rows_, from[b]);
+      Count* __restrict out = row(next_, b);
+      for (int k = low; k <= high; ++k) out[k] = add_(keep[k], flip[k - 1]);
+      if (high == top_ && top_ < n_) out[top_] = add_(out[top_], flip[top_]);
+    }
+    finish(high);
+  }
+
+  // Cubes `cube` and cube + 1 in one pass over the counts: a walk ends at b
+  // unflipped, flipped on either cube, or on both.
+  void two_cubes(int cube, const pull_row& first, const pull_row& second) {
+    const int low = least_after(cube + 2);
+    const int high = std::min(high_ + 2, top_);
+    for (label b = 1; b <= kFaceCount; ++b) {
+      const Count* __restrict keep = row(rows_, b);
+      const Count* __restrict on_first = row(rows_, first[b]);
+      const Count* __restrict on_second = row(rows_, second[b]);
+      const Count* __restrict on_both = row(rows_, first[second[b]]);
+      Count* __restrict out = row(next_, b);
+      for (int k = low; k <= high; ++k) {
+        out[k] = add_(add_(keep[k], on_both[k - 2]), add_(on_first[k - 1], on_second[k - 1]));
+      }
+      if (high == top_ && top_ < n_) {  // what reaches top flips or more stays there
+        const Count more = add_(add_(on_first[top_], on_second[top_]),
+                                add_(on_both[top_], on_both[top_ - 1]));
+        out[top_] = add_(out[top_], more);
+      }
+    }
+    finish(high);
+  }
+
+  const Count* at(label b) const { return row(rows_, b); }
+
+ private:
+  int least_after(int cubes) const {
+    return static_cast<int>(std::max<std::int64_t>(0, std::int64_t{m_} - (n_ - cubes)));
+  }
+  Count* row(std::vector<Count>& of, label b) const {
+    return &of[static_cast<std::size_t>(b) * side_ + 2];
+  }
+  const Count* row(const std::vector<Count>& of, label b) const {
+    return &of[static_cast<std::size_t>(b) * side_ + 2];
+  }
+  void finish(int high) {
+    high_ = high;
+    rows_.swap(next_);
+  }
+
+  int n_;
+  int m_;
+  int top_;
+  std::size_t side_;
+  Add add_;
+  std::vector<Count> rows_;
+  std::vector<Count> next_;
+  int high_ = 0;
+};
+
 // The closed walks from each start label over flips k >= max(m, 0), for
-// 0 <= m <= n... or m <= 0: closed[start - 1][k].  With `saturate`, the
-// walks of m flips or more are one count, closed[start - 1][max(m, 0)],
-// and no other entry is meaningful.  Only the numbers of flips that can
-// still reach m are counted: k >= m - (cubes left).
+// m <= n: closed[start - 1][k].  With `saturate`, the walks of m flips or
+// more are one count, closed[start - 1][max(m, 0)], and no other entry is
+// meaningful.
 template <class Count, class Add>
 inline std::vector<Count> closed_walks(const std::vector<pull_row>& pulls, int n, int m,
                                        bool saturate, Add add) {
-  const int least = std::max(m, 0);
-  const int top = saturate ? least : n;
-  const std::size_t side = static_cast<std::size_t>(n) + 2;  // k = -1 .. n
+  const int top = saturate ? std::max(m, 0) : n;
   std::vector<Count> closed(kFaceCount * (static_cast<std::size_t>(n) + 1), Count{});
-  std::vector<Count> rows((kFaceCount + 1) * side);
-  std::vector<Count> next((kFaceCount + 1) * side);
   for (label start = 1; start <= kFaceCount; ++start) {
-    std::fill(rows.begin(), rows.end(), Count{});
-    std::fill(next.begin(), next.end(), Count{});
-    rows[static_cast<std::size_t>(start) * side + 1] = Count{1};
-    int high = 0;
-    for (int cube = 0; cube < n; ++cube) {
-      const int low = static_cast<int>(std::max<std::int64_t>(0, std::int64_t{m} - (n - cube - 1)));
-      const int new_high = std::min(high + 1, top);
-      const bool bucket = saturate && high == top;  // a walk of m flips stays there
-      const pull_row& from = pulls[static_cast<std::size_t>(cube)];
-      for (label b = 1; b <= kFaceCount; ++b) {
-        const Count* __restrict keep = &rows[static_cast<std::size_t>(b) * side + 1];
-        const Count* __restrict flip = &rows[static_cast<std::size_t>(from[b]) * side + 1];
-        Count* __restrict out = &next[static_cast<std::size_t>(b) * side + 1];
-        for (int k = low; k <= new_high; ++k) out[k] = add(keep[k], flip[k - 1]);
-        if (bucket) out[top] = add(out[top], flip[top]);
-      }
-      high = new_high;
-      rows.swap(next);
+    walk_rows<Count, Add> walks(n, m, top, start, add);
+    int cube = 0;
+    for (; cube + 1 < n; cube += 2) {
+      walks.two_cubes(cube, pulls[static_cast<std::size_t>(cube)],
+                      pulls[static_cast<std::size_t>(cube) + 1]);
     }
-    const Count* back = &rows[static_cast<std::size_t>(start) * side + 1];
+    if (cube < n) walks.one_cube(cube, pulls[static_cast<std::size_t>(cube)]);
+    const Count* back = walks.at(start);
     std::copy(back, back + n + 1, &closed[static_cast<std::size_t>(start - 1) * (n + 1)]);
   }
   return closed;
