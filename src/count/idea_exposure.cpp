@@ -98,7 +98,7 @@ struct case_counts {
     if (t > n) return 0;
     if (t <= 0) return all;
     if (t == m) return from_m;
-    if (t == m + 1) return reduced(from_m - at_m);
+    if (t == std::int64_t{m} + 1) return reduced(from_m - at_m);
     if (t == n) return all_flipped;
     if (t == 1) return reduced(all - kFaceCount);  // the empty set closes all six
     return -1;                                     // not asked for by any rule

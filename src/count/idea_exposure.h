@@ -16,7 +16,8 @@
 namespace cubecases {
 
 // The ideas the case of the n cube lines `lines` and least number of flips
-// m exposes under `limits`: bit i for entry i of wrong_ideas().
+// m exposes under `limits`: bit i for entry i of wrong_ideas() (which holds
+// at most 64).
 // Constraints: kMinCubes <= n <= kMaxCubes (otherwise
 // std::invalid_argument); each line an arrangement of 1 to 6.
 // Complexity: O(36 min(m, n - m) n) counts in each of three arithmetics

@@ -14,8 +14,6 @@
 namespace cubecases {
 namespace {
 
-static_assert(sizeof(std::uint64_t) * CHAR_BIT >= 32, "one bit an idea");
-
 std::size_t idea_count() { return wrong_ideas().size; }
 
 // ---- Which ideas a group's bounds let a case catch --------------------------

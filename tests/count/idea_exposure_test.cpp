@@ -89,6 +89,11 @@ TEST(IdeaExposure, JudgesTheCostIdeasAtTheLimitsGiven) {
   EXPECT_EQ(exposed_ideas(lines.data(), 922, 0, idea_limits{}) & dense, 0U);
 }
 
+TEST(IdeaExposure, HoldsTheCatalogueInOneBitAnIdea) {
+  EXPECT_EQ(wrong_ideas().size, 32u);
+  EXPECT_LE(wrong_ideas().size, 64u);  // the bits of a std::uint64_t
+}
+
 TEST(IdeaExposure, RefusesACubeCountOutsideTheProblem) {
   const std::vector<cube_line> lines(1, cube_line{1, 2, 3, 4, 5, 6});
   EXPECT_THROW(exposed_ideas(lines.data(), 0, 0, idea_limits{}), std::invalid_argument);
