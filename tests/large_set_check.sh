@@ -24,7 +24,7 @@ bytes=$(stat -c %s "$work/set/cubecases.json")
 echo "manifest: $bytes bytes"
 (cd "$work/set" && timed "--verify" "$cubecases" --verify >"$work/verify.out")
 tail -n 1 "$work/verify.out"
-grep -qx "$cases cases checked, all sound" "$work/verify.out"
+grep -q "^$cases cases checked, all sound" "$work/verify.out"
 # One set of a million cases on the disk at a time (some 8 GB of blocks and
 # 2 million inodes on ext4): a few of its files and the manifest are kept.
 mkdir "$work/kept"

@@ -17,6 +17,7 @@
 #include "options.h"
 #include "process.h"
 #include "solve.h"
+#include "strength.h"
 #include "stress.h"
 #include "usage.h"
 #include "verify.h"
@@ -58,7 +59,7 @@ void run_generate(options& parsed, file_system& files) {
   generate_set(parsed.source, parsed.generate, files);
 }
 
-// --solve, --verify, --judge and --stress: in -C DIR as if started there,
+// --solve, --verify, --strength, --judge and --stress: in -C DIR as if started there,
 // which they never create.  Returns the exit status.
 int run_in_existing_directory(const options& parsed, file_system& files) {
   if (parsed.directory) {
@@ -71,6 +72,7 @@ int run_in_existing_directory(const options& parsed, file_system& files) {
   switch (parsed.mode) {
     case run_mode::solve: solve_case_files(parsed.operands, parsed.solve_jobs, files, stdout); break;
     case run_mode::verify: success = verify_current_directory(parsed.verify, files, stdout); break;
+    case run_mode::strength: success = print_set_strength(parsed.strength, files, stdout); break;
     case run_mode::judge:
       success = judge_current_directory(parsed.operands, parsed.judge, files, stdout, stderr);
       break;

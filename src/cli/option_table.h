@@ -11,7 +11,7 @@
 
 namespace cubecases {
 
-inline constexpr std::size_t kModeCount = 10;  // the values of run_mode
+inline constexpr std::size_t kModeCount = 11;  // the values of run_mode
 
 // What an option is to a mode: taken, or refused in the words of a kind of
 // refusal.  A line's refusals are checked kind by kind, in the order below
@@ -23,6 +23,7 @@ enum class fit : unsigned char {
   unlisted,    // the mode takes it, and its synopsis line does not show it
   other_mode,  // the option asks for a mode of its own (see kModes)
   only_program_runs,  // "--tries applies only to --judge and --stress"
+  only_strength,      // "--at-least applies only to --strength"
   only_generating,    // "--from applies only to generating, not to --judge"
   combined,           // "--plan and --from cannot be combined"
   other_program_run,  // "--tries does not apply to --judge"
@@ -68,8 +69,8 @@ enum class operand_rule {
 struct mode_row {
   run_mode mode;
   const char* option;  // the long name of the option that asks for it; null: none
-  // One of the modes that cannot be combined (--solve, --verify, --judge,
-  // --stress).
+  // One of the modes that cannot be combined (--solve, --verify,
+  // --strength, --judge, --stress).
   bool exclusive;
   operand_rule operands;
   const char* needs;     // what the operands must be, for a message ("a PROGRAM")

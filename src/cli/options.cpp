@@ -55,6 +55,7 @@ options defaults_of(const run_defaults& defaults) {
   made.generate.jobs = defaults.processors;
   made.solve_jobs = defaults.processors;
   made.verify.jobs = defaults.processors;  // --judge keeps its 1: comparable times
+  made.strength.jobs = defaults.processors;
   made.generate.seed = defaults.clock_seed;
   made.stress.seed = defaults.clock_seed;
   made.generate.write_manifest = true;
@@ -147,6 +148,7 @@ std::string refusal_message(fit kind, const option_row& row, const std::string& 
   const std::string option = spelled(row);
   switch (kind) {
     case fit::only_program_runs: return option + " applies only to --judge and --stress";
+    case fit::only_strength: return option + " applies only to --strength";
     case fit::only_generating: return option + " applies only to generating, not to " + mode;
     case fit::combined: return mode + " and " + option + " cannot be combined";
     case fit::other_program_run:

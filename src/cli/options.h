@@ -10,6 +10,7 @@
 #include "generate.h"
 #include "init.h"
 #include "judge.h"
+#include "strength.h"
 #include "stress.h"
 #include "verify.h"
 
@@ -17,9 +18,9 @@ namespace cubecases {
 
 // The modes, in the order the option table's columns give them: a
 // generating run from standard input, from a manifest (--from) or from a
-// plan (--plan), then --solve, --verify, --judge, --stress, --version,
-// --help and --init.
-enum class run_mode { generate, from, plan, solve, verify, judge, stress, version, help, init };
+// plan (--plan), then --solve, --verify, --strength, --judge, --stress,
+// --version, --help and --init.
+enum class run_mode { generate, from, plan, solve, verify, strength, judge, stress, version, help, init };
 
 // What a run takes from outside its command line: what the options
 // replace when they are not given.
@@ -41,6 +42,7 @@ struct options {
   int solve_jobs = 1;  // --solve: threads to count on
   std::string init_name;  // --init: the problem's short name
   verify_settings verify;
+  strength_settings strength;
   judge_settings judge;
   stress_settings stress;
 };

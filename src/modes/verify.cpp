@@ -14,6 +14,7 @@
 #include "cube_draw.h"
 #include "manifest.h"
 #include "report_line.h"
+#include "strength.h"
 #include "token_reader.h"
 #include "work_pool.h"
 
@@ -287,15 +288,30 @@ long long cases_checked(const case_set& set, const manifest_listing* described) 
                                      });
 }
 
-// Prints the summary line; returns whether the set is sound.
-bool print_summary(long long checked, long long faulty, const case_set& set, std::FILE* out) {
+// The strength of a sound set in a few words, after the warnings of the
+// bounds its cases never reach: "; catches 30 of 31 wrong ideas at least
+// twice (see --strength)".
+std::string strength_summary(const verify_settings& settings, const case_set& set,
+                             const manifest_listing* described, file_system& files,
+                             std::FILE* out) {
+  const manifest* header = described ? &described->header : nullptr;
+  const set_strength strength = measure_set_strength(
+      set, header, strength_limits(strength_settings{}, header), settings.jobs, files);
+  for (const std::string& warning : coverage_warnings(strength)) print_line(out, warning);
+  return "; " + strength_words(strength, strength_settings{}.at_least) + " (see --strength)";
+}
+
+// Prints the summary line, with `strength` after a sound set's; returns
+// whether the set is sound.
+bool print_summary(long long checked, long long faulty, const case_set& set,
+                   const std::string& strength, std::FILE* out) {
   if (checked == 0) {
     print_line(out, "no cases to check: " + set.naming.names_of(1).input + " is missing");
     return false;
   }
   std::string summary = plural(checked, "case", "cases") + " checked, ";
   if (faulty == 0 && set.name_faults.empty()) {
-    print_line(out, summary + "all sound");
+    print_line(out, summary + "all sound" + strength);
     return true;
   }
   summary += std::to_string(faulty) + " faulty";
@@ -328,7 +344,11 @@ bool verify_current_directory(const verify_settings& settings, file_system& file
   window.finish();
   faults.end_missing();
   for (const std::string& fault : set.name_faults) print_line(out, fault);
-  return print_summary(cases_checked(set, described), faults.faulty(), set, out);
+  const long long checked = cases_checked(set, described);
+  const bool sound = checked > 0 && faults.faulty() == 0 && set.name_faults.empty();
+  const std::string strength =
+      sound ? strength_summary(settings, set, described, files, out) : std::string();
+  return print_summary(checked, faults.faulty(), set, strength, out);
 }
 
 }  // namespace cubecases

@@ -19,7 +19,10 @@ struct verify_settings {
 };
 
 // --verify: checks the test set in the current directory and prints one
-// line per fault and a summary to `out`; returns whether the set is sound
+// line per fault and a summary to `out`; a sound set's summary ends with
+// its strength in a few words ("; catches 30 of 31 wrong ideas at least
+// twice (see --strength)"), after a warning line for each bound of a group
+// that no case reaches (set_strength.h).  Returns whether the set is sound
 // (it is not when it holds no case at all).  Holds the directory's lock
 // shared, so it never reads a set that a generating run is publishing
 // (throws failure "another cubecases run is using this directory" when

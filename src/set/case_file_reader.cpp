@@ -92,8 +92,9 @@ cube_case read_case_file(file_system& files, const std::string& path, const case
   case_input::line_reader lines(
       [&file](char* into, std::size_t capacity) { return file.read(into, capacity); });
   cube_case result;
-  const auto take_cube = [&result](int cube, const cube_line& labels) {
+  const auto take_cube = [&result, &how](int cube, const cube_line& labels) {
     result.partners[cube] = partners_of(labels);
+    if (how.lines != nullptr) how.lines[cube] = labels;
   };
   const case_input::case_fault fault =
       how.format == case_file_format::generated

@@ -35,11 +35,15 @@ struct case_reading {
   // Refuse a name that is not a regular file (a FIFO, a device, a
   // directory) at once, without blocking.  Otherwise pipes are read too.
   bool regular_only = false;
+  // When set, receives the n cube lines as they are read (room for
+  // kMaxCubes), for the readers of the lines themselves rather than the
+  // partner rows.
+  cube_line* lines = nullptr;
 };
 
 // Reads a case input file through `files`: a line with n and m, then n cube
 // lines, each an arrangement of 1 to 6.  Returns the case with the partner
-// rows filled.  Throws `failure` reading "<path>: <why>" or
+// rows filled (and how.lines, when set).  Throws `failure` reading "<path>: <why>" or
 // "<path>:<line>: <why>" when the file cannot be read or does not fit the
 // layout (n outside kMinCubes to kMaxCubes, a missing, extra, malformed or
 // too long line, a cube line that is not an arrangement, a departure from

@@ -14,6 +14,7 @@
 #include "cli_support.h"
 #include "judged_programs.h"
 #include "test_platform.h"
+#include "verify_output.h"
 
 namespace cubecases {
 namespace {
@@ -132,7 +133,7 @@ TEST(Plan, WritesEachLayoutsTreeThatVerifyAndFromAccept) {
 
     const run_result verified = run_cubecases(dir.file("cubewalk"), {{"--verify"}});
     EXPECT_EQ(verified.exit_code, 0) << verified.out << verified.err;
-    EXPECT_EQ(verified.out, "26 cases checked, all sound\n");
+    EXPECT_EQ(without_strength(verified.out), "26 cases checked, all sound\n");
 
     // The manifest alone makes the same package again, byte for byte.
     const run_result again = run_cubecases(
@@ -228,7 +229,7 @@ TEST(Plan, VerifyNamesAGroupFolderThePlanNoLongerHas) {
             0);
   const run_result digits = run_cubecases(dir.file("pg"), {{"--verify"}});
   EXPECT_EQ(digits.exit_code, 0) << digits.out << digits.err;
-  EXPECT_EQ(digits.out, "5 cases checked, all sound\n");
+  EXPECT_EQ(without_strength(digits.out), "5 cases checked, all sound\n");
 }
 
 // A pass-fail plan of fixed limits, as a judge reads its package: the
@@ -524,7 +525,7 @@ TEST(PlanKinds, FromAndVerifyDrawTheKindsAgain) {
   EXPECT_TRUE(contains(manifest_text, "\"cubes\": \"plain\""));
   const run_result verified = run_cubecases(dir.file("kinds"), {{"--verify"}});
   EXPECT_EQ(verified.exit_code, 0) << verified.out << verified.err;
-  EXPECT_EQ(verified.out, "17 cases checked, all sound\n");
+  EXPECT_EQ(without_strength(verified.out), "17 cases checked, all sound\n");
   const run_result again = run_cubecases(dir.path(), {{"--from", "../kinds/cubecases.json", "-C", "again"}});
   ASSERT_EQ(again.exit_code, 0) << again.err;
   EXPECT_EQ(files_below(dir, "again"), files_below(dir, "kinds"));

@@ -17,6 +17,7 @@
 
 #include "cli_support.h"
 #include "test_platform.h"
+#include "verify_output.h"
 
 namespace cubecases {
 namespace {
@@ -139,7 +140,7 @@ LINUX_TEST(VerifyLinux, RefusesToReadWhileAGeneratingRunHoldsTheDirectory,
   ASSERT_EQ(::flock(held, LOCK_SH | LOCK_NB), 0);
   const run_result shared = run_cubecases(dir.path(), {{"--verify"}, ""});
   EXPECT_EQ(shared.exit_code, 0) << shared.err;
-  EXPECT_EQ(shared.out, "1 case checked, all sound\n");
+  EXPECT_EQ(without_strength(shared.out), "1 case checked, all sound\n");
   const run_result writer =
       run_cubecases(dir.path(), within_20_seconds({{"--seed", "1"}, "1\n1 0\n"}));
   EXPECT_EQ(writer.exit_code, 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_support.h"
+#include "verify_output.h"
 
 namespace cubecases {
 namespace {
@@ -29,7 +30,7 @@ TEST(Verify, PassesAFreshTestSetAndReportsEachFault) {
       0);
   const run_result sound = run_cubecases(dir.path(), {{"--verify"}, ""});
   EXPECT_EQ(sound.exit_code, 0) << sound.out << sound.err;
-  EXPECT_EQ(sound.out, "4 cases checked, all sound\n");
+  EXPECT_EQ(without_strength(sound.out), "4 cases checked, all sound\n");
 
   // A wrong answer, a cube line turned into another pairing, a lost answer.
   const std::string answer = dir.read(".1.out");
@@ -183,7 +184,7 @@ TEST(Verify, RequiresTheGeneratedLayoutWhichSolveAccepts) {
     dir.write(".1.out", "6\n");
     const run_result sound = run_cubecases(dir.path(), {{"--verify"}, ""});
     EXPECT_EQ(sound.exit_code, 0) << sound.err;
-    EXPECT_EQ(sound.out, "1 case checked, all sound\n");
+    EXPECT_EQ(without_strength(sound.out), "1 case checked, all sound\n");
   }
   struct row {
     std::string text;
@@ -273,7 +274,7 @@ TEST(VerifyManifest, CatchesAConsistentPairCopiedFromAnotherRunInEveryLayout) {
     ASSERT_NE(set.read(input_of(kind, 2)), other.read(input_of(kind, 2))) << kind.name;
     const run_result fresh = run_cubecases(set.path(), {{"--verify"}, ""});
     EXPECT_EQ(fresh.exit_code, 0) << kind.name << fresh.out << fresh.err;
-    EXPECT_EQ(fresh.out, "3 cases checked, all sound\n") << kind.name;
+    EXPECT_EQ(without_strength(fresh.out), "3 cases checked, all sound\n") << kind.name;
 
     copy_case(other, set, kind, 2);
     const std::vector<std::string> in_layout = {"--verify", "--layout", kind.name};
@@ -289,7 +290,7 @@ TEST(VerifyManifest, CatchesAConsistentPairCopiedFromAnotherRunInEveryLayout) {
     std::filesystem::remove(set.file("cubecases.json"));
     const run_result alone = run_cubecases(set.path(), {in_layout, ""});
     EXPECT_EQ(alone.exit_code, 0) << kind.name << alone.out << alone.err;
-    EXPECT_EQ(alone.out, "3 cases checked, all sound\n") << kind.name;
+    EXPECT_EQ(without_strength(alone.out), "3 cases checked, all sound\n") << kind.name;
     if (std::string(kind.name) != "dot") {
       // Checked in the dot layout, the default, the set is not there.
       const run_result dot = run_cubecases(set.path(), {{"--verify"}, ""});
@@ -318,7 +319,7 @@ TEST(VerifyManifest, ReportsACaseRemovedAndAnExtraCaseInEveryLayout) {
     std::filesystem::remove(set.file("cubecases.json"));
     const run_result alone =
         run_cubecases(set.path(), {{"--verify", "--layout", kind.name}, ""});
-    EXPECT_EQ(alone.out, "3 cases checked, all sound\n") << kind.name;
+    EXPECT_EQ(without_strength(alone.out), "3 cases checked, all sound\n") << kind.name;
     set.write("cubecases.json", manifest);
 
     // A case beyond the list, sound in itself.
@@ -473,7 +474,7 @@ TEST(Verify, ReadsTheTenDigitNamesOfTheLargestSets) {
   const run_result named =
       run_cubecases(dir.path(), {{"-C", "k", "--verify", "--layout", "kattis"}, ""});
   EXPECT_EQ(named.exit_code, 0) << named.out;
-  EXPECT_EQ(named.out, "1 case checked, all sound\n");
+  EXPECT_EQ(without_strength(named.out), "1 case checked, all sound\n");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "fake_file_system.h"
 #include "scratch_dir.h"
+#include "verify_output.h"
 
 namespace cubecases {
 namespace {
@@ -98,7 +99,7 @@ TEST(VerifyLayouts, ReadsThePaddingFromTheSetItself) {
     fake_file_system files;
     r.fill(files);
     bool sound = false;
-    EXPECT_EQ(verify_report(files, r.layout, sound), r.report) << r.what;
+    EXPECT_EQ(without_strength(verify_report(files, r.layout, sound)), r.report) << r.what;
     EXPECT_EQ(sound, std::string(r.report).find("all sound") != std::string::npos) << r.what;
     EXPECT_EQ(files.open_files(), 0u) << r.what;
   }
@@ -111,7 +112,7 @@ TEST(VerifyLayouts, TheDotLayoutIsTheDefault) {
   EXPECT_EQ(verify_report(files, std::nullopt, sound), "no cases to check: .1.in is missing\n");
   EXPECT_FALSE(sound);
   add_cases(files, 1, 2, ".%d.in", ".%d.out");
-  EXPECT_EQ(verify_report(files, std::nullopt, sound), "2 cases checked, all sound\n");
+  EXPECT_EQ(without_strength(verify_report(files, std::nullopt, sound)), "2 cases checked, all sound\n");
   EXPECT_TRUE(sound);
 }
 

@@ -1,0 +1,303 @@
+#include "idea_exposure.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "closed_flip_count.h"
+#include "cube_draw.h"
+#include "idea_exposure_walks.h"
+#include "walk_table.h"
+
+// The rules of wrong_ideas.cpp, each written again as a sum of the counts
+// below; tests/count/idea_exposure_test.cpp holds the two to the same
+// verdicts.
+
+namespace cubecases {
+namespace {
+
+using internal::modulo_both_primes;
+using internal::modulo_p;
+using internal::pull_row;
+
+constexpr std::uint32_t kP = kModulus;
+using internal::kPrime1000000009;
+using internal::kPrime998244353;
+
+// x modulo 2^32 as a two's-complement int32, and x modulo 2^64 as an int64.
+std::int64_t wrap_to_int32(std::int64_t x) {
+  const std::uint32_t low = static_cast<std::uint32_t>(x);
+  return low >= 0x80000000u ? static_cast<std::int64_t>(low) - (std::int64_t{1} << 32) : low;
+}
+std::int64_t wrap_to_int64(std::uint64_t x) {
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+  return x >= kSign ? -static_cast<std::int64_t>(~x) - 1 : static_cast<std::int64_t>(x);
+}
+
+std::vector<pull_row> pulls_of(const partner_row* maps, int n) {
+  std::vector<pull_row> pulls(static_cast<std::size_t>(n));
+  for (int cube = 0; cube < n; ++cube) {
+    pull_row& from = pulls[static_cast<std::size_t>(cube)];
+    from.fill(0);
+    for (label x = 1; x <= kFaceCount; ++x) {
+      const label to = maps[cube][x];
+      if (to != kLostLabel) from[to] = static_cast<std::uint8_t>(x);
+    }
+  }
+  return pulls;
+}
+
+// The loops of the fastest build this processor runs.
+const internal::exposure_walks& walks() {
+  static const internal::exposure_walks chosen = [] {
+    if (internal::fastest_kernel_path() == internal::kernel_path::avx512) {
+      const internal::exposure_walks wide = internal::avx512_exposure_walks();
+      if (wide.modulo_p != nullptr) return wide;
+    }
+    return internal::portable_exposure_walks();
+  }();
+  return chosen;
+}
+
+// The binomials C(n, k) modulo p, by Pascal's rule, once.
+const std::vector<std::vector<std::uint32_t>>& binomials() {
+  static const std::vector<std::vector<std::uint32_t>> rows = [] {
+    std::vector<std::vector<std::uint32_t>> made(kMaxCubes + 1);
+    made[0] = {1};
+    for (int n = 1; n <= kMaxCubes; ++n) {
+      made[n].assign(static_cast<std::size_t>(n) + 1, 1);
+      for (int k = 1; k < n; ++k) made[n][k] = modulo_p{}(made[n - 1][k - 1], made[n - 1][k]);
+    }
+    return made;
+  }();
+  return rows;
+}
+
+std::int64_t reduced(std::int64_t x) { return ((x % kP) + kP) % kP; }
+
+// What the case gives the sums of the ideas: S(t), the right count from a
+// least number t of flips, and the other counts.
+struct case_counts {
+  int n = 0;
+  int m = 0;
+  std::int64_t all = 0;           // S(0): every closed set
+  std::int64_t from_m = 0;        // S(m)
+  std::int64_t at_m = 0;          // the closed sets of exactly max(m, 0) flips
+  std::int64_t all_flipped = 0;   // S(n)
+  std::int64_t from_start_1 = 0;  // S(m) from start label 1 alone
+  std::int64_t from_start_6 = 0;
+  std::uint32_t int_sum = 0;      // the counts of k >= m, each modulo p, added in 32 bits
+  std::uint64_t both_primes = 0;  // S(m) modulo 998244353 * 1000000009
+  std::uint64_t wrapped = 0;      // S(m) modulo 2^64
+
+  // S(t) for any t.
+  std::int64_t from(std::int64_t t) const {
+    if (t > n) return 0;
+    if (t <= 0) return all;
+    if (t == m) return from_m;
+    if (t == std::int64_t{m} + 1) return reduced(from_m - at_m);
+    if (t == n) return all_flipped;
+    if (t == 1) return reduced(all - kFaceCount);  // the empty set closes all six
+    return -1;                                     // not asked for by any rule
+  }
+};
+
+// The walks with every cube flipped that close.
+int closed_with_all_flipped(const partner_row* partners, int n) {
+  int closed = 0;
+  for (label start = 1; start <= kFaceCount; ++start) {
+    label at = start;
+    for (int cube = 0; cube < n; ++cube) at = partners[cube][at];
+    closed += at == start ? 1 : 0;
+  }
+  return closed;
+}
+
+case_counts counts_of(const std::vector<partner_row>& partners, int n, int m) {
+  case_counts c;
+  c.n = n;
+  c.m = m;
+  c.all = count_closed_flip_sets(partners.data(), n, 0);
+  c.all_flipped = closed_with_all_flipped(partners.data(), n);
+  if (m > n) return c;
+  const int least = std::max(m, 0);
+  const std::vector<pull_row> pulls = pulls_of(partners.data(), n);
+  const std::vector<std::uint32_t> closed = walks().modulo_p(pulls, n, m, false);
+  std::uint32_t by_start[kFaceCount] = {};
+  for (int a = 0; a < kFaceCount; ++a) {
+    const std::uint32_t* row = &closed[static_cast<std::size_t>(a) * (n + 1)];
+    for (int k = least; k <= n; ++k) {
+      by_start[a] = modulo_p{}(by_start[a], row[k]);
+      c.int_sum += row[k];
+    }
+    c.at_m = reduced(c.at_m + row[least]);
+  }
+  for (std::uint32_t s : by_start) c.from_m = reduced(c.from_m + s);
+  c.from_start_1 = by_start[0];
+  c.from_start_6 = by_start[kFaceCount - 1];
+  const auto primes = walks().both_primes(pulls, n, m, true);
+  const auto wrapped = walks().wrapping(pulls, n, m, true);
+  for (int a = 0; a < kFaceCount; ++a) {
+    c.both_primes =
+        modulo_both_primes{}(c.both_primes, primes[static_cast<std::size_t>(a) * (n + 1) + least]);
+    c.wrapped += wrapped[static_cast<std::size_t>(a) * (n + 1) + least];
+  }
+  return c;
+}
+
+// The answer of a reading that maps labels one to one but not always in
+// pairs: at least max(m, 0) flips of the n cubes, 0 for m > n.
+std::int64_t count_reading(const std::vector<partner_row>& maps, int n, int m) {
+  if (m > n) return 0;
+  const std::vector<std::uint32_t> closed = walks().modulo_p(pulls_of(maps.data(), n), n, m, true);
+  std::int64_t total = 0;
+  for (int a = 0; a < kFaceCount; ++a) {
+    total = reduced(total + closed[static_cast<std::size_t>(a) * (n + 1) + std::max(m, 0)]);
+  }
+  return total;
+}
+
+// Opposite faces at other positions: three pairs of zero-based positions.
+using position_pairs = int[3][2];
+
+std::vector<partner_row> paired_at(const cube_line* lines, int n, const position_pairs& pairs) {
+  std::vector<partner_row> rows(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    partner_row& row = rows[static_cast<std::size_t>(i)];
+    row[0] = 0;
+    for (const auto& pair : pairs) {
+      row[lines[i][pair[0]]] = lines[i][pair[1]];
+      row[lines[i][pair[1]]] = lines[i][pair[0]];
+    }
+  }
+  return rows;
+}
+
+// What each idea prints, by name.
+struct printed_answers {
+  std::vector<std::pair<std::string_view, idea_outcome>> outcomes;
+  void add(std::string_view name, std::int64_t answer) {
+    outcomes.push_back({name, {idea_result::answer, answer}});
+  }
+  void add(std::string_view name, idea_result result) { outcomes.push_back({name, {result, 0}}); }
+};
+
+void add_bound_ideas(const case_counts& c, printed_answers& out) {
+  const std::int64_t n = c.n;
+  const std::int64_t m = c.m;
+  out.add("more_than_m", c.from(m + 1));
+  out.add("negative_m_gives_zero", m < 0 ? 0 : c.from(m));
+  if (m < 0 || m > n + 1) {
+    out.add("suffix_indexed_by_m", idea_result::out_of_bounds);
+  } else {
+    out.add("suffix_indexed_by_m", c.from(m));
+  }
+  out.add("zero_when_m_reaches_n", m >= n ? 0 : c.from(m));
+  out.add("m_above_n_clamped", c.from(std::min(m, n)));
+  out.add("m_minus_one_wraps", m == INT_MIN ? 0 : c.from(m));
+  const std::int64_t kept = wrap_to_int32(n - m);
+  out.add("unflipped_bound_wraps", kept < 0 ? 0 : c.from(n - kept));
+  out.add("m_ignored", c.all);
+}
+
+void add_modulus_ideas(const case_counts& c, printed_answers& out) {
+  out.add("no_modulus", wrap_to_int64(c.wrapped));
+  out.add("int_sum_overflow", wrap_to_int32(c.int_sum) % kP);
+  out.add("prime_998244353", static_cast<std::int64_t>(c.both_primes % kPrime998244353));
+  out.add("prime_1000000009", static_cast<std::int64_t>(c.both_primes % kPrime1000000009));
+  out.add("reduced_only_at_end", wrap_to_int64(c.wrapped) % kP);
+  const std::int64_t below_m = c.m <= 0 ? 0 : reduced(c.all - c.from(c.m));
+  out.add("negative_difference", c.all - below_m);
+}
+
+void add_walk_ideas(const case_counts& c, printed_answers& out) {
+  const std::int64_t n = c.n;
+  const std::int64_t m = c.m;
+  out.add("one_start_times_six", m > n ? 0 : c.from_start_1 * kFaceCount % kP);
+  out.add("five_start_labels", m > n ? 0 : reduced(c.from(m) - c.from_start_6));
+  out.add("empty_set_forgotten", c.from(std::max<std::int64_t>(m, 1)));
+  std::int64_t anywhere = 0;
+  for (std::int64_t k = std::max<std::int64_t>(m, 0); k <= n; ++k) {
+    anywhere =
+        reduced(anywhere + binomials()[static_cast<std::size_t>(n)][static_cast<std::size_t>(k)]);
+  }
+  out.add("ending_anywhere", anywhere * kFaceCount % kP);
+  out.add("at_most_m", m < 0 ? 0 : (m >= n ? c.all : reduced(c.all - c.from(m + 1))));
+  out.add("exactly_m", std::max<std::int64_t>(m, 0) > n ? 0 : c.at_m);
+}
+
+void add_cube_ideas(const cube_line* lines, int n, int m, printed_answers& out) {
+  static constexpr position_pairs k12 = {{0, 1}, {2, 3}, {4, 5}};
+  static constexpr position_pairs k7 = {{0, 5}, {1, 4}, {2, 3}};
+  static constexpr position_pairs k3 = {{0, 3}, {1, 4}, {2, 5}};
+  out.add("pairs_12_34_56", count_closed_flip_sets(paired_at(lines, n, k12).data(), n, m));
+  out.add("pairs_i_and_7_minus_i", count_closed_flip_sets(paired_at(lines, n, k7).data(), n, m));
+  out.add("pairs_i_and_i_plus_3", count_closed_flip_sets(paired_at(lines, n, k3).data(), n, m));
+  const std::vector<partner_row> dice(static_cast<std::size_t>(n),
+                                      partner_row{0, 6, 5, 4, 3, 2, 1});
+  out.add("opposite_sums_to_seven", count_closed_flip_sets(dice.data(), n, m));
+  const std::vector<partner_row> first(static_cast<std::size_t>(n), partners_of(lines[0]));
+  out.add("first_cube_for_all", count_closed_flip_sets(first.data(), n, m));
+  std::vector<partner_row> one_way(static_cast<std::size_t>(n));
+  std::vector<partner_row> as_position(static_cast<std::size_t>(n));
+  static constexpr int kOpposite[kFaceCount] = {5, 3, 4, 1, 2, 0};
+  for (int i = 0; i < n; ++i) {
+    partner_row& row = one_way[static_cast<std::size_t>(i)];
+    row = {};
+    row[lines[i][0]] = lines[i][5];
+    row[lines[i][1]] = lines[i][3];
+    row[lines[i][2]] = lines[i][4];
+    partner_row& read = as_position[static_cast<std::size_t>(i)];
+    read[0] = 0;
+    for (label x = 1; x <= kFaceCount; ++x) read[x] = lines[i][kOpposite[x - 1]];
+  }
+  out.add("one_way_partners", count_reading(one_way, n, m));
+  out.add("label_as_position", count_reading(as_position, n, m));
+  if (n == 1) {
+    out.add("last_cube_left_out", m <= 0 ? kFaceCount : 0);
+  } else {
+    static constexpr position_pairs kRight = {{0, 5}, {1, 3}, {2, 4}};
+    const std::vector<partner_row> rows = paired_at(lines, n - 1, kRight);
+    out.add("last_cube_left_out", m > n ? 0 : count_closed_flip_sets(rows.data(), n - 1, m));
+  }
+}
+
+}  // namespace
+
+namespace internal {
+exposure_walks portable_exposure_walks() { return exposure_walks_of_this_build(); }
+}  // namespace internal
+
+std::uint64_t exposed_ideas(const cube_line* lines, int n, int m, const idea_limits& limits) {
+  if (!is_supported_cube_count(n)) throw std::invalid_argument(unsupported_cube_count(n));
+  std::vector<partner_row> partners(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) partners[static_cast<std::size_t>(i)] = partners_of(lines[i]);
+  const case_counts counts = counts_of(partners, n, m);
+  const int right = static_cast<int>(counts.from(m));  // the walks of its own reading
+  printed_answers answers;
+  add_bound_ideas(counts, answers);
+  add_modulus_ideas(counts, answers);
+  add_cube_ideas(lines, n, m, answers);
+  add_walk_ideas(counts, answers);
+  std::uint64_t exposed = 0;
+  std::size_t bit = 0;
+  for (const wrong_idea& idea : wrong_ideas()) {
+    idea_outcome outcome{idea_result::answer, right};
+    if (idea.cost != nullptr) {
+      const idea_result result = idea.cost(n, m, limits);
+      if (result != idea_result::answer) outcome = {result, 0};
+    } else {
+      for (const auto& [name, printed] : answers.outcomes) {
+        if (name == idea.name) outcome = printed;
+      }
+    }
+    if (is_exposed(outcome, right)) exposed |= std::uint64_t{1} << bit;
+    ++bit;
+  }
+  return exposed;
+}
+
+}  // namespace cubecases

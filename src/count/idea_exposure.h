@@ -1,0 +1,29 @@
+// Which ideas of the catalogue (wrong_ideas.h) a case exposes, all at
+// once and far faster than running each on the case's walk table: what
+// every idea prints is a sum of a few counts of the case (the right count
+// from a least number of flips, the closed walks of each start label, the
+// walks in the other arithmetics, the counts of the other readings of the
+// cubes), and each of those is counted only over the numbers of flips that
+// can still reach m, as closed_flip_count does.  The same verdicts as
+// run_wrong_idea and is_exposed, idea by idea.
+#pragma once
+
+#include <cstdint>
+
+#include "cube.h"
+#include "wrong_ideas.h"
+
+namespace cubecases {
+
+// The ideas the case of the n cube lines `lines` and least number of flips
+// m exposes under `limits`: bit i for entry i of wrong_ideas() (which holds
+// at most 64).
+// Constraints: kMinCubes <= n <= kMaxCubes (otherwise
+// std::invalid_argument); each line an arrangement of 1 to 6.
+// Complexity: O(36 min(m, n - m) n) counts in each of three arithmetics
+// and O(36 (n - m) n) in a fourth, two cubes a pass, and six counts of
+// closed_flip_count (the readings of the cubes that pair their faces);
+// O(36 n) for m <= 0, O(n) for m > n.  Thread-safe.
+std::uint64_t exposed_ideas(const cube_line* lines, int n, int m, const idea_limits& limits);
+
+}  // namespace cubecases

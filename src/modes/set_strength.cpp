@@ -1,0 +1,274 @@
+#include "set_strength.h"
+
+#include <algorithm>
+#include <climits>
+#include <deque>
+#include <future>
+#include <vector>
+
+#include "case_file_reader.h"
+#include "failure.h"
+#include "idea_exposure.h"
+#include "work_pool.h"
+
+namespace cubecases {
+namespace {
+
+std::size_t idea_count() { return wrong_ideas().size; }
+
+// ---- Which ideas a group's bounds let a case catch --------------------------
+
+constexpr cube_line kPlain = {1, 2, 3, 4, 5, 6};
+constexpr cube_line kSwap = {2, 1, 3, 4, 5, 6};
+constexpr cube_line kMoved = {1, 4, 3, 2, 5, 6};
+constexpr cube_line kEnds = {6, 2, 3, 4, 5, 1};
+
+// The values of `wanted` within [low, high], once each.
+std::vector<long long> within(std::vector<long long> wanted, long long low, long long high) {
+  std::vector<long long> kept;
+  for (long long value : wanted) {
+    const long long clipped = std::clamp(value, low, high);
+    if (std::find(kept.begin(), kept.end(), clipped) == kept.end()) kept.push_back(clipped);
+  }
+  return kept;
+}
+
+// The m a search tries with n cubes: the bounds' ends and the values the
+// smallest exposing cases take.
+std::vector<long long> trial_m(const case_group& b, long long n) {
+  return within({b.m_min, b.m_min + 1LL, b.m_max, -1, 0, 1, 2, 3, 15, n - 1, n, n + 1}, b.m_min,
+                b.m_max);
+}
+
+// The ideas of cost: caught when a case's n and m are past their rule.
+std::uint64_t catchable_by_cost(const case_group& b, const idea_limits& limits) {
+  std::uint64_t found = 0;
+  std::size_t bit = 0;
+  for (const wrong_idea& idea : wrong_ideas()) {
+    if (idea.cost != nullptr) {
+      for (long long n : within({b.n_min, b.n_max}, b.n_min, b.n_max)) {
+        for (long long m : trial_m(b, n)) {
+          if (idea.cost(static_cast<int>(n), static_cast<int>(m), limits) != idea_result::answer) {
+            found |= std::uint64_t{1} << bit;
+          }
+        }
+      }
+    }
+    ++bit;
+  }
+  return found;
+}
+
+// The bits of the ideas of cost.
+std::uint64_t cost_ideas() {
+  std::uint64_t mask = 0;
+  std::size_t bit = 0;
+  for (const wrong_idea& idea : wrong_ideas()) {
+    if (idea.cost != nullptr) mask |= std::uint64_t{1} << bit;
+    ++bit;
+  }
+  return mask;
+}
+
+}  // namespace
+
+std::uint64_t catchable_ideas(const case_group& b, const idea_limits& limits) {
+  std::uint64_t found = 0;
+  // The ideas that only a case past the modulus catches take 29, 30 or 62
+  // alike cubes; the others one or two cubes, one of them swapped, moved or
+  // with its ends exchanged.  A group of more than 62 cubes tries its least.
+  const std::vector<long long> sizes = within({b.n_min, b.n_min + 1LL, 2, 29, 30, 62}, b.n_min,
+                                              std::max(b.n_min, std::min(b.n_max, 62)));
+  for (long long n : sizes) {
+    for (const cube_line& second : {kPlain, kSwap, kMoved}) {
+      for (bool ends_first : {false, true}) {
+        std::vector<cube_line> lines(static_cast<std::size_t>(n), kPlain);
+        if (n >= 2) lines[1] = second;
+        if (ends_first) lines[0] = kEnds;
+        for (long long m : trial_m(b, n)) {
+          found |= exposed_ideas(lines.data(), static_cast<int>(n), static_cast<int>(m), limits);
+        }
+      }
+    }
+  }
+  // A cost rule within the limits prints the right answer: only its rule
+  // judges it, at the bounds' extreme n.
+  return (found & ~cost_ideas()) | catchable_by_cost(b, limits);
+  return found;
+}
+
+namespace {
+
+// ---- Reading the cases --------------------------------------------------------
+
+// What one case gives: the ideas it exposes and its n and m, or the fault
+// that kept it from being read.
+struct case_strength {
+  int number = 0;
+  int n = 0;
+  int m = 0;
+  std::uint64_t exposed = 0;
+  std::string fault;
+};
+
+case_strength measure_case(file_system& files, int number, const std::string& input,
+                           const idea_limits& limits) {
+  case_strength result;
+  result.number = number;
+  std::vector<cube_line> lines(kMaxCubes);
+  try {
+    case_reading how;
+    how.regular_only = true;
+    how.lines = lines.data();
+    const cube_case read = read_case_file(files, input, how);
+    result.n = read.n;
+    result.m = read.m;
+    result.exposed = exposed_ideas(lines.data(), read.n, read.m, limits);
+  } catch (const failure& error) {
+    result.fault = "case " + std::to_string(number) + ": " + error.what();
+  }
+  return result;
+}
+
+// A bound of a group's constraints: whether the group allows it, its name,
+// and whether a case of n and m reaches it.
+struct bound_test {
+  bool (*allowed)(const case_group& b);
+  std::string (*name)(const case_group& b);
+  bool (*reaches)(const case_group& b, int n, int m);
+};
+const bound_test kBoundTests[] = {
+    {[](const case_group&) { return true; },
+     [](const case_group& b) { return "n = " + std::to_string(b.n_min); },
+     [](const case_group& b, int n, int) { return n == b.n_min; }},
+    {[](const case_group& b) { return b.n_max != b.n_min; },
+     [](const case_group& b) { return "n = " + std::to_string(b.n_max); },
+     [](const case_group& b, int n, int) { return n == b.n_max; }},
+    {[](const case_group& b) { return b.m_min <= 0 && 0 <= b.m_max; },
+     [](const case_group&) { return std::string("m = 0"); },
+     [](const case_group&, int, int m) { return m == 0; }},
+    {[](const case_group& b) { return b.m_min < 0; },
+     [](const case_group&) { return std::string("m < 0"); },
+     [](const case_group&, int, int m) { return m < 0; }},
+    {[](const case_group& b) { return std::max(b.n_min, b.m_min) <= std::min(b.n_max, b.m_max); },
+     [](const case_group&) { return std::string("m = n"); },
+     [](const case_group&, int n, int m) { return m == n; }},
+    {[](const case_group& b) { return b.m_max > b.n_min; },
+     [](const case_group&) { return std::string("m > n"); },
+     [](const case_group&, int n, int m) { return m > n; }},
+};
+
+// The groups of the set, each with its bounds and no case counted yet.
+std::vector<group_strength> groups_of(const case_set& set, int last_case,
+                                      const idea_limits& limits) {
+  std::vector<case_group> groups = set.groups;
+  if (groups.empty()) {
+    case_group whole;
+    whole.case_count = last_case;
+    whole.m_min = INT_MIN;
+    whole.m_max = INT_MAX;
+    groups.push_back(whole);
+  }
+  std::vector<group_strength> result;
+  int next = 1;
+  for (const case_group& g : groups) {
+    group_strength s;
+    s.name = g.name;
+    s.first_case = next;
+    s.last_case = next + g.case_count - 1;
+    s.bounds = g;
+    next = s.last_case + 1;
+    const std::uint64_t catchable = catchable_ideas(g, limits);
+    for (std::size_t i = 0; i < idea_count(); ++i) {
+      idea_catches c;
+      c.catchable = (catchable >> i & 1U) != 0;
+      s.ideas.push_back(c);
+    }
+    for (const bound_test& test : kBoundTests) {
+      if (test.allowed(g)) s.reached.push_back({test.name(g), 0, 0});
+    }
+    result.push_back(std::move(s));
+  }
+  return result;
+}
+
+void add_catch(idea_catches& c, int number) {
+  ++c.cases;
+  if (c.first_case == 0) c.first_case = number;
+}
+
+// Adds a case read, in case order, to its group and to the whole set.
+void add_case(set_strength& strength, const case_strength& read) {
+  if (!read.fault.empty()) {
+    strength.faults.push_back(read.fault);
+    return;
+  }
+  ++strength.cases_read;
+  for (std::size_t i = 0; i < idea_count(); ++i) {
+    if ((read.exposed >> i & 1U) != 0) add_catch(strength.ideas[i], read.number);
+  }
+  for (group_strength& g : strength.groups) {
+    if (read.number < g.first_case || read.number > g.last_case) continue;
+    for (std::size_t i = 0; i < idea_count(); ++i) {
+      if ((read.exposed >> i & 1U) != 0) add_catch(g.ideas[i], read.number);
+    }
+    std::size_t at = 0;
+    for (const bound_test& test : kBoundTests) {
+      if (!test.allowed(g.bounds)) continue;
+      bound_reach& reach = g.reached[at++];
+      if (!test.reaches(g.bounds, read.n, read.m)) continue;
+      ++reach.cases;
+      if (reach.first_case == 0) reach.first_case = read.number;
+    }
+  }
+}
+
+}  // namespace
+
+set_strength measure_set_strength(const case_set& set, const manifest* header,
+                                  const idea_limits& limits, int jobs, file_system& files) {
+  set_strength strength;
+  strength.limits = limits;
+  const int last_found = set.cases.empty() ? 0 : set.cases.back().number;
+  const int last_case = header ? std::max(header->case_count, last_found) : last_found;
+  strength.groups = groups_of(set, last_case, limits);
+  strength.ideas.resize(idea_count());
+  for (std::size_t i = 0; i < idea_count(); ++i) {
+    strength.ideas[i].catchable =
+        std::any_of(strength.groups.begin(), strength.groups.end(),
+                    [i](const group_strength& g) { return g.ideas[i].catchable; });
+  }
+  work_pool pool(threads_for(jobs, set.cases.size()));
+  // A case's result is a few words, and the cases' costs differ by a
+  // factor of a million (n^2): a wide window keeps every thread busy behind
+  // a slow case at the front.
+  const std::size_t window = 64 * static_cast<std::size_t>(pool.threads());
+  std::deque<std::future<case_strength>> in_flight;
+  for (const case_presence& there : set.cases) {
+    if (!there.input) continue;
+    if (in_flight.size() >= window) {
+      add_case(strength, in_flight.front().get());
+      in_flight.pop_front();
+    }
+    const std::string input = set.naming.names_of(there.number).input;
+    const int number = there.number;
+    in_flight.push_back(pool.submit(
+        [&files, number, input, &limits] { return measure_case(files, number, input, limits); }));
+  }
+  for (; !in_flight.empty(); in_flight.pop_front()) add_case(strength, in_flight.front().get());
+  return strength;
+}
+
+strength_count count_caught(const set_strength& strength, long long least) {
+  strength_count count;
+  for (const idea_catches& c : strength.ideas) {
+    if (!c.catchable) {
+      ++count.uncatchable;
+    } else if (c.cases >= least) {
+      ++count.caught;
+    }
+  }
+  return count;
+}
+
+}  // namespace cubecases

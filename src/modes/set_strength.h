@@ -1,0 +1,73 @@
+// The strength of a test set: which of the catalogue's wrong ideas
+// (wrong_ideas.h) its cases catch, group by group, and which of each
+// group's bounds its cases reach.  --strength prints it whole, --verify in a
+// few words; what it holds is plain data, for any report to show.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "case_set.h"
+#include "file_system.h"
+#include "manifest.h"
+#include "wrong_ideas.h"
+
+namespace cubecases {
+
+// The cases of a group (or of the whole set) that catch one idea.
+struct idea_catches {
+  long long cases = 0;  // how many catch it
+  int first_case = 0;   // the first of them (1-based), 0 when none does
+  // Whether some case within the group's bounds and the limits could
+  // catch it at all; an idea that none could is not missed.
+  bool catchable = true;
+};
+
+// A bound of a group's constraints and the cases that reach it.
+struct bound_reach {
+  std::string bound;  // "n = 1", "n = 1009", "m = 0", "m < 0", "m = n", "m > n"
+  long long cases = 0;
+  int first_case = 0;  // 0 when no case reaches it
+};
+
+struct group_strength {
+  std::string name;    // "" for a plain set, which is one group
+  int first_case = 1;  // its cases, first_case .. last_case
+  int last_case = 0;
+  case_group bounds;                 // its constraints (a plain set: the problem's)
+  std::vector<idea_catches> ideas;   // by the catalogue's order
+  std::vector<bound_reach> reached;  // each bound its constraints allow
+};
+
+struct set_strength {
+  idea_limits limits;                  // what the cost ideas were judged against
+  long long cases_read = 0;            // the cases whose input file was read
+  std::vector<std::string> faults;     // a case that could not be read: "case 3: .3.in: why"
+  std::vector<group_strength> groups;  // in case order; a plain set: one
+  std::vector<idea_catches> ideas;     // the whole set, by the catalogue's order
+};
+
+// Whether any case of n in [bounds.n_min, bounds.n_max] and m in
+// [bounds.m_min, bounds.m_max] could expose each idea under `limits`,
+// judged on the cases the catalogue's smallest exposing cases are made of
+// (up to 62 cubes, the extreme n and m of the bounds): bit i for entry i.
+std::uint64_t catchable_ideas(const case_group& bounds, const idea_limits& limits);
+
+// The strength of `set` (listed by find_case_set in the current
+// directory), whose manifest is `header` (nullptr for a set without one):
+// every case whose input file is there is read through `files` and run
+// against the catalogue on `jobs` threads.
+// Complexity: O(78 n^2) a case; memory: a window of cases in flight.
+set_strength measure_set_strength(const case_set& set, const manifest* header,
+                                  const idea_limits& limits, int jobs, file_system& files);
+
+// How many of the catalogue's ideas the whole set catches with at least
+// `least` cases, and how many none could catch.
+struct strength_count {
+  int caught = 0;
+  int uncatchable = 0;
+};
+strength_count count_caught(const set_strength& strength, long long least);
+
+}  // namespace cubecases
