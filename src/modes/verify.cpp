@@ -13,6 +13,7 @@
 #include "closed_flip_count.h"
 #include "cube_draw.h"
 #include "manifest.h"
+#include "package_check.h"
 #include "report_line.h"
 #include "token_reader.h"
 #include "work_pool.h"
@@ -328,7 +329,13 @@ bool verify_current_directory(const verify_settings& settings, file_system& file
   window.finish();
   faults.end_missing();
   for (const std::string& fault : set.name_faults) print_line(out, fault);
-  return print_summary(cases_checked(set, described), faults.faulty(), set, out);
+  // A problem's package around its cases: each fault counts as a faulty one.
+  package_findings package;
+  if (described) package = check_package(files, described->header, set);
+  for (const std::string& fault : package.faults) print_line(out, fault);
+  for (const std::string& note : package.notes) print_line(out, note);
+  const long long faulty = faults.faulty() + static_cast<long long>(package.faults.size());
+  return print_summary(cases_checked(set, described), faulty, set, out);
 }
 
 }  // namespace cubecases
