@@ -9,6 +9,7 @@
 #include "closed_flip_count.h"
 #include "failure.h"
 #include "package_model.h"
+#include "package_rewrite.h"
 #include "problem_package.h"
 #include "token_reader.h"
 #include "validator_source.h"
@@ -16,17 +17,6 @@
 
 namespace cubecases {
 namespace {
-
-// The keys by which a judge grades a problem or a group: cubecases writes
-// them only for the plans that need them, so one it does not write for
-// this plan is left from another.
-bool is_grading_key(std::string_view key) {
-  for (const char* each :
-       {"type", "grading", "on_reject", "range", "accept_score", "grader_flags"}) {
-    if (key == each) return true;
-  }
-  return false;
-}
 
 std::string joined(const std::vector<std::string>& path) {
   std::string text;

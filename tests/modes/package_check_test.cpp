@@ -247,6 +247,87 @@ TEST(VerifyPackage, NamesTheRefusedLineOfAHandAddedCaseAndAnEditedLimit) {
   EXPECT_NE(run.report.find("4 cases checked, 1 faulty\n"), std::string::npos) << run.report;
 }
 
+TEST(PlanRewrite, LeavesNothingOfTheEarlierPlanButTheSettersFiles) {
+  struct row {
+    const char* what;
+    const char* first;
+    const char* second;
+  };
+  const row rows[] = {
+      {"scoring, then pass-fail", kScoringPlan, kPassFailPlan},
+      {"pass-fail, then scoring", kPassFailPlan, kScoringPlan},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    scratch_dir clean;
+    ASSERT_EQ(write_plan(clean, r.second), "");
+    std::map<std::string, std::string> expected = problem_files(clean);
+
+    scratch_dir dir;
+    ASSERT_EQ(write_plan(dir, r.first), "");
+    // The setter's own: a key of problem.yaml, a submission, a statement.
+    dir.write("problem/problem.yaml", dir.read("problem/problem.yaml") + "license: cc0\n");
+    std::filesystem::create_directories(scratch_dir::native(dir.file("problem/submissions")));
+    dir.write("problem/submissions/sol.cpp", "int main() {}\n");
+    const std::string statement = "problem/problem_statement/problem.en.tex";
+    dir.write(statement, "\\problemname{Mine}\n");
+    ASSERT_EQ(write_plan(dir, r.second), "");
+
+    expected["problem.yaml"] += "license: cc0\n";
+    expected["submissions/sol.cpp"] = "int main() {}\n";
+    expected["problem_statement/problem.en.tex"] = "\\problemname{Mine}\n";
+    EXPECT_EQ(problem_files(dir), expected);
+    namespace fs = std::filesystem;
+    for (const char* folder : {"data/secret/small", "data/secret/full"}) {
+      const bool wanted = fs::exists(scratch_dir::native(clean.file("problem/" + std::string(folder))));
+      EXPECT_EQ(fs::exists(scratch_dir::native(dir.file("problem/" + std::string(folder)))), wanted)
+          << folder;
+    }
+    EXPECT_TRUE(verify_problem(dir).sound) << verify_problem(dir).report;
+  }
+}
+
+TEST(VerifyPackage, ReportsTheFilesAnEarlierPlanLeft) {
+  // The scoring plan's package under the pass-fail plan's cases and
+  // manifest: what a rewrite stopped before its package files leaves.
+  scratch_dir fresh;
+  ASSERT_EQ(write_plan(fresh, kPassFailPlan), "");
+  scratch_dir dir;
+  ASSERT_EQ(write_plan(dir, kScoringPlan), "");
+  namespace fs = std::filesystem;
+  for (const char* name : {"cubecases.json", "data/sample/01.in", "data/sample/01.ans",
+                           "data/secret/01.in", "data/secret/01.ans", "data/secret/02.in",
+                           "data/secret/02.ans"}) {
+    dir.write(std::string("problem/") + name, fresh.read(std::string("problem/") + name));
+  }
+  const verified run = verify_problem(dir);
+  EXPECT_FALSE(run.sound);
+  EXPECT_EQ(run.report,
+            "problem.yaml: type is not for this plan (left from an earlier one?)\n"
+            "problem.yaml: grading is not for this plan (left from an earlier one?)\n"
+            "data/sample/testdata.yaml: on_reject is not for this plan (left from an earlier one?)\n"
+            "data/sample/testdata.yaml: range is not for this plan (left from an earlier one?)\n"
+            "data/sample/testdata.yaml: accept_score is not for this plan (left from an earlier "
+            "one?)\n"
+            "data/sample/testdata.yaml: grader_flags is not for this plan (left from an earlier "
+            "one?)\n"
+            "data/secret/testdata.yaml: input_validator_flags is missing; the plan gives n_min=1 "
+            "n_max=10\n"
+            "data/secret/testdata.yaml: on_reject is not for this plan (left from an earlier one?)\n"
+            "data/secret/testdata.yaml: range is not for this plan (left from an earlier one?)\n"
+            "data/secret/testdata.yaml: grader_flags is not for this plan (left from an earlier "
+            "one?)\n"
+            "data/testdata.yaml: not written for this plan (left from an earlier one?)\n"
+            "data/secret/full/testdata.yaml: not written for this plan (left from an earlier "
+            "one?)\n"
+            "data/secret/small/testdata.yaml: not written for this plan (left from an earlier "
+            "one?)\n"
+            "data/secret/full/01.in: in a folder of no group of this problem\n"
+            "data/secret/small/01.in: in a folder of no group of this problem\n"
+            "data/secret/small/02.in: in a folder of no group of this problem\n"
+            "3 cases checked, 16 faulty\n");
+}
+
 TEST(VerifyPackage, AnInterruptedRewriteFromAnotherPlanIsNeverSound) {
   // The package of each plan written whole, for comparison.
   scratch_dir clean;
