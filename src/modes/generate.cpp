@@ -497,6 +497,7 @@ void generate_set(const generate_source& source, generate_settings settings, fil
     write_package_files(files, header, previous ? &*previous : nullptr);
     // Only once the new package is whole: the old files go last.
     if (previous) remove_files_of_earlier_plan(files, *previous, header);
+    remove_testdata_not_written(files, header);
   }
   if (planned && source.warnings != nullptr) {
     warn_of_few_catches(secret_catches(*planned, settings.seed, settings.jobs),

@@ -1,9 +1,11 @@
 #include "package_rewrite.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "failure.h"
+#include "package_model.h"
 #include "problem_package.h"
 
 namespace cubecases {
@@ -95,6 +97,22 @@ void remove_files_of_earlier_plan(file_system& files, const manifest& previous,
   for (auto folder = old.rbegin(); folder != old.rend(); ++folder) {
     if (std::find(kept.begin(), kept.end(), *folder) != kept.end()) continue;
     if (files.kind_of(*folder) == file_kind::directory) (void)files.remove_directory(*folder);
+  }
+}
+
+void remove_testdata_not_written(file_system& files, const manifest& current) {
+  const std::vector<package_file> written = package_files_of(current);
+  if (written.empty()) return;
+  for (const package_group& group : read_package(files, current.layout).groups) {
+    const std::string name = group.folder + "/testdata.yaml";
+    const bool ours = std::any_of(written.begin(), written.end(),
+                                  [&](const package_file& file) { return file.name == name; });
+    if (ours) continue;
+    const std::optional<yaml_document> text = read_yaml_file(files, name);
+    if (!text || text->text().rfind("# Written by cubecases", 0) != 0) continue;
+    bool removed = false;
+    const os_result done = files.remove(name, removed);
+    if (!done.ok()) throw failure("cannot remove " + name + ": " + done.reason());
   }
 }
 

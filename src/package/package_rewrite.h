@@ -44,4 +44,12 @@ std::string without_top_level_keys(const yaml_document& document,
 void remove_files_of_earlier_plan(file_system& files, const manifest& previous,
                                   const manifest& current);
 
+// Removes each testdata.yaml under the case folders that the package of
+// `current` does not write and that cubecases wrote (its first line is
+// the "# Written by cubecases" one): left by a run of another plan that
+// was stopped after it published its cases, when the earlier plan is no
+// longer known.  A setter's own stays, for --verify to name.  Throws
+// `failure` when one cannot be read or removed.
+void remove_testdata_not_written(file_system& files, const manifest& current);
+
 }  // namespace cubecases

@@ -326,6 +326,20 @@ TEST(VerifyPackage, ReportsTheFilesAnEarlierPlanLeft) {
             "data/secret/small/01.in: in a folder of no group of this problem\n"
             "data/secret/small/02.in: in a folder of no group of this problem\n"
             "3 cases checked, 16 faulty\n");
+  // The same plan written again: the old plan's keys and the testdata.yaml
+  // files cubecases wrote go; the old cases are left for the setter.
+  ASSERT_EQ(write_plan(dir, kPassFailPlan), "");
+  EXPECT_EQ(dir.read("problem/problem.yaml"), fresh.read("problem/problem.yaml"));
+  for (const char* name : {"data/testdata.yaml", "data/secret/full/testdata.yaml",
+                           "data/secret/small/testdata.yaml"}) {
+    EXPECT_FALSE(dir.exists(std::string("problem/") + name)) << name;
+  }
+  const verified again = verify_problem(dir);
+  EXPECT_EQ(again.report,
+            "data/secret/full/01.in: in a folder of no group of this problem\n"
+            "data/secret/small/01.in: in a folder of no group of this problem\n"
+            "data/secret/small/02.in: in a folder of no group of this problem\n"
+            "3 cases checked, 3 faulty\n");
 }
 
 TEST(VerifyPackage, AnInterruptedRewriteFromAnotherPlanIsNeverSound) {
