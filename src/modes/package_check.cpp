@@ -124,13 +124,11 @@ std::string check_added_case(file_system& files, const std::string& input,
   }
   if (read.n < group->n_min || read.n > group->n_max) {
     return input + ": n = " + std::to_string(read.n) + ", but the group " + group->name +
-           " takes n from " + std::to_string(group->n_min) + " to " +
-           std::to_string(group->n_max);
+           " takes n from " + std::to_string(group->n_min) + " to " + std::to_string(group->n_max);
   }
   if (read.m < group->m_min || read.m > group->m_max) {
     return input + ": m = " + std::to_string(read.m) + ", but the group " + group->name +
-           " takes m from " + std::to_string(group->m_min) + " to " +
-           std::to_string(group->m_max);
+           " takes m from " + std::to_string(group->m_min) + " to " + std::to_string(group->m_max);
   }
   if (files.kind_of(answer) == file_kind::missing) return input + ": " + answer + " is missing";
   const int expected = count_closed_flip_sets(read.partners.data(), read.n, read.m);
@@ -173,8 +171,7 @@ void check_other_case_files(file_system& files, const manifest& header, const ca
   for (const std::string& name : model.case_files) {
     if (known.count(name) != 0 || reported_by_set(set, name)) continue;
     if (!input_suffix.empty() && suffix_of(name, {input_suffix}) == input_suffix) {
-      const std::string answer =
-          name.substr(0, name.size() - input_suffix.size()) + answer_suffix;
+      const std::string answer = name.substr(0, name.size() - input_suffix.size()) + answer_suffix;
       const std::string folder = folder_of(name);
       const case_group* group = nullptr;
       for (const case_group& each : header.groups) {

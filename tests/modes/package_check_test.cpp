@@ -279,7 +279,8 @@ TEST(PlanRewrite, LeavesNothingOfTheEarlierPlanButTheSettersFiles) {
     EXPECT_EQ(problem_files(dir), expected);
     namespace fs = std::filesystem;
     for (const char* folder : {"data/secret/small", "data/secret/full"}) {
-      const bool wanted = fs::exists(scratch_dir::native(clean.file("problem/" + std::string(folder))));
+      const bool wanted =
+          fs::exists(scratch_dir::native(clean.file("problem/" + std::string(folder))));
       EXPECT_EQ(fs::exists(scratch_dir::native(dir.file("problem/" + std::string(folder)))), wanted)
           << folder;
     }
@@ -295,37 +296,38 @@ TEST(VerifyPackage, ReportsTheFilesAnEarlierPlanLeft) {
   scratch_dir dir;
   ASSERT_EQ(write_plan(dir, kScoringPlan), "");
   namespace fs = std::filesystem;
-  for (const char* name : {"cubecases.json", "data/sample/01.in", "data/sample/01.ans",
-                           "data/secret/01.in", "data/secret/01.ans", "data/secret/02.in",
-                           "data/secret/02.ans"}) {
+  for (const char* name :
+       {"cubecases.json", "data/sample/01.in", "data/sample/01.ans", "data/secret/01.in",
+        "data/secret/01.ans", "data/secret/02.in", "data/secret/02.ans"}) {
     dir.write(std::string("problem/") + name, fresh.read(std::string("problem/") + name));
   }
   const verified run = verify_problem(dir);
   EXPECT_FALSE(run.sound);
-  EXPECT_EQ(run.report,
-            "problem.yaml: type is not for this plan (left from an earlier one?)\n"
-            "problem.yaml: grading is not for this plan (left from an earlier one?)\n"
-            "data/sample/testdata.yaml: on_reject is not for this plan (left from an earlier one?)\n"
-            "data/sample/testdata.yaml: range is not for this plan (left from an earlier one?)\n"
-            "data/sample/testdata.yaml: accept_score is not for this plan (left from an earlier "
-            "one?)\n"
-            "data/sample/testdata.yaml: grader_flags is not for this plan (left from an earlier "
-            "one?)\n"
-            "data/secret/testdata.yaml: input_validator_flags is missing; the plan gives n_min=1 "
-            "n_max=10\n"
-            "data/secret/testdata.yaml: on_reject is not for this plan (left from an earlier one?)\n"
-            "data/secret/testdata.yaml: range is not for this plan (left from an earlier one?)\n"
-            "data/secret/testdata.yaml: grader_flags is not for this plan (left from an earlier "
-            "one?)\n"
-            "data/testdata.yaml: not written for this plan (left from an earlier one?)\n"
-            "data/secret/full/testdata.yaml: not written for this plan (left from an earlier "
-            "one?)\n"
-            "data/secret/small/testdata.yaml: not written for this plan (left from an earlier "
-            "one?)\n"
-            "data/secret/full/01.in: in a folder of no group of this problem\n"
-            "data/secret/small/01.in: in a folder of no group of this problem\n"
-            "data/secret/small/02.in: in a folder of no group of this problem\n"
-            "3 cases checked, 16 faulty\n");
+  EXPECT_EQ(
+      run.report,
+      "problem.yaml: type is not for this plan (left from an earlier one?)\n"
+      "problem.yaml: grading is not for this plan (left from an earlier one?)\n"
+      "data/sample/testdata.yaml: on_reject is not for this plan (left from an earlier one?)\n"
+      "data/sample/testdata.yaml: range is not for this plan (left from an earlier one?)\n"
+      "data/sample/testdata.yaml: accept_score is not for this plan (left from an earlier "
+      "one?)\n"
+      "data/sample/testdata.yaml: grader_flags is not for this plan (left from an earlier "
+      "one?)\n"
+      "data/secret/testdata.yaml: input_validator_flags is missing; the plan gives n_min=1 "
+      "n_max=10\n"
+      "data/secret/testdata.yaml: on_reject is not for this plan (left from an earlier one?)\n"
+      "data/secret/testdata.yaml: range is not for this plan (left from an earlier one?)\n"
+      "data/secret/testdata.yaml: grader_flags is not for this plan (left from an earlier "
+      "one?)\n"
+      "data/testdata.yaml: not written for this plan (left from an earlier one?)\n"
+      "data/secret/full/testdata.yaml: not written for this plan (left from an earlier "
+      "one?)\n"
+      "data/secret/small/testdata.yaml: not written for this plan (left from an earlier "
+      "one?)\n"
+      "data/secret/full/01.in: in a folder of no group of this problem\n"
+      "data/secret/small/01.in: in a folder of no group of this problem\n"
+      "data/secret/small/02.in: in a folder of no group of this problem\n"
+      "3 cases checked, 16 faulty\n");
   // The same plan written again: the old plan's keys and the testdata.yaml
   // files cubecases wrote go; the old cases are left for the setter.
   ASSERT_EQ(write_plan(dir, kPassFailPlan), "");
@@ -335,11 +337,10 @@ TEST(VerifyPackage, ReportsTheFilesAnEarlierPlanLeft) {
     EXPECT_FALSE(dir.exists(std::string("problem/") + name)) << name;
   }
   const verified again = verify_problem(dir);
-  EXPECT_EQ(again.report,
-            "data/secret/full/01.in: in a folder of no group of this problem\n"
-            "data/secret/small/01.in: in a folder of no group of this problem\n"
-            "data/secret/small/02.in: in a folder of no group of this problem\n"
-            "3 cases checked, 3 faulty\n");
+  EXPECT_EQ(again.report, "data/secret/full/01.in: in a folder of no group of this problem\n"
+                          "data/secret/small/01.in: in a folder of no group of this problem\n"
+                          "data/secret/small/02.in: in a folder of no group of this problem\n"
+                          "3 cases checked, 3 faulty\n");
 }
 
 TEST(VerifyPackage, AnInterruptedRewriteFromAnotherPlanIsNeverSound) {
@@ -360,16 +361,15 @@ TEST(VerifyPackage, AnInterruptedRewriteFromAnotherPlanIsNeverSound) {
   const auto no_fault = testing::count_steps(fake_options::on_disk(true), rewrite);
   ASSERT_EQ(no_fault.result, "");
   ASSERT_FALSE(no_fault.steps.empty());
-  testing::fail_each_step(
-      fake_options::on_disk(true), no_fault.steps, rewrite,
-      [&](const testing::failed_step& failed, const std::string& message) {
-        SCOPED_TRACE(failed.what() + ": " + message);
-        const auto left = problem_files(dir);
-        // Only the package of one plan, whole, is sound: every mix is caught.
-        const bool one_plan = left == scoring_files || left == pass_fail_files;
-        const verified run = verify_problem(dir);
-        EXPECT_EQ(run.sound, one_plan) << run.report;
-      });
+  testing::fail_each_step(fake_options::on_disk(true), no_fault.steps, rewrite,
+                          [&](const testing::failed_step& failed, const std::string& message) {
+                            SCOPED_TRACE(failed.what() + ": " + message);
+                            const auto left = problem_files(dir);
+                            // Only the package of one plan, whole, is sound: every mix is caught.
+                            const bool one_plan = left == scoring_files || left == pass_fail_files;
+                            const verified run = verify_problem(dir);
+                            EXPECT_EQ(run.sound, one_plan) << run.report;
+                          });
 }
 
 }  // namespace
