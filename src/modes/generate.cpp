@@ -21,6 +21,7 @@
 #include "idea_coverage.h"
 #include "interruption.h"
 #include "package_zip.h"
+#include "package_rewrite.h"
 #include "problem_package.h"
 #include "token_reader.h"
 #include "work_pool.h"
@@ -372,6 +373,20 @@ manifest package_header(const generate_settings& settings,
   return header;
 }
 
+// The problem whose package the current directory holds, from its
+// manifest, before a plan's run publishes its own; nothing when there is
+// none, or it is no problem's or cannot be read (then nothing is removed).
+std::optional<manifest> earlier_problem(file_system& files) {
+  if (files.kind_of(kManifestName) != file_kind::regular) return std::nullopt;
+  try {
+    manifest header = read_manifest_listing(files, kManifestName).header;
+    if (header.groups.empty()) return std::nullopt;
+    return header;
+  } catch (const failure&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<parameter_source> parameters_from_stream(std::FILE* stream) {
@@ -461,6 +476,7 @@ void generate_set(const generate_source& source, generate_settings settings, fil
   }
   std::vector<std::string> created;
   if (source.directory) created = enter_directory(files, *source.directory);
+  const std::optional<manifest> previous = planned ? earlier_problem(files) : std::nullopt;
   try {
     if (planned) {
       listed_parameters parameters(planned->cases);
@@ -483,7 +499,13 @@ void generate_set(const generate_source& source, generate_settings settings, fil
                                                 : case_naming(settings.layout, 1));
     throw;
   }
-  if (settings.problem) write_package_files(files, package_header(settings, planned, files, source));
+  if (settings.problem) {
+    const manifest header = package_header(settings, planned, files, source);
+    write_package_files(files, header, previous ? &*previous : nullptr);
+    // Only once the new package is whole: the old files go last.
+    if (previous) remove_files_of_earlier_plan(files, *previous, header);
+    remove_testdata_not_written(files, header);
+  }
   if (source.zip) write_package_zip(files, start, *source.zip);
   if (planned && source.warnings != nullptr) {
     warn_of_few_catches(secret_catches(*planned, settings.seed, settings.jobs),

@@ -13,6 +13,7 @@
 #include "closed_flip_count.h"
 #include "cube_draw.h"
 #include "manifest.h"
+#include "package_check.h"
 #include "report_line.h"
 #include "strength.h"
 #include "token_reader.h"
@@ -344,11 +345,17 @@ bool verify_current_directory(const verify_settings& settings, file_system& file
   window.finish();
   faults.end_missing();
   for (const std::string& fault : set.name_faults) print_line(out, fault);
+  // A problem's package around its cases: each fault counts as a faulty one.
+  package_findings package;
+  if (described) package = check_package(files, described->header, set);
+  for (const std::string& fault : package.faults) print_line(out, fault);
+  for (const std::string& note : package.notes) print_line(out, note);
+  const long long faulty = faults.faulty() + static_cast<long long>(package.faults.size());
   const long long checked = cases_checked(set, described);
-  const bool sound = checked > 0 && faults.faulty() == 0 && set.name_faults.empty();
+  const bool sound = checked > 0 && faulty == 0 && set.name_faults.empty();
   const std::string strength =
       sound ? strength_summary(settings, set, described, files, out) : std::string();
-  return print_summary(checked, faults.faulty(), set, strength, out);
+  return print_summary(checked, faulty, set, strength, out);
 }
 
 }  // namespace cubecases

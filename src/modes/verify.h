@@ -56,7 +56,10 @@ struct verify_settings {
 // with a number not written as the set writes it (".01.in", "5.in" in a
 // kattis set of 12 cases).  A manifest that cannot be read or is not
 // valid, or that is in another layout than `settings.layout`, throws
-// failure.  The set is listed by find_case_set (case_set.h).
+// failure.  The set is listed by find_case_set (case_set.h).  With a
+// problem's manifest it then checks the package around the cases
+// (check_package, package_check.h): each fault it finds is a line and
+// counts as a faulty one, each note a line.
 // Complexity: O(names + cases + bytes of the files); memory: the manifest
 // read as a stream into 12 bytes a listed case, 12 bytes a numbered case
 // found, the names of the set's directories while they are sorted out,

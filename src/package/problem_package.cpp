@@ -9,6 +9,7 @@
 #include "failure.h"
 #include "package_layout.h"
 #include "package_model.h"
+#include "package_rewrite.h"
 
 namespace cubecases {
 namespace {
@@ -87,7 +88,9 @@ std::vector<package_file> package_files_of(const manifest& header) {
   return row.files_of ? row.files_of(header) : std::vector<package_file>();
 }
 
-void write_package_files(file_system& files, const manifest& header) {
+void write_package_files(file_system& files, const manifest& header, const manifest* previous) {
+  const std::vector<package_file> earlier =
+      previous ? package_files_of(*previous) : std::vector<package_file>();
   for (const package_file& file : package_files_of(header)) {
     const std::size_t slash = file.name.rfind('/');
     if (slash != std::string::npos) {
@@ -108,7 +111,15 @@ void write_package_files(file_system& files, const manifest& header) {
     std::string text = file.text;
     if (file.keeps_other_keys) {
       if (const std::optional<yaml_document> on_disk = read_yaml_file(files, file.name)) {
-        text = merged_yaml(yaml_document(file.text, file.name), *on_disk, file.keys_kept_from_disk);
+        const yaml_document ours(file.text, file.name);
+        std::optional<yaml_document> old_ours;
+        for (const package_file& old : earlier) {
+          if (old.name == file.name) old_ours.emplace(old.text, old.name);
+        }
+        const std::vector<std::string> dropped =
+            keys_no_longer_written(old_ours ? &*old_ours : nullptr, ours, *on_disk);
+        const yaml_document kept(without_top_level_keys(*on_disk, dropped), file.name);
+        text = merged_yaml(ours, kept, file.keys_kept_from_disk);
       }
     }
     write_file_staged(files, file.name, text);

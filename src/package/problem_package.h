@@ -49,7 +49,13 @@ std::vector<package_file> package_files_of(const manifest& header);
 // Writes package_files_of(header) into the current directory, each by a
 // staged write (write_file_staged); a statement is left alone when the
 // package has one in any language.  Nothing else is touched: a setter's
-// submissions, statement or other validators stay as they are.
-void write_package_files(file_system& files, const manifest& header);
+// submissions, statement or other validators stay as they are.  With
+// `previous`, the problem whose package was there before (its manifest),
+// a YAML file merged with the one on disk drops the top-level keys that
+// cubecases wrote for the earlier plan and no longer writes; with or
+// without it, a grading key (type:, grading:) that the file no longer
+// writes goes too, while a setter's own keys stay.
+void write_package_files(file_system& files, const manifest& header,
+                         const manifest* previous = nullptr);
 
 }  // namespace cubecases

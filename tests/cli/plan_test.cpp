@@ -210,11 +210,18 @@ TEST(Plan, VerifyNamesAGroupFolderThePlanNoLongerHas) {
   scratch_dir dir;
   dir.write("problem.toml", kPlan);
   ASSERT_EQ(run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}}).exit_code, 0);
-  // The group "full" renamed: its old folder would still be judged.
+  // The group "full" renamed: the rewrite removes its old folder, which
+  // would still be judged.
   std::string renamed = kPlan;
   renamed.replace(renamed.find("\"full\""), 6, "\"big\"");
   dir.write("problem.toml", renamed);
   ASSERT_EQ(run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}}).exit_code, 0);
+  EXPECT_FALSE(dir.exists("cubewalk/data/secret/full"));
+  const run_result renamed_run = run_cubecases(dir.file("cubewalk"), {{"--verify"}});
+  EXPECT_EQ(renamed_run.exit_code, 0) << renamed_run.out << renamed_run.err;
+  // One put back by hand (a copy of an older package) is named.
+  std::filesystem::create_directories(scratch_dir::native(dir.file("cubewalk/data/secret/full")));
+  dir.write("cubewalk/data/secret/full/01.in", dir.read("cubewalk/data/secret/big/01.in"));
   const run_result verified = run_cubecases(dir.file("cubewalk"), {{"--verify"}});
   EXPECT_EQ(verified.exit_code, 1);
   EXPECT_TRUE(contains(verified.out + verified.err,

@@ -1,0 +1,44 @@
+// --verify on a problem's package: the files around the cases (problem.yaml,
+// every testdata.yaml, the input validator) checked against the manifest
+// the cases were published with, and every file under the case folders
+// that is no case of the manifest checked as a case a setter added.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "case_set.h"
+#include "file_system.h"
+#include "manifest.h"
+
+namespace cubecases {
+
+// What the check found: faults make the set unsound; notes do not.
+struct package_findings {
+  std::vector<std::string> faults;  // each a full line ("data/testdata.yaml: ...")
+  std::vector<std::string> notes;
+};
+
+// Checks the package in the current directory around the set `set` that
+// the manifest `header` describes (a problem's: it has groups, in a layout
+// whose package has files; for any other nothing is found):
+//   - each YAML file cubecases writes for the plan is there, and each key
+//     it writes (type, name, limits, the grading keys, the validator's
+//     flags) has the value the manifest gives; a grading key it does not
+//     write for this plan (type: scoring, grading:, range, grader_flags,
+//     on_reject, accept_score) is a fault, a setter's own key (license:,
+//     uuid:) is not;
+//   - a testdata.yaml in a folder of no group's;
+//   - the input validator is there; one whose text is not the one
+//     cubecases writes is a note (a setter may tighten it), not a fault;
+//   - every file under the case folders that is no case of the manifest:
+//     an input file is a case a setter added, read as the validator reads
+//     it (the generated layout), within its group's bounds, with an
+//     answer file beside it that holds the count of its cubes; an answer
+//     file with no input file and any other file are faults.
+// Files that find_case_set already reports (set.name_faults, and all in a
+// stray folder) are left to it.  Throws failure when a file cannot be
+// read, as read_package does.
+package_findings check_package(file_system& files, const manifest& header, const case_set& set);
+
+}  // namespace cubecases
