@@ -1,6 +1,7 @@
 // Judging a problem whole: the time limit from the accepted programs, the
-// groups' scores and the limit written into the package (the time limit
-// rule and its writing are tested in tests/package).
+// groups' scores, the limit written into the package (the time limit rule
+// and its writing are tested in tests/package) and the memory limit given
+// over the plan's.
 
 #include <gtest/gtest.h>
 
@@ -229,22 +230,20 @@ TEST(JudgeProblem, WritesNoLimitWhenAnAcceptedProgramMissesItsExpectation) {
   scratch_dir programs;
   const std::string right = make_script(programs, "accepted/right.sh", "read n m\necho 12\n");
   struct row {
-    const char* name;
-    const char* body;  // of an accepted program, right on the other cases
-    const char* got;   // on full's case
+    const char* path;  // of an accepted program
+    const char* body;  // right on every case but full's
   };
   const row rows[] = {
-      {"wrong on full", "read n m\nif [ \"$n\" -ge 4 ]; then echo 13; else echo 12; fi\n", "WA"},
-      {"failing on full", "read n m\necho 12\nif [ \"$n\" -ge 4 ]; then exit 3; fi\n", "RE"},
+      {"accepted/wrong-on-full.sh",
+       "read n m\nif [ \"$n\" -ge 4 ]; then echo 13; else echo 12; fi\n"},
+      {"accepted/exit3-on-full.sh",
+       "read n m\necho 12\nif [ \"$n\" -ge 4 ]; then exit 3; fi\n"},
   };
   for (const row& each : rows) {
-    SCOPED_TRACE(each.name);
+    SCOPED_TRACE(each.path);
     scratch_dir set;
     make_problem(set, "problem_format_version: 2023-07\nname: cubes\n");
-    const std::string missing = make_script(programs, std::string("accepted/") +
-                                                          (each.got[0] == 'W' ? "wa" : "re") +
-                                                          ".sh",
-                                            each.body);
+    const std::string missing = make_script(programs, each.path, each.body);
     judge_settings settings;
     settings.write_time_limit = true;
     const judged_problem judged = judge_in(set, {right, missing}, settings);
