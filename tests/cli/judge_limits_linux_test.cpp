@@ -260,6 +260,44 @@ LINUX_TEST(JudgeLimits, CountsTheTimeOfEveryProcessUserAndSystem,
   }
 }
 
+LINUX_TEST(JudgeLimits, CountsWhatOnlyTheReapedProcessesShow,
+           "runs programs that fork and map memory, and reads their usage from /proc") {
+  scratch_dir programs;
+  struct row {
+    const char* mode;
+    std::vector<std::string> options;
+    int cases;
+    const char* verdict;
+    double least_peak_mb;  // of each run
+  };
+  const row rows[] = {
+      // 68 MB resident for a few milliseconds, between two samples of
+      // /proc: its peak is that the kernel kept of it (ru_maxrss).  Sixteen
+      // cases, so that sampling alone would miss one of them; a sample
+      // that sees it stops it at the limit.
+      {"flash", {"--resident-memory", "--memory-limit", "64", "--time-limit", "60"}, 16, "MLE",
+       64},
+      // The same under the address-space cap: the mapping is refused.
+      {"flash", {"--memory-limit", "64", "--time-limit", "60"}, 1, "MLE", 0},
+      // Three grandchildren of 0.4 s of CPU each, one after another, each
+      // reaped by the judge before the next starts: 1.2 s in all, over
+      // the limit, though no sample sees more than one of them alive.
+      {"relay-spin", {"--time-limit", "1", "--memory-limit", "256"}, 1, "TLE", 0},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(std::string(each.mode) + " " + each.options[0]);
+    scratch_dir set;
+    make_set(set, each.cases);
+    const std::string program = make_judged_program(programs, "p", each.mode);
+    const judged got = judge(set, each.options, {program});
+    ASSERT_EQ(got.cases.count(program), 1u) << got.run.out << got.run.err;
+    for (const nlohmann::json& one : got.cases.at(program)) {
+      EXPECT_EQ(one.at("verdict"), each.verdict) << one;
+      EXPECT_GE(one.at("peak_memory_mb").get<double>(), each.least_peak_mb) << one;
+    }
+  }
+}
+
 LINUX_TEST(JudgeLimits, AnEndlessLoopUnderALowerInheritedCpuLimitIsTle,
            "starts the judge under a hard CPU limit (ulimit -t), which Windows does not have") {
   scratch_dir set;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,45 @@ LINUX_TEST(JudgePackage, StopsAtAFailureWhereTheFolderBreaksAndGoesOnWhereItCont
     EXPECT_TRUE(contains(judged.out, each.program + ": WA (first on data/sample/02.in), " +
                                          each.summary))
         << judged.out;
+  }
+}
+
+// --memory-limit holds the programs to its limit, above or below the
+// plan's; without it the plan's holds.
+LINUX_TEST(JudgePackage, HoldsTheProgramsToTheMemoryLimitGivenOverThePlans,
+           "runs shell scripts") {
+  scratch_dir dir;
+  dir.write("problem.toml", "name = \"cubewalk\"\nseed = 3\nmemory_limit_mb = 64\n"
+                            "[[group]]\nname = \"sample\"\ncases = [[3, 0]]\n[[group]]\n"
+                            "name = \"all\"\ncases = [[5, 2], [10, -1]]\n");
+  const run_result made = run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "package"}});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  // 100 MB taken in one go, then the right answer.
+  const std::string burst = write_program(dir, {"submissions/accepted/burst", "burst", 0, "", ""});
+  struct row {
+    std::vector<std::string> options;
+    int limit_mb;         // the report's
+    const char* verdict;  // of every case
+  };
+  const row rows[] = {
+      {{}, 64, "MLE"},
+      {{"--memory-limit", "1024"}, 1024, "AC"},
+      {{"--memory-limit", "32"}, 32, "MLE"},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.options.empty() ? "the plan's" : each.options[1]);
+    std::vector<std::string> args = {"--judge", "--time-limit", "60", "--report",
+                                     dir.file("report.json")};
+    args.insert(args.end(), each.options.begin(), each.options.end());
+    args.push_back(burst);
+    const run_result judged = run_cubecases(dir.path() + "/package", {args, ""});
+    const nlohmann::json report = nlohmann::json::parse(dir.read("report.json"));
+    EXPECT_EQ(report["memory_limit_mb"], each.limit_mb) << judged.out << judged.err;
+    ASSERT_EQ(report["programs"].size(), 1u);
+    ASSERT_EQ(report["programs"][0]["cases"].size(), 3u);
+    for (const nlohmann::json& run : report["programs"][0]["cases"]) {
+      EXPECT_EQ(run["verdict"], each.verdict) << run;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Judging a problem whole: the time limit from the accepted programs, the
-// groups' scores and the limit written into the package (the time limit
-// rule and its writing are tested in tests/package).
+// groups' scores, the limit written into the package (the time limit rule
+// and its writing are tested in tests/package) and the memory limit given
+// over the plan's.
 
 #include <gtest/gtest.h>
 
@@ -37,15 +38,16 @@ case_group group_of(const char* name, int points, int cases) {
 
 // A kattis problem written by hand: one sample, "small" (40 points) and
 // "full" (60), one case each, full's of 4 cubes.  Every answer file holds
-// 12, which the judge takes as it is.  `time_limit` is the plan's.
+// 12, which the judge takes as it is.  `time_limit` and `memory_mb` are
+// the plan's.
 void make_problem(const scratch_dir& set, const std::string& problem_yaml,
-                  double time_limit = 0) {
+                  double time_limit = 0, int memory_mb = 1024) {
   manifest header;
   header.version = "test";
   header.layout = set_layout::kattis;
   header.case_count = 3;
   header.problem = "cubes";
-  header.memory_limit_mb = 1024;
+  header.memory_limit_mb = memory_mb;
   header.time_limit_seconds = time_limit;
   const char* const folders[] = {"data/sample", "data/secret/small", "data/secret/full"};
   const int points[] = {0, 40, 60};
@@ -80,6 +82,12 @@ std::string make_script(const scratch_dir& dir, const std::string& path, const s
 
 // Right on every case but full's, where it runs for ever.
 const char kSlowOnFull[] = "read n m\nif [ \"$n\" -ge 4 ]; then while :; do :; done; fi\necho 12\n";
+
+// Right on every case, with a fixed amount of work on full's: a shell
+// loop, slower than any run of a script that only answers.
+const char kWorkOnFull[] =
+    "read n m\nif [ \"$n\" -ge 4 ]; then i=0; while [ $i -lt 200000 ]; do i=$((i + 1)); "
+    "done; fi\necho 12\n";
 
 // What judge_current_directory printed and returned.
 struct judged_problem {
@@ -242,6 +250,113 @@ TEST(JudgeProblem, ClearsTheProgressLineBeforeEachCaseLineAndDrawsTheNextAfterIt
   }
   expected += clear + wrong + ": WA (first on data/sample/01.in)";
   EXPECT_EQ(seen.substr(0, expected.size()), expected);
+}
+
+TEST(JudgeProblem, FindsTheLimitFromTheSlowestCaseOfTheSlowestAcceptedProgram) {
+  if (testing::kWindows) GTEST_SKIP() << "the programs are shell scripts";
+  scratch_dir programs;
+  const std::string quick = make_script(programs, "accepted/quick.sh", "read n m\necho 12\n");
+  const std::string heavy = make_script(programs, "accepted/heavy.sh", kWorkOnFull);
+  // Either program first: the slowest is found whatever the order.
+  const std::vector<std::vector<std::string>> orders = {{quick, heavy}, {heavy, quick}};
+  for (const std::vector<std::string>& order : orders) {
+    SCOPED_TRACE(order[0]);
+    scratch_dir set;
+    make_problem(set, "problem_format_version: 2023-07\nname: cubes\n");
+    judge_settings settings;
+    settings.report = programs.file("report.json");
+    const judged_problem judged = judge_in(set, order, settings);
+    EXPECT_TRUE(judged.met);
+    ASSERT_GE(judged.lines.size(), 2u);
+    EXPECT_NE(judged.lines[1].find("(" + heavy + ", data/secret/full/01.in)"), std::string::npos)
+        << judged.lines[1];
+    // The slowest AC run of the report, of any program on any case.
+    const nlohmann::json report = nlohmann::json::parse(programs.read("report.json"));
+    double slowest = 0;
+    std::string where;
+    for (const nlohmann::json& program : report["programs"]) {
+      for (const nlohmann::json& run : program["cases"]) {
+        if (run["verdict"] != "AC" || run["cpu_seconds"].get<double>() <= slowest) continue;
+        slowest = run["cpu_seconds"].get<double>();
+        where = program["program"].get<std::string>() + ", " + run["input"].get<std::string>();
+      }
+    }
+    EXPECT_EQ(where, heavy + ", data/secret/full/01.in");
+    EXPECT_EQ(report["time_limit"]["slowest_ac_seconds"].get<double>(), slowest);
+  }
+}
+
+TEST(JudgeProblem, WritesNoLimitWhenAnAcceptedProgramMissesItsExpectation) {
+  if (testing::kWindows) GTEST_SKIP() << "the programs are shell scripts";
+  scratch_dir programs;
+  const std::string right = make_script(programs, "accepted/right.sh", "read n m\necho 12\n");
+  struct row {
+    const char* path;  // of an accepted program
+    const char* body;  // right on every case but full's
+  };
+  const row rows[] = {
+      {"accepted/wrong-on-full.sh",
+       "read n m\nif [ \"$n\" -ge 4 ]; then echo 13; else echo 12; fi\n"},
+      {"accepted/exit3-on-full.sh",
+       "read n m\necho 12\nif [ \"$n\" -ge 4 ]; then exit 3; fi\n"},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.path);
+    scratch_dir set;
+    make_problem(set, "problem_format_version: 2023-07\nname: cubes\n");
+    const std::string missing = make_script(programs, each.path, each.body);
+    judge_settings settings;
+    settings.write_time_limit = true;
+    const judged_problem judged = judge_in(set, {right, missing}, settings);
+    EXPECT_FALSE(judged.met);
+    const std::string why = missing + ": does not meet its expectation: expected AC";
+    EXPECT_TRUE(std::any_of(judged.lines.begin(), judged.lines.end(),
+                            [&](const std::string& line) { return starts_with(line, why); }));
+    ASSERT_FALSE(judged.lines.empty());
+    EXPECT_EQ(judged.lines.back(), "time limit not written to problem.yaml: an accepted program "
+                                   "does not meet its expectation");
+    EXPECT_EQ(set.read("problem.yaml"), "problem_format_version: 2023-07\nname: cubes\n");
+  }
+}
+
+TEST(JudgeProblem, TheMemoryLimitGivenOverridesThePlans) {
+  if (testing::kWindows) GTEST_SKIP() << "the programs are shell scripts";
+  scratch_dir programs;
+  // Right, once it has taken 100 MB: refused under a cap of 64 MB, which
+  // it says (std::bad_alloc), and then fails.
+  const std::string burst = make_script(
+      programs, "memory_limit_exceeded/burst.sh",
+      "read n m\n'" CUBECASES_TEST_PROGRAM "' burst </dev/null >/dev/null || exit 1\necho 12\n");
+  struct row {
+    const char* name;
+    bool given;  // --memory-limit
+    int option_mb, plan_mb;
+    int limit_mb;         // the limit judged at
+    const char* verdict;  // of each case
+  };
+  const row rows[] = {
+      {"a lower limit given", true, 64, 1024, 64, "MLE"},
+      {"a higher limit given", true, 1024, 64, 1024, "AC"},
+      {"none given", false, 1024, 64, 64, "MLE"},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.name);
+    scratch_dir set;
+    make_problem(set, "name: cubes\n", 0, each.plan_mb);
+    judge_settings settings;
+    settings.time_limit_given = true;
+    settings.limits.time_limit_seconds = 60;
+    settings.memory_limit_given = each.given;
+    settings.limits.memory_limit_mb = each.option_mb;
+    settings.report = programs.file("report.json");
+    const judged_problem judged = judge_in(set, {burst}, settings);
+    EXPECT_EQ(judged.met, std::string(each.verdict) == "MLE");
+    const nlohmann::json report = nlohmann::json::parse(programs.read("report.json"));
+    EXPECT_EQ(report["memory_limit_mb"], each.limit_mb);
+    for (const nlohmann::json& run : report["programs"][0]["cases"]) {
+      EXPECT_EQ(run["verdict"], each.verdict) << run;
+    }
+  }
 }
 
 TEST(JudgeProblem, RefusesBeforeTheFirstRunWhatCannotBeJudged) {

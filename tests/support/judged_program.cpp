@@ -8,14 +8,17 @@
 // code, and is built without the sanitizers, whose address-space
 // reservations and memory would change what the limits see.
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +32,7 @@
 #else
 #include <dirent.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -150,6 +154,58 @@ bool signals_as_default() {
   }
 }
 
+// Spins until this process has used `seconds` of CPU time: the same work
+// however loaded the machine.
+void spin_for_cpu(double seconds) {
+  for (;;) {
+    timespec used{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    if (static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9 >= seconds) {
+      return;
+    }
+    for (int step = 0; step < 100000; ++step) spin_sink = spin_sink + 1;
+  }
+}
+
+// Takes 68 MB in pages of 2 MB where the system has them, touches them
+// and gives them back at once: resident for a few milliseconds only.  A
+// refusal (an address-space limit) ends it as C++ ends a refused
+// allocation.
+void flash_memory() {
+  const std::size_t bytes = 68 * kMegabyte;
+  void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1,
+                        0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
+  ::madvise(memory, bytes, MADV_HUGEPAGE);
+  volatile char* pages = static_cast<char*>(memory);
+  for (std::size_t at = 0; at < bytes; at += 4096) pages[at] = 1;
+  ::munmap(memory, bytes);
+}
+
+// Three grandchildren one after another, each 0.4 s of CPU: each is
+// orphaned at once (its parent ends), so that the supervisor reaps it, and
+// the next starts once it has ended (the pipe it holds closes).
+void relay_spin() {
+  for (int each = 0; each < 3; ++each) {
+    int ends[2];
+    if (::pipe(ends) != 0) std::_Exit(4);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::fork() == 0) {
+        ::close(ends[0]);
+        spin_for_cpu(0.4);
+      }
+      std::_Exit(0);
+    }
+    ::close(ends[1]);
+    ::waitpid(child, nullptr, 0);
+    char byte = 0;
+    while (::read(ends[0], &byte, 1) != 0 && errno == EINTR) {
+    }
+    ::close(ends[0]);
+  }
+}
+
 // The modes that the process tests and the limit tests of --judge run,
 // which need POSIX (fork, signals, /proc).  Returns only for the modes that
 // then answer; `argument` is argv[2] or empty.
@@ -249,6 +305,8 @@ void posix_mode(const std::string& mode, const std::string& argument) {
     }
     keep_writing(".", 0);
   }
+  if (mode == "flash") flash_memory();
+  if (mode == "relay-spin") relay_spin();
   if (mode == "lock-out") {
     // A folder of its working directory that its owner may not enter.
     if (::mkdir("sub", 0700) != 0 || ::mkdir("sub/inner", 0700) != 0 || ::chmod("sub", 0) != 0) {
@@ -387,7 +445,8 @@ int main(int argc, char** argv) {
   const bool answers = mode == "right" || mode == "reserve" || mode == "touch-100" ||
                        mode == "local-array" || mode == "recurse" || mode == "stderr-junk" ||
                        mode == "grandchild" || mode == "lock-out" || mode == "descriptors" ||
-                       mode == "signals";
+                       mode == "signals" || mode == "flash" ||
+                       mode == "relay-spin";
   if (answers) std::printf("%d\n", answer);
   if (mode == "spaced") std::printf("\n  %d \t\n\n", answer);
   if (mode == "wrong") std::printf("%d\n", answer + 1);
