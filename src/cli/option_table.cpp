@@ -246,6 +246,12 @@ const option_row kOptions[] = {
    "the folder whose on_reject is break and go on with\n"
    "the next",
    {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_flag<&judge_settings::first_failure>},
+  {"all-cases", '\0', nullptr, nullptr, kNone, 11,
+   "run every case of a kattis package under --judge, for\n"
+   "the full matrix; by default a folder stops at its\n"
+   "first case that is not AC where its on_reject is\n"
+   "break, as the judges stop it",
+   {PR, PR, PR, PR, PR, Y, OP, Q, Q}, read_judge_flag<&judge_settings::all_cases>},
   {"write-time-limit", '\0', nullptr, nullptr, kNone, 12,
    "record the time limit --judge finds from the\n"
    "accepted programs in the package",

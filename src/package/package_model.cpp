@@ -76,7 +76,7 @@ void visit_folders(file_system& files, const std::string& folder,
 package_group group_of(const std::string& folder, const yaml_document& document) {
   const auto key = [&](std::string_view name) { return document.scalar({name}).value_or(""); };
   return {folder, key("on_reject"), key("range"), key("accept_score"), key("grader_flags"),
-          key("input_validator_flags")};
+          key("input_validator_flags"), key("reject_score")};
 }
 
 // Reads the case files and the testdata.yaml of every folder of the

@@ -27,6 +27,7 @@ struct package_group {
   std::string accept_score;
   std::string grader_flags;
   std::string input_validator_flags;
+  std::string reject_score;
 };
 
 // A group of gen/GEN: its points ("# ST: 30") and its cases ("n m" a line).

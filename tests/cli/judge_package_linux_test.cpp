@@ -208,9 +208,9 @@ LINUX_TEST(JudgePackage, StopsAtAFailureWhereTheFolderBreaksAndGoesOnWhereItCont
   };
   const row rows[] = {
       // The samples and secret continue: only full's second case is not run.
-      {"scoring", small_only, "AC 23/26, score 30/100, 1 case not run (--first-failure)"},
+      {"scoring", small_only, "AC 23/26, score 30/100, 1 case not run (on_reject: break)"},
       // Every folder breaks: nothing after the failing sample runs.
-      {"pass-fail", wrong, "AC 1/5, 3 cases not run (--first-failure)"},
+      {"pass-fail", wrong, "AC 1/5, 3 cases not run (on_reject: break)"},
   };
   for (const row& each : rows) {
     SCOPED_TRACE(each.plan);
