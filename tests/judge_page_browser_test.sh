@@ -72,7 +72,7 @@ chmod +x submissions/*/*
 # A sanitized build's cubecases, the programs judged here, reserves more
 # address space than any memory limit: it is held to what it keeps resident.
 cubecases --judge ${CUBECASES_TEST_RESIDENT_MEMORY:+--resident-memory} --time-limit 1 \
-  --report ../r.json --html ../page.html submissions/*/* \
+  --all-cases --report ../r.json --html ../page.html submissions/*/* \
   > ../judge.log || { cat ../judge.log; fail "cubecases --judge: status $?"; }
 cd "$work" || exit 1
 [[ -s page.html ]] || { echo "FAIL: no page written"; exit 1; }

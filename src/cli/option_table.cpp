@@ -277,10 +277,16 @@ const option_row kOptions[] = {
    {PR, PR, PR, PR, PR, PR, Y, OP, Q, Q, PR}, read_judge_file<&judge_settings::html>},
   {"first-failure", '\0', nullptr, nullptr, kNone, 11,
    "stop each program of --judge at its first case that\n"
-   "is not AC, as Kattis does: in a kattis package, stop\n"
-   "the folder whose on_reject is break and go on with\n"
-   "the next",
+   "is not AC (a kattis package stops each folder whose\n"
+   "on_reject is break at its first anyway, as Kattis\n"
+   "does)",
    {PR, PR, PR, PR, PR, PR, Y, OP, Q, Q, PR}, read_judge_flag<&judge_settings::first_failure>},
+  {"all-cases", '\0', nullptr, nullptr, kNone, 11,
+   "run every case of a kattis package under --judge, for\n"
+   "the full matrix; by default a folder stops at its\n"
+   "first case that is not AC where its on_reject is\n"
+   "break, as the judges stop it",
+   {PR, PR, PR, PR, PR, PR, Y, OP, Q, Q, PR}, read_judge_flag<&judge_settings::all_cases>},
   {"write-time-limit", '\0', nullptr, nullptr, kNone, 12,
    "record the time limit --judge finds from the\n"
    "accepted programs in the package",

@@ -69,6 +69,42 @@ std::string base_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A testdata.yaml's value, nothing when it leaves the key out.
+std::optional<std::string> given(const std::string& value) {
+  if (value.empty()) return std::nullopt;
+  return value;
+}
+
+// The folders of the problem `set` as its package lies on disk: data/,
+// every folder its groups lie in and those between, each with what its
+// testdata.yaml says, and the cases of each group.
+std::vector<test_data_folder> folders_on_disk(const judged_set& set) {
+  std::vector<test_data_folder> folders;
+  const auto add = [&folders, &set](const std::string& path) {
+    for (test_data_folder& folder : folders) {
+      if (folder.path == path) return &folder;
+    }
+    testdata_grading grading;
+    for (const package_group& file : set.testdata) {
+      if (file.folder != path) continue;
+      grading = {given(file.on_reject), given(file.accept_score), given(file.reject_score),
+                 given(file.range), given(file.grader_flags)};
+    }
+    folders.push_back({path, std::move(grading), {}});
+    return &folders.back();
+  };
+  add("data");
+  std::size_t at = 0;
+  for (const case_group& group : set.groups) {
+    for (std::string path = group.directory; path.size() > 4; path = parent_of(path)) add(path);
+    test_data_folder* folder = add(group.directory);
+    for (int held = 0; held < group.case_count; ++held, ++at) {
+      folder->cases.push_back({base_name_of(set.cases[at].input), at});
+    }
+  }
+  return folders;
+}
+
 }  // namespace
 
 grader_flags grader_flags_of(std::string_view text) {
@@ -137,6 +173,7 @@ grading_tree grading_tree_from(const std::vector<test_data_folder>& folders, boo
 
 grading_tree grading_tree_of(const judged_set& set) {
   const bool scoring = points_of(set.groups) > 0;
+  if (set.package_read) return grading_tree_from(folders_on_disk(set), scoring);
   const std::string total = "0 " + std::to_string(points_of(set.groups));
   std::vector<test_data_folder> folders;
   const auto add = [&folders](const std::string& path, testdata_grading grading) {

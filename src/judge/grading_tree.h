@@ -93,7 +93,9 @@ struct test_data_folder {
 grading_tree grading_tree_from(const std::vector<test_data_folder>& folders, bool scoring);
 
 // The grading tree of the Kattis problem `set` (its groups in folders under
-// data/), with the values cubecases writes for its plan: a scoring problem
+// data/): when its package was read from disk (set.package_read), with what
+// its testdata.yaml files say, as the judges read them; else with the
+// values cubecases writes for its plan: a scoring problem
 // (its groups have points) grades data/ on secret alone (continue,
 // ignore_sample), secret's groups by the first error and AC when one is
 // (continue), the samples for nothing (continue, first_error, 0), and

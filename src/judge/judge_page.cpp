@@ -171,7 +171,11 @@ void write_header(std::string& out, const judge_page& page) {
            "must exceed it on some case</dd>";
   }
   out += "<dt>Memory limit</dt><dd>" + std::to_string(page.memory_limit_mb) + " MB</dd></dl>\n";
-  if (page.first_failure) {
+  if (page.stopped_at_break) {
+    out += "<p class=\"note\">As the judges do, each program left a folder at its first case "
+           "that is not AC where the folder's on_reject is break; the cases after it were not "
+           "run and catch nothing here (--all-cases runs them all).</p>\n";
+  } else if (page.first_failure) {
     out += "<p class=\"note\">--first-failure: each program stopped at its first case that is "
            "not AC; the cases after it were not run and catch nothing here.</p>\n";
   }

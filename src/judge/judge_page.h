@@ -62,6 +62,9 @@ struct judge_page {
   int max_score = 0;  // the points of every group; 0 without points
   bool interrupted = false;
   bool first_failure = false;  // --first-failure: each program stopped at its first failure
+  // A kattis package without --all-cases: each program left a folder at
+  // its first failure where its on_reject is break.
+  bool stopped_at_break = false;
   std::vector<page_group> groups;  // empty for a set without groups
   std::vector<page_case> cases;    // in case order (the samples first)
   std::vector<page_program> programs;

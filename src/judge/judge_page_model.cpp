@@ -28,6 +28,8 @@ void add_page_limits(judge_page& page, const judge_settings& settings,
     page.time_limit_how = "given by --time-limit";
   } else if (timing->source == limit_source::plan) {
     page.time_limit_how = "from the plan";
+  } else if (timing->source == limit_source::package) {
+    page.time_limit_how = "from the package";
   } else if (timing->limit <= 0) {
     page.time_limit_how = "not found (yet) from the accepted programs, which ran under " +
                           short_number(kCalibrationSeconds) + " s";
@@ -83,6 +85,7 @@ judge_page page_model_of(const judged_set& set, const std::vector<program_result
   page.max_score = points_of(set.groups);
   page.interrupted = interrupted;
   page.first_failure = settings.first_failure;
+  page.stopped_at_break = graded_by_package(set) && !settings.all_cases;
   for (const case_group& group : set.groups) page.groups.push_back({group.name, group.points});
   const fs::path folder = resolved_path(*settings.html).parent_path();
   const std::vector<std::size_t> group_of = group_of_cases(set);

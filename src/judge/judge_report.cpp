@@ -25,7 +25,7 @@ double rounded_value(double value) { return std::round(value * 1000) / 1000; }
 
 // The report's "time_limit" of a problem: how its limit was set.
 nlohmann::json timing_entry(const problem_timing& timing) {
-  static const char* const kSources[] = {"option", "plan", "found"};
+  static const char* const kSources[] = {"option", "plan", "found", "package"};
   nlohmann::json entry = {{"source", kSources[static_cast<int>(timing.source)]},
                           {"rule", timing.rule.version},
                           {"ac_to_time_limit", timing.rule.ac_to_time_limit},

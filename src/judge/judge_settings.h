@@ -24,6 +24,10 @@ struct judge_settings {
   // Stop each program at its first case that is not AC, as Kattis' checker
   // does; its expectation is judged on the cases it ran.
   bool first_failure = false;
+  // Run every case of a kattis package, for the full matrix; by default a
+  // folder is left at its first case that is not AC where its on_reject
+  // is break, as the judges leave it.
+  bool all_cases = false;
   // Whether limits.time_limit_seconds was given (--time-limit).  When it
   // was not, a problem's time limit is its plan's, or else the one its
   // accepted programs give (see judge_current_directory); a set without

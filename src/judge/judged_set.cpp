@@ -8,6 +8,7 @@
 #include "case_set.h"
 #include "exact_token_checker.h"
 #include "failure.h"
+#include "package_layout.h"
 
 namespace cubecases {
 namespace {
@@ -46,6 +47,64 @@ failure listed_case_missing(const case_set& set, int number) {
                  " is missing, listed in " + kManifestName);
 }
 
+// The folder of `path` ("data/secret/full" of "data/secret/full/hand.in").
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+// `set` with the hand-added case `input` (and its answer `answer`, read
+// through answer_in_file) at the end of the group whose folder holds it,
+// numbered after every case before; a folder of no group is added as a
+// group of its own.
+void add_hand_case(file_system& files, judged_set& set, const std::string& input,
+                   const std::string& answer) {
+  const std::string folder = folder_of(input);
+  int number = 0;
+  for (const judge_case& held : set.cases) number = std::max(number, held.number);
+  ++number;
+  std::size_t end = 0;
+  for (case_group& group : set.groups) {
+    end += static_cast<std::size_t>(group.case_count);
+    if (group.directory != folder) continue;
+    set.cases.insert(set.cases.begin() + static_cast<std::ptrdiff_t>(end),
+                     {number, input, answer_in_file(files, number, answer)});
+    ++group.case_count;
+    return;
+  }
+  case_group added;
+  added.name = folder.substr(folder.rfind('/') + 1);
+  added.case_count = 1;
+  added.directory = folder;
+  set.groups.push_back(added);
+  set.cases.push_back({number, input, answer_in_file(files, number, answer)});
+}
+
+// `set`, a kattis or cms problem, with its package as it lies on disk:
+// its testdata.yaml files, its fixed time limit, and, where the judge reads
+// data/ whole, every .in under it that `set` does not hold yet, each with
+// its .ans.
+void read_package_on_disk(file_system& files, judged_set& set) {
+  const package_model model = read_package(files, set.naming.layout());
+  set.package_read = true;
+  set.testdata = model.groups;
+  set.package_time_limit = model.time_limit_seconds.value_or(0);
+  if (!package_row_of(set.naming.layout()).data_folder_read_whole) return;
+  std::vector<std::string> held;
+  for (const judge_case& listed : set.cases) held.push_back(listed.input);
+  std::sort(held.begin(), held.end());
+  for (const std::string& file : model.case_files) {
+    const std::size_t dot = file.size() < 3 ? std::string::npos : file.size() - 3;
+    if (dot == std::string::npos || file.compare(dot, 3, ".in") != 0) continue;
+    if (std::binary_search(held.begin(), held.end(), file)) continue;
+    const std::string answer = file.substr(0, dot) + ".ans";
+    if (!std::binary_search(model.case_files.begin(), model.case_files.end(), answer)) {
+      throw failure(file + ": " + answer + " is missing");
+    }
+    add_hand_case(files, set, file, answer);
+  }
+}
+
 }  // namespace
 
 judged_set set_to_judge(file_system& files, std::optional<set_layout> layout) {
@@ -62,7 +121,10 @@ judged_set set_to_judge(file_system& files, std::optional<set_layout> layout) {
                     described ? described->header.time_limit_seconds : 0,
                     described ? described->header.memory_limit_mb : 0,
                     described ? described->header.problem : "",
-                    described ? described->header.title : ""};
+                    described ? described->header.title : "",
+                    false,
+                    {},
+                    0};
   int next = 1;
   for (const case_presence& found : set.cases) {
     if (described && found.number > listed) break;
@@ -81,6 +143,11 @@ judged_set set_to_judge(file_system& files, std::optional<set_layout> layout) {
   if (described && next <= listed) throw listed_case_missing(set, next);
   if (judged.cases.empty()) {
     throw failure("no cases to run: " + set.naming.names_of(1).input + " is missing");
+  }
+  const set_layout layout_read = set.naming.layout();
+  if (!judged.groups.empty() &&
+      (layout_read == set_layout::kattis || layout_read == set_layout::cms)) {
+    read_package_on_disk(files, judged);
   }
   return judged;
 }

@@ -10,6 +10,7 @@
 #include "case_layout.h"
 #include "file_system.h"
 #include "manifest.h"
+#include "package_model.h"
 
 namespace cubecases {
 
@@ -30,6 +31,12 @@ struct judged_set {
   int plan_memory_limit = 0;  // MB, 0 for none
   std::string problem;  // a problem's short name and title, from its plan
   std::string title;
+  // A kattis or cms problem as its package lies on disk (read_package):
+  // whether it was read, every testdata.yaml by folder, and the fixed time
+  // limit the package gives (0 for none).
+  bool package_read = false;
+  std::vector<package_group> testdata;
+  double package_time_limit = 0;
 };
 
 // The set in the current directory: its names, and its cases in case
@@ -40,7 +47,13 @@ struct judged_set {
 // is missing, an answer file holds anything but one decimal number
 // without leading zeros ("case 3: 03.ans: holds no answer (one decimal
 // number)"), or the manifest cannot be read or is in another layout than
-// `layout`.  Complexity: O(cases).
+// `layout`.  A problem's package is read as it lies on disk: its
+// testdata.yaml files, its fixed time limit, and, where the judge reads
+// data/ whole, every .in under it that the manifest does not list, judged
+// against its .ans in the group whose folder holds it (a folder of no
+// group is a group of its own, of no points); a hand-added case missing
+// its .ans fails ("data/secret/full/hand.in: data/secret/full/hand.ans is
+// missing").  Complexity: O(cases + files under data/).
 judged_set set_to_judge(file_system& files, std::optional<set_layout> layout);
 
 // `set` in the order the judges of its layout run it: a kattis problem's

@@ -16,8 +16,9 @@ namespace cubecases {
 // limit is being found from them.
 inline constexpr double kCalibrationSeconds = 60;
 
-// Where a problem's time limit comes from.
-enum class limit_source { option, plan, found };
+// Where a problem's time limit comes from: --time-limit, its plan, found
+// from its accepted programs, or fixed in its package on disk.
+enum class limit_source { option, plan, found, package };
 
 struct problem_timing {
   limit_source source = limit_source::option;
@@ -28,7 +29,11 @@ struct problem_timing {
 };
 
 // Where the time limit of the problem `set` comes from: --time-limit
-// (settings.time_limit_given), else its plan, else it is to be found; and
+// (settings.time_limit_given), else the fixed limit its package gives on
+// disk (set.package_time_limit: .timelimit, problem.yaml's
+// limits.time_limit, task.yaml's time_limit), which the judges use, unless
+// --write-time-limit asks for one to be found, else its plan, else it is
+// to be found; and
 // the rule of its package (time_limit_rule_of).  Throws `failure` as
 // time_limit_rule_of does.
 problem_timing timing_of(file_system& files, const judge_settings& settings,

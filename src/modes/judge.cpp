@@ -121,6 +121,10 @@ void check_outside_set(const char* option, const std::string& name, const char* 
 // program runs: every program, and where the report and the page go.
 void check_before_running(file_system& files, const std::vector<std::string>& programs,
                           const judge_settings& settings, const judged_set& set) {
+  if (settings.all_cases && settings.first_failure) {
+    throw failure("--all-cases: runs every case, and --first-failure stops at the first "
+                  "failure; give one");
+  }
   if (settings.write_time_limit && set.groups.empty()) {
     throw failure("--write-time-limit: the set has no groups; only a problem's time limit is "
                   "found from its accepted programs");
@@ -199,8 +203,11 @@ std::string summary_line(const program_result& result, const judged_set& set,
   }
   summary += score;
   const std::size_t not_run = cases.size() - cases_run(result);
-  if (not_run > 0) summary += ", " + plural(static_cast<long long>(not_run), "case", "cases") +
-                              " not run (--first-failure)";
+  if (not_run > 0) {
+    summary += ", " + plural(static_cast<long long>(not_run), "case", "cases") +
+               (graded_by_package(set) ? " not run (on_reject: break)"
+                                       : " not run (--first-failure)");
+  }
   summary += ", slowest " + seconds_text(result.runs[result.slowest].cpu_seconds) + " (" +
              case_label(set, result.slowest) + "), peak " + megabytes_text(result.peak);
   return summary;
@@ -441,11 +448,12 @@ bool judge_problem_program(const std::string& program, const program_expectation
                            const case_runner& runner, bool live, judging_run& judging) {
   const judged_set& set = *judging.state.set;
   case_lines lines(program, set, judging.out, judging.progress_shown());
-  // With --first-failure, a package's grader leaves a group at its first
-  // failure where its on_reject is break; any other problem stops there.
+  // A package's grader leaves a group at its first failure where its
+  // on_reject is break, as the judges do, unless --all-cases; any other
+  // problem stops there with --first-failure.
   const bool by_package = graded_by_package(set);
   std::optional<grading_tree> tree;
-  if (by_package && judging.settings.first_failure) tree = grading_tree_of(set);
+  if (by_package && !judging.settings.all_cases) tree = grading_tree_of(set);
   bool any_failed = false;
   // Until a case fails, the grader comes to every case.
   const auto reached = [&tree, &any_failed](const program_result& so_far, std::size_t at) {
@@ -545,8 +553,12 @@ bool judge_problem(const std::vector<std::string>& programs,
     if (expected_accepted(expectations[at])) accepted_met = false;
   }
   if (!finding) {
-    const char* source =
-        timing.source == limit_source::plan ? " (from the plan)" : " (from --time-limit)";
+    const set_layout layout = judging.state.set->naming.layout();
+    const std::string source =
+        timing.source == limit_source::plan      ? " (from the plan)"
+        : timing.source == limit_source::package ? " (from the package's " +
+                                                       time_limit_file(layout, timing.rule) + ")"
+                                                 : " (from --time-limit)";
     print_time_limit_margin(judging.state.results, *judging.state.set, timing.limit, source,
                             judging.out);
   }

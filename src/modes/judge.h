@@ -30,18 +30,23 @@ namespace cubecases {
 // score (the points of the groups whose every case is AC) and a line of
 // the groups' verdicts and points.  Its expectation is that of
 // meets_problem_expectation, with partially_accepted/ and an expected
-// score (expected_score_of).  Its time limit is settings.limits' when
-// given, else its plan's, else found: the programs expected to be
-// accepted run first, under kCalibrationSeconds, and are printed once the
-// limit is found from them, time_limit_for their slowest AC case by the
-// package's rule (time_limit_rule_of); every case over it is TLE for every
-// program; the other programs then run, in their order, under the limit
-// times time_limit_to_tle, which a time_limit_exceeded/ program must pass
-// on some case.  A program expected to be accepted (or partially) whose
-// slowest AC case leaves the limit less than ac_to_time_limit is warned
-// of.  With settings.write_time_limit the limit found is recorded by
-// write_time_limit, once every program expected to be accepted has met its
-// expectation.
+// score (expected_score_of).  A kattis problem runs as its package's
+// grader runs it (grading_tree_of, from its testdata.yaml files on disk):
+// a folder whose on_reject is break is left at its first case that is not
+// AC, unless settings.all_cases; any other problem runs every case unless
+// settings.first_failure.  Its time limit is settings.limits' when given,
+// else the fixed one its package gives on disk (unless
+// settings.write_time_limit), else its plan's, else found: the programs
+// expected to be accepted run first, under kCalibrationSeconds, and are
+// printed once the limit is found from them, time_limit_for their slowest
+// AC case by the package's rule (time_limit_rule_of); every case over it
+// is TLE for every program; the other programs then run, in their order,
+// under the limit times time_limit_to_tle, which a time_limit_exceeded/
+// program must pass on some case.  A program expected to be accepted (or
+// partially) whose slowest AC case leaves the limit less than
+// ac_to_time_limit is warned of.  With settings.write_time_limit the limit
+// found is recorded by write_time_limit, once every program expected to be
+// accepted has met its expectation.
 //
 // With settings.report, writes the JSON report there by write_file_staged;
 // with settings.html, the page of the judging (judge_page_html), each

@@ -86,8 +86,9 @@ package_group group_of(const std::string& folder, const yaml_document& document)
   const auto key = [&](std::string_view name) { return document.scalar({name}).value_or(""); };
   std::string flags = key("input_validator_flags");
   if (flags.empty()) flags = joined_words(document.find({"input_validator_args"}));
-  return {folder,     key("on_reject"), key("range"),     key("accept_score"),
-          key("grader_flags"), flags,   key("max_score"), key("score_aggregation")};
+  return {folder,       key("on_reject"), key("range"),     key("accept_score"),
+          key("grader_flags"), flags,     key("reject_score"), key("max_score"),
+          key("score_aggregation")};
 }
 
 // Reads the case files and the testdata.yaml of every folder of the

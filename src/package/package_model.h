@@ -30,6 +30,7 @@ struct package_group {
   // testdata.yaml's input_validator_flags, or test_group.yaml's list
   // input_validator_args joined by spaces.
   std::string input_validator_flags;
+  std::string reject_score;
   // test_group.yaml's.
   std::string max_score;
   std::string score_aggregation;

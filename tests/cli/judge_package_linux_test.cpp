@@ -209,9 +209,9 @@ LINUX_TEST(JudgePackage, StopsAtAFailureWhereTheFolderBreaksAndGoesOnWhereItCont
   };
   const row rows[] = {
       // The samples and secret continue: only full's second case is not run.
-      {"scoring", small_only, "AC 23/26, score 30/100, 1 case not run (--first-failure)"},
+      {"scoring", small_only, "AC 23/26, score 30/100, 1 case not run (on_reject: break)"},
       // Every folder breaks: nothing after the failing sample runs.
-      {"pass-fail", wrong, "AC 1/5, 3 cases not run (--first-failure)"},
+      {"pass-fail", wrong, "AC 1/5, 3 cases not run (on_reject: break)"},
   };
   for (const row& each : rows) {
     SCOPED_TRACE(each.plan);
@@ -249,7 +249,8 @@ LINUX_TEST(JudgePackage, HoldsTheProgramsToTheMemoryLimitGivenOverThePlans,
   };
   for (const row& each : rows) {
     SCOPED_TRACE(each.options.empty() ? "the plan's" : each.options[1]);
-    std::vector<std::string> args = {"--judge", "--time-limit", "60", "--report",
+    // Every case, not only as far as the package's grader goes.
+    std::vector<std::string> args = {"--judge", "--all-cases", "--time-limit", "60", "--report",
                                      dir.file("report.json")};
     args.insert(args.end(), each.options.begin(), each.options.end());
     args.push_back(burst);
@@ -262,6 +263,191 @@ LINUX_TEST(JudgePackage, HoldsTheProgramsToTheMemoryLimitGivenOverThePlans,
       EXPECT_EQ(run["verdict"], each.verdict) << run;
     }
   }
+}
+
+
+// ---- The package as it lies on disk --------------------------------------------
+
+// Writes the package of the README's plan in `dir`/package and returns its
+// path.
+std::string readme_package(const scratch_dir& dir) {
+  dir.write("problem.toml", kReadmePlan);
+  const run_result made = run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "package"}});
+  EXPECT_EQ(made.exit_code, 0) << made.err;
+  return dir.path() + "/package";
+}
+
+// Replaces `from` by `to` in the file `name` of `dir`, which must hold it.
+void edit_file(const scratch_dir& dir, const std::string& name, const std::string& from,
+               const std::string& to) {
+  std::string text = dir.read(name);
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << name << " holds no " << from;
+  dir.write(name, text.replace(at, from.size(), to));
+}
+
+// The time limit a package gives is the one the judges use, whichever file
+// holds it, and the one --write-time-limit writes is read back by the next
+// --judge: an accepted program taking 1.2 s on full is AC under the limit
+// found from it and TLE under the package's 1 s; --time-limit overrides it.
+LINUX_TEST(JudgePackage, JudgesAtTheTimeLimitThePackageGives, "runs shell scripts") {
+  struct row {
+    const char* format;  // what goes before problem.yaml, empty for the legacy format
+    const char* file;    // where --write-time-limit records the limit
+  };
+  const row rows[] = {{"", ".timelimit"},
+                      {"problem_format_version: 2023-07\n", "problem.yaml"}};
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.file);
+    scratch_dir dir;
+    const std::string package = readme_package(dir);
+    dir.write("package/problem.yaml", each.format + dir.read("package/problem.yaml"));
+    const std::string right =
+        write_program(dir, {"submissions/accepted/right", "right", 0, "", ""});
+    const std::string slow =
+        write_program(dir, {"submissions/accepted/slow", "cpu-from-1000", 0, "", ""});
+    const run_result found = run_cubecases(package, {{"--judge", slow}});
+    EXPECT_EQ(found.exit_code, 0) << found.out << found.err;
+    const run_result written = run_cubecases(package, {{"--judge", "--write-time-limit", right}});
+    ASSERT_EQ(written.exit_code, 0) << written.out << written.err;
+    EXPECT_TRUE(contains(written.out, std::string("time limit 1 s written to ") + each.file))
+        << written.out;
+    const run_result judged = run_cubecases(package, {{"--judge", "--report", "../r.json", slow}});
+    EXPECT_EQ(judged.exit_code, 1) << judged.out << judged.err;
+    EXPECT_TRUE(contains(judged.out, slow + ": TLE (first on data/secret/full/01.in)"))
+        << judged.out;
+    EXPECT_TRUE(contains(dir.read("r.json"), "\"source\": \"package\"")) << dir.read("r.json");
+    const run_result fast = run_cubecases(package, {{"--judge", right}});
+    EXPECT_TRUE(contains(fast.out, std::string("time limit 1 s (from the package's ") +
+                                       each.file + ") is "))
+        << fast.out;
+    const run_result given = run_cubecases(package, {{"--judge", "--time-limit", "5", slow}});
+    EXPECT_EQ(given.exit_code, 0) << given.out << given.err;
+  }
+}
+
+// Every .in under data/ is judged, as the judges judge it, against its .ans:
+// a case a setter adds by hand to full, after full's own by name.
+LINUX_TEST(JudgePackage, JudgesACaseAddedByHandAgainstItsAnswer, "runs shell scripts") {
+  struct row {
+    const char* answer;  // hand.ans: "right", "wrong" or none
+    int exit_code;
+    bool failed;         // ended with an error on standard error, before any run
+    const char* shown;   // in standard error then, else in standard output
+  };
+  const row rows[] = {
+      {"right", 0, false, ": AC 27/27, score 100/100"},
+      {"wrong", 1, false, ": WA (first on data/secret/full/hand.in), AC 26/27, score 30/100"},
+      {"", 1, true, "cubecases: data/secret/full/hand.in: data/secret/full/hand.ans is missing"},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.answer);
+    scratch_dir dir;
+    const std::string package = readme_package(dir);
+    const std::string right =
+        write_program(dir, {"submissions/accepted/right", "right", 0, "", ""});
+    // A copy of small's first case: its answer file holds the right answer.
+    dir.write("package/data/secret/full/hand.in", dir.read("package/data/secret/small/01.in"));
+    std::string answer = dir.read("package/data/secret/small/01.ans");
+    answer = answer.substr(0, answer.find('\n'));
+    if (std::string(each.answer) == "wrong") answer = answer == "0" ? "1" : answer + "0";
+    if (each.answer[0] != '\0') dir.write("package/data/secret/full/hand.ans", answer + "\n");
+    const run_result judged = run_cubecases(package, {{"--judge", "--time-limit", "5", right}});
+    EXPECT_EQ(judged.exit_code, each.exit_code) << judged.out << judged.err;
+    const std::string& shown = each.failed ? judged.err : judged.out;
+    const std::string expected = each.failed ? each.shown : right + each.shown;
+    if (each.failed) {
+      EXPECT_EQ(judged.out, "");
+    }
+    EXPECT_TRUE(contains(shown, expected)) << shown;
+  }
+}
+
+// The grading is the package's testdata.yaml files as a setter left them:
+// a hand edit of on_reject or grader_flags changes what runs and the
+// verdict as it changes them on the judge.
+LINUX_TEST(JudgePackage, GradesByTheTestdataFilesAsASetterEditedThem, "runs shell scripts") {
+  struct row {
+    const char* file;  // under data/, empty for none
+    const char* from;
+    const char* to;
+    const char* summary;  // after "WA (first on data/sample/02.in), "
+    const char* groups;   // the end of its groups line
+  };
+  const row rows[] = {
+      {"", "", "", "AC 23/26, score 30/100, 1 case not run (on_reject: break), slowest",
+       "; graded AC 30/100"},
+      // full goes on after its first failure: its second case runs.
+      {"secret/full/testdata.yaml", "on_reject: break", "on_reject: continue",
+       "AC 23/26, score 30/100, slowest", "; graded AC 30/100"},
+      // secret is no longer AC when one of its groups is: its first error.
+      {"secret/testdata.yaml", "first_error accept_if_any_accepted", "first_error",
+       "AC 23/26, score 30/100, 1 case not run (on_reject: break), slowest",
+       "; graded WA 30/100"},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.file);
+    scratch_dir dir;
+    const std::string package = readme_package(dir);
+    // Wrong on the sample of 20 cubes and on every case of more than 10.
+    const std::string small_only = write_program(
+        dir, {"submissions/partially_accepted/small_only", "right", 10, "", ""});
+    if (each.file[0] != '\0') {
+      edit_file(dir, std::string("package/data/") + each.file, each.from, each.to);
+    }
+    const run_result judged =
+        run_cubecases(package, {{"--judge", "--time-limit", "1", small_only}});
+    EXPECT_TRUE(contains(judged.out,
+                         small_only + ": WA (first on data/sample/02.in), " + each.summary))
+        << judged.out;
+    const std::size_t groups = judged.out.find("  groups: ");
+    ASSERT_NE(groups, std::string::npos) << judged.out;
+    const std::string line = judged.out.substr(groups, judged.out.find('\n', groups) - groups);
+    EXPECT_TRUE(line.size() >= std::string(each.groups).size() &&
+                line.compare(line.size() - std::string(each.groups).size(),
+                             std::string::npos, each.groups) == 0)
+        << line;
+  }
+}
+
+// By default --judge runs a package's folders as far as the judges do, and
+// --all-cases runs every case; the report counts the cases not run.
+LINUX_TEST(JudgePackage, StopsWhereTheJudgesStopUnlessAllCasesIsGiven, "runs shell scripts") {
+  scratch_dir dir;
+  const std::string package = readme_package(dir);
+  const std::string small_only = write_program(
+      dir, {"submissions/partially_accepted/small_only", "right", 10, "", ""});
+  struct row {
+    std::vector<std::string> options;
+    const char* summary;  // after "WA (first on data/sample/02.in), "
+    int not_run;          // the report's cases_not_run
+  };
+  const row rows[] = {
+      {{}, "AC 23/26, score 30/100, 1 case not run (on_reject: break), slowest", 1},
+      {{"--first-failure"}, "AC 23/26, score 30/100, 1 case not run (on_reject: break), slowest",
+       1},
+      {{"--all-cases"}, "AC 23/26, score 30/100, slowest", 0},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.options.empty() ? "default" : each.options[0]);
+    std::vector<std::string> arguments = {"--judge", "--time-limit", "1", "--report", "../r.json"};
+    arguments.insert(arguments.end(), each.options.begin(), each.options.end());
+    arguments.push_back(small_only);
+    const run_result judged = run_cubecases(package, {arguments});
+    EXPECT_EQ(judged.exit_code, 0) << judged.out << judged.err;
+    EXPECT_TRUE(contains(judged.out,
+                         small_only + ": WA (first on data/sample/02.in), " + each.summary))
+        << judged.out;
+    EXPECT_TRUE(contains(dir.read("r.json"),
+                         "\"cases_not_run\": " + std::to_string(each.not_run)))
+        << dir.read("r.json");
+  }
+  const run_result both =
+      run_cubecases(package, {{"--judge", "--all-cases", "--first-failure", small_only}});
+  EXPECT_EQ(both.exit_code, 1) << both.out;
+  EXPECT_TRUE(contains(both.err, "cubecases: --all-cases: runs every case, and --first-failure "
+                                 "stops at the first failure; give one"))
+      << both.err;
 }
 
 }  // namespace

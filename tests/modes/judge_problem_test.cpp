@@ -69,6 +69,19 @@ void make_problem(const scratch_dir& set, const std::string& problem_yaml,
   }
   set.write(kManifestName, manifest_text(header));
   set.write("problem.yaml", problem_yaml);
+  // The grading the judges read, as --plan writes it for these groups.
+  const std::pair<const char*, const char*> testdata[] = {
+      {"data", "on_reject: continue\nrange: 0 100\ngrader_flags: ignore_sample\n"},
+      {"data/sample",
+       "on_reject: continue\nrange: 0 0\naccept_score: 0\ngrader_flags: first_error\n"},
+      {"data/secret",
+       "on_reject: continue\nrange: 0 100\ngrader_flags: first_error accept_if_any_accepted\n"},
+      {"data/secret/small", "on_reject: break\naccept_score: 40\nrange: 0 40\ngrader_flags: min\n"},
+      {"data/secret/full", "on_reject: break\naccept_score: 60\nrange: 0 60\ngrader_flags: min\n"},
+  };
+  for (const auto& [folder, text] : testdata) {
+    set.write(std::string(folder) + "/testdata.yaml", text);
+  }
 }
 
 // Makes the shell script `path` in `dir` with `body` after its "#!" line.

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -462,6 +463,14 @@ int main(int argc, char** argv) {
   // Right on small cases, too slow from four cubes on.
   if (mode == "slow-from-four") {
     if (input.n >= 4) spin();
+    std::printf("%d\n", answer);
+  }
+  // Right, after 1.2 s of CPU time on cases of 1000 cubes or more: over a
+  // limit of 1 s, under any limit found from it.
+  if (mode == "cpu-from-1000") {
+    if (input.n >= 1000) {
+      while (std::clock() < CLOCKS_PER_SEC * 12 / 10) spin_sink = spin_sink + 1;
+    }
     std::printf("%d\n", answer);
   }
   // Right on small cases, exit status 3 from four cubes on.
