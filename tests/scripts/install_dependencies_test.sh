@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 
 # What the build needs, by Debian's names, as README.md lists them.
-needed="g++ cmake make libgtest-dev nlohmann-json3-dev libtomlplusplus-dev libyaml-cpp-dev
+needed="g++ cmake make pkg-config libgtest-dev nlohmann-json3-dev libtomlplusplus-dev libyaml-cpp-dev
   libminizip-dev libbenchmark-dev help2man"
 
 # dpkg-query -W -f='${Status}' PACKAGE: the status in state/PACKAGE, or
@@ -143,10 +143,10 @@ expect 1
 expect_error "as root, run: apt-get install make libgtest-dev"
 
 # The other systems' names of every package, yaml-cpp's among them.
-for os_names in "fedora:sudo dnf install gcc-c++ cmake make gtest-devel json-devel tomlplusplus-devel yaml-cpp-devel minizip-compat-devel google-benchmark-devel help2man" \
-  "arch:sudo pacman -S --needed gcc cmake make gtest nlohmann-json tomlplusplus yaml-cpp minizip benchmark help2man" \
-  "macos:brew install cmake googletest nlohmann-json tomlplusplus yaml-cpp minizip google-benchmark help2man" \
-  "plan9:GoogleTest, nlohmann/json, toml++, yaml-cpp, minizip, Google Benchmark and help2man"; do
+for os_names in "fedora:sudo dnf install gcc-c++ cmake make pkgconf-pkg-config gtest-devel json-devel tomlplusplus-devel yaml-cpp-devel minizip-compat-devel google-benchmark-devel help2man" \
+  "arch:sudo pacman -S --needed gcc cmake make pkgconf gtest nlohmann-json tomlplusplus yaml-cpp minizip benchmark help2man" \
+  "macos:brew install cmake pkg-config googletest nlohmann-json tomlplusplus yaml-cpp minizip google-benchmark help2man" \
+  "plan9:pkg-config, GoogleTest, nlohmann/json, toml++, yaml-cpp, minizip, Google Benchmark and help2man"; do
   run_case "not a Debian system: ${os_names%%:*}" "${os_names%%:*}" 0 no cmake=- --
   expect 1
   expect_error "${os_names#*:}"
