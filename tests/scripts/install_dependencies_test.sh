@@ -14,7 +14,7 @@ failures=0
 
 # What the build needs, by Debian's names, as README.md lists them.
 needed="g++ cmake make pkg-config libgtest-dev nlohmann-json3-dev libtomlplusplus-dev libyaml-cpp-dev
-  libminizip-dev libbenchmark-dev help2man"
+  libminizip-dev zlib1g-dev libbenchmark-dev help2man"
 
 # dpkg-query -W -f='${Status}' PACKAGE: the status in state/PACKAGE, or
 # "no packages found" and status 1, as for a package dpkg never knew.
@@ -161,7 +161,7 @@ for os_id in debian fedora; do
     [ ! -s "$work/log" ] || fail "ran: [$(cat "$work/log")]"
     grep -q '^Usage: scripts/install-dependencies \[PACKAGE\.\.\.\]$' "$work/out" ||
       fail "no usage line on standard output: [$(cat "$work/out")]"
-    grep -qF "libtomlplusplus-dev libyaml-cpp-dev libminizip-dev libbenchmark-dev" "$work/out" ||
+    grep -qF "libtomlplusplus-dev libyaml-cpp-dev libminizip-dev zlib1g-dev libbenchmark-dev" "$work/out" ||
       fail "the usage does not list yaml-cpp: [$(cat "$work/out")]"
   done
 done
