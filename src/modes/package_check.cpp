@@ -1,6 +1,7 @@
 #include "package_check.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -95,6 +96,9 @@ void check_written_file(file_system& files, const package_file& file, const pack
   const std::string_view name = file.name;
   if (name.size() < 5 || name.substr(name.size() - 5) != ".yaml") return;
   const yaml_document* on_disk = model.document(file.name);
+  // A case's own .yaml (one of data/invalid_input) is read here.
+  std::optional<yaml_document> case_yaml;
+  if (on_disk == nullptr && (case_yaml = read_yaml_file(files, file.name))) on_disk = &*case_yaml;
   const yaml_document ours(file.text, file.name);
   std::vector<std::string> path;
   compare_mappings(file.name, ours.root(), on_disk ? &on_disk->root() : nullptr, path,
@@ -167,8 +171,11 @@ std::string suffix_of(const std::string& name, const std::vector<std::string>& s
 
 // Checks every file of the case folders that is no case of the manifest.
 void check_other_case_files(file_system& files, const manifest& header, const case_set& set,
-                            const package_model& model, package_findings& found) {
+                            const package_model& model, const std::vector<package_file>& written,
+                            package_findings& found) {
   std::set<std::string> known;
+  // The package's own files among them (data/invalid_input's).
+  for (const package_file& file : written) known.insert(file.name);
   for (int number = 1; number <= header.case_count; ++number) {
     const case_file_names names = set.naming.names_of(number);
     known.insert(names.input);
@@ -217,7 +224,7 @@ package_findings check_package(file_system& files, const manifest& header, const
     if (ours || reported_by_set(set, name)) continue;
     found.faults.push_back(name + ": not written for this plan (left from an earlier one?)");
   }
-  check_other_case_files(files, header, set, model, found);
+  check_other_case_files(files, header, set, model, written, found);
   return found;
 }
 

@@ -29,6 +29,8 @@ struct package_findings {
 //     on_reject, accept_score) is a fault, a setter's own key (license:,
 //     uuid:) is not;
 //   - a testdata.yaml in a folder of no group's;
+//   - each data/invalid_input file of a 2025-09 package is there (and its
+//     .yaml gives the bounds cubecases writes); they are no case files;
 //   - the input validator is there; one whose text is not the one
 //     cubecases writes is a note (a setter may tighten it), not a fault;
 //   - every file under the case folders that is no case of the manifest:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "invalid_inputs.h"
 #include "kattis_package.h"
 #include "name_based_uuid.h"
 #include "time_limit_rule.h"
@@ -69,6 +70,22 @@ std::string secret_yaml(const manifest& header) {
          std::to_string(points_of(header.groups)) + "\n";
 }
 
+// data/invalid_input: each input the validator must refuse as <name>.in
+// and, for one refused only for a group's bounds, <name>.yaml with the
+// bounds in its input_validator_args.
+void add_invalid_inputs(std::vector<package_file>& written) {
+  const std::string folder = std::string(kInvalidInputFolder) + "/";
+  for (const invalid_input& input : invalid_inputs()) {
+    written.push_back({folder + input.name + ".in", std::string(input.bytes), false});
+    if (input.arguments.empty()) continue;
+    written.push_back({folder + input.name + ".yaml",
+                       "# Written by cubecases: the bounds it is refused by.\n"
+                       "input_validator_args: " +
+                           yaml_list(input.arguments) + "\n",
+                       false});
+  }
+}
+
 }  // namespace
 
 std::string uuid_name_of(const manifest& header) {
@@ -82,6 +99,7 @@ std::vector<package_file> kattis_2025_09_package_files(const manifest& header) {
   for (const case_group& group : header.groups) {
     written.push_back({group.directory + "/test_group.yaml", test_group_yaml(header, group), false});
   }
+  add_invalid_inputs(written);
   written.push_back({"input_validators/cubecases/validator.cpp", input_validator_source(), false});
   written.push_back({"statement/problem.en.tex", kattis_statement_tex(header), true});
   return written;

@@ -3,8 +3,10 @@
 // problem.yaml (with problem_format_version, a uuid, and limits.time_limit
 // for a fixed time limit), each data folder's test_group.yaml (the
 // validator's arguments as a list in input_validator_args; in a scoring
-// problem data/secret's max_score and each group's), the validator
-// input_validators/cubecases/validator.cpp and the statement
+// problem data/secret's max_score and each group's), the inputs the
+// validator must refuse in data/invalid_input (invalid_inputs.h: <name>.in,
+// with <name>.yaml for the bounds of those refused for a group's), the
+// validator input_validators/cubecases/validator.cpp and the statement
 // statement/problem.en.tex to start from.  The plan states no
 // expectations of programs, so there is no submissions/submissions.yaml.
 #pragma once

@@ -53,6 +53,10 @@ const layout_row& row_of(set_layout layout);
 inline constexpr set_layout kDefaultLayout = set_layout::dot;
 inline constexpr set_layout kDefaultPackageLayout = set_layout::kattis;
 
+// The folder of a kattis-2025-09 package that holds the inputs its
+// validator must refuse: no group's, and never judged.
+inline constexpr const char* kInvalidInputFolder = "data/invalid_input";
+
 // The layout called `name`, or nothing for an unknown name.
 std::optional<set_layout> layout_named(std::string_view name);
 const char* layout_name(set_layout layout);

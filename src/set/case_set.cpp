@@ -183,6 +183,7 @@ void find_stray_folders(file_system& files, const case_naming& naming,
       const std::string path = parent + "/" + name;
       if (files.kind_of(path) != file_kind::directory) continue;
       if (std::find(known.begin(), known.end(), path) != known.end()) continue;
+      if (naming.layout() == set_layout::kattis_2025_09 && path == kInvalidInputFolder) continue;
       faults.emplace_back(path, ": a folder of no group of this problem (one left from an "
                                 "earlier plan is judged as a group)");
     }

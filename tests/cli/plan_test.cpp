@@ -129,6 +129,27 @@ TEST(Plan, WritesEachLayoutsTreeThatVerifyAndFromAccept) {
     expected.insert("cubecases.json");
     expected.insert(package_files.begin(), package_files.end());
     const std::map<std::string, std::string> written = files_below(dir, "cubewalk");
+    if (layout == "kattis-2025-09") {
+      // data/invalid_input: the 40 inputs the validator must refuse, and the
+      // bounds of the four refused only for a group's bounds.
+      const std::string folder = "data/invalid_input/";
+      int inputs = 0;
+      std::set<std::string> bounds;
+      for (const auto& [name, bytes] : written) {
+        if (name.rfind(folder, 0) != 0) continue;
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, ".in") == 0) ++inputs;
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".yaml") == 0) bounds.insert(name);
+        expected.insert(name);
+      }
+      EXPECT_EQ(inputs, 40);
+      EXPECT_EQ(bounds, (std::set<std::string>{folder + "m_above_group.yaml",
+                                               folder + "m_below_group.yaml",
+                                               folder + "n_above_group.yaml",
+                                               folder + "n_below_group.yaml"}));
+      EXPECT_EQ(written.at(folder + "n_below_group.yaml"),
+                "# Written by cubecases: the bounds it is refused by.\n"
+                "input_validator_args: [\"n_min=3\"]\n");
+    }
     EXPECT_EQ(names_of(written), expected);
 
     const run_result verified = run_cubecases(dir.file("cubewalk"), {{"--verify"}});

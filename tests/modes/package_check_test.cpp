@@ -62,14 +62,15 @@ cases = [[5, 2], [10, 0]]
 
 // Writes the plan `plan_text` into `dir`/problem in the kattis layout
 // through `files`; "" when it succeeds, else the failure's message.
-std::string write_plan(const scratch_dir& dir, const std::string& plan_text, file_system& files) {
+std::string write_plan(const scratch_dir& dir, const std::string& plan_text, file_system& files,
+                       set_layout layout = set_layout::kattis) {
   dir.write("plan.toml", plan_text);
   inside here(dir.path());
   generate_source source;
   source.plan = "plan.toml";
   source.directory = "problem";
   generate_settings settings;
-  settings.layout = set_layout::kattis;
+  settings.layout = layout;
   settings.version = "0.0-test";
   try {
     generate_set(source, settings, files);
@@ -237,6 +238,41 @@ TEST(VerifyPackage, ReportsEachChangeToThePackage) {
     if (r.report != nullptr) {
       EXPECT_EQ(run.report, r.report);
     }
+  }
+}
+
+TEST(VerifyPackage, TakesThe2025PackagesInvalidInputsAsItsOwn) {
+  struct row {
+    const char* what;
+    void (*change)(const scratch_dir&);
+    const char* report;
+  };
+  const row rows[] = {
+      {"as written", [](const scratch_dir&) {}, "3 cases checked, all sound\n"},
+      {"an invalid input removed",
+       [](const scratch_dir& d) {
+         const std::string name = "problem/data/invalid_input/plus_sign.in";
+         std::filesystem::remove(scratch_dir::native(d.file(name)));
+       },
+       "data/invalid_input/plus_sign.in: missing (cubecases writes it for this plan)\n"
+       "3 cases checked, 1 faulty\n"},
+      {"the bounds of one edited",
+       [](const scratch_dir& d) {
+         d.write("problem/data/invalid_input/n_below_group.yaml",
+                 "input_validator_args: [\"n_min=2\"]\n");
+       },
+       "data/invalid_input/n_below_group.yaml: input_validator_args is n_min=2, but the plan "
+       "gives n_min=3\n"
+       "3 cases checked, 1 faulty\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    scratch_dir dir;
+    fake_file_system files(fake_options::on_disk(true));
+    ASSERT_EQ(write_plan(dir, kPassFailPlan, files, set_layout::kattis_2025_09), "");
+    r.change(dir);
+    const verified run = verify_problem(dir);
+    EXPECT_EQ(run.report, r.report);
   }
 }
 
