@@ -70,7 +70,9 @@ int run_in_existing_directory(const options& parsed, file_system& files) {
   }
   bool success = true;
   switch (parsed.mode) {
-    case run_mode::solve: solve_case_files(parsed.operands, parsed.solve_jobs, files, stdout); break;
+    case run_mode::solve:
+      solve_case_files(parsed.operands, parsed.solve_jobs, files, stdout);
+      break;
     case run_mode::verify: success = verify_current_directory(parsed.verify, files, stdout); break;
     case run_mode::strength: success = print_set_strength(parsed.strength, files, stdout); break;
     case run_mode::judge:
@@ -84,8 +86,7 @@ int run_in_existing_directory(const options& parsed, file_system& files) {
     case run_mode::from:
     case run_mode::plan:
     case run_mode::help:
-    case run_mode::version:
-      return kExitFailure;
+    case run_mode::version: return kExitFailure;
   }
   close_standard_output();
   return success ? 0 : kExitFailure;
@@ -104,11 +105,8 @@ int run(options& parsed) {
       return 0;
     case run_mode::generate:
     case run_mode::from:
-    case run_mode::plan:
-      run_generate(parsed, files);
-      return 0;
-    default:
-      return run_in_existing_directory(parsed, files);
+    case run_mode::plan: run_generate(parsed, files); return 0;
+    default: return run_in_existing_directory(parsed, files);
   }
 }
 

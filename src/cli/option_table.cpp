@@ -48,8 +48,8 @@ void read_directory(const std::string& spelled, const char* text, options& into)
 void read_layout(const std::string&, const char* text, options& into) {
   const std::optional<set_layout> layout = layout_named(text);
   if (!layout) {
-    throw usage_error{"unknown layout " + quote_for_message(text) + " (known layouts: " +
-                      known_layout_names() + ")"};
+    throw usage_error{"unknown layout " + quote_for_message(text) +
+                      " (known layouts: " + known_layout_names() + ")"};
   }
   into.generate.layout = *layout;
   into.verify.layout = layout;
@@ -77,7 +77,8 @@ void read_plan(const std::string& spelled, const char* text, options& into) {
 
 void read_init(const std::string& spelled, const char* text, options& into) {
   if (!is_problem_name(text)) {
-    throw usage_error{spelled + " takes the problem's short name, one or more of a-z and 0-9, got " +
+    throw usage_error{spelled +
+                      " takes the problem's short name, one or more of a-z and 0-9, got " +
                       quote_for_message(text)};
   }
   into.init_name = text;
@@ -332,8 +333,7 @@ const mode_row kModes[] = {
     {run_mode::stress, "stress", true, operand_rule::exactly_one, "a PROGRAM", "PROGRAM",
      kDefaultLayout},
     {run_mode::init, "init", true, operand_rule::none, "", "", kDefaultLayout},
-    {run_mode::version, "version", false, operand_rule::none_at_all, "", nullptr,
-     kDefaultLayout},
+    {run_mode::version, "version", false, operand_rule::none_at_all, "", nullptr, kDefaultLayout},
     {run_mode::help, "help", false, operand_rule::none_at_all, "", nullptr, kDefaultLayout},
 };
 const std::size_t kModeRowCount = std::size(kModes);

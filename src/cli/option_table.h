@@ -19,9 +19,9 @@ inline constexpr std::size_t kModeCount = 11;  // the values of run_mode
 // options of generating in an order of their own, the others in the order
 // given (options.cpp).
 enum class fit : unsigned char {
-  used,        // the mode takes it, and its synopsis line shows it
-  unlisted,    // the mode takes it, and its synopsis line does not show it
-  other_mode,  // the option asks for a mode of its own (see kModes)
+  used,               // the mode takes it, and its synopsis line shows it
+  unlisted,           // the mode takes it, and its synopsis line does not show it
+  other_mode,         // the option asks for a mode of its own (see kModes)
   only_program_runs,  // "--tries applies only to --judge and --stress"
   only_strength,      // "--at-least applies only to --strength"
   only_generating,    // "--from applies only to generating, not to --judge"
@@ -41,14 +41,14 @@ enum class value_kind : unsigned char { none, number, directory, file, layout };
 using option_reader = void (*)(const std::string& spelled, const char* text, options& into);
 
 struct option_row {
-  const char* name;   // the long name, without its "--"
-  char letter;        // the short name, or '\0' for none
-  const char* value;  // the value's name in --help ("DIR"), or null for none
+  const char* name;            // the long name, without its "--"
+  char letter;                 // the short name, or '\0' for none
+  const char* value;           // the value's name in --help ("DIR"), or null for none
   const char* synopsis_value;  // its name in a synopsis line ("S"), or null for `value`
   value_kind kind;
   // Where the option stands in a synopsis line: the lower first.
   int synopsis_place;
-  const char* help;  // its lines in --help, '\n' between them
+  const char* help;       // its lines in --help, '\n' between them
   fit modes[kModeCount];  // by run_mode
   option_reader read;     // null: the option keeps nothing
 };

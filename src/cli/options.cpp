@@ -67,7 +67,7 @@ options defaults_of(const run_defaults& defaults) {
 
 // What the words of a command line give, before the checks between them.
 struct command_line {
-  options parsed;                      // the values, each read by its row
+  options parsed;                        // the values, each read by its row
   std::vector<const option_row*> given;  // every option, in the order given
   bool has(const char* name) const {
     const option_row* row = &option_named(name);
@@ -115,8 +115,8 @@ const mode_row& mode_of(const command_line& line) {
     if (mode.exclusive) exclusive.push_back(&mode);
   }
   if (chosen->exclusive && exclusive.size() > 1) {
-    throw usage_error{std::string("--") + exclusive[0]->option + " and --" +
-                      exclusive[1]->option + " cannot be combined"};
+    throw usage_error{std::string("--") + exclusive[0]->option + " and --" + exclusive[1]->option +
+                      " cannot be combined"};
   }
   return *chosen;
 }

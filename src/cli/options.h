@@ -20,7 +20,19 @@ namespace cubecases {
 // generating run from standard input, from a manifest (--from) or from a
 // plan (--plan), then --solve, --verify, --strength, --judge, --stress,
 // --version, --help and --init.
-enum class run_mode { generate, from, plan, solve, verify, strength, judge, stress, version, help, init };
+enum class run_mode {
+  generate,
+  from,
+  plan,
+  solve,
+  verify,
+  strength,
+  judge,
+  stress,
+  version,
+  help,
+  init
+};
 
 // What a run takes from outside its command line: what the options
 // replace when they are not given.
@@ -39,7 +51,7 @@ struct options {
   std::vector<std::string> operands;     // --solve's FILEs, --judge's and --stress' PROGRAMs
   generate_source source;                // generating; `parameters` is the caller's to set
   generate_settings generate;
-  int solve_jobs = 1;  // --solve: threads to count on
+  int solve_jobs = 1;     // --solve: threads to count on
   std::string init_name;  // --init: the problem's short name
   verify_settings verify;
   strength_settings strength;

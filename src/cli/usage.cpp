@@ -68,26 +68,24 @@ std::string usage_text() {
     if (!kModes[at].synopsis) continue;
     text += (text.empty() ? "Usage: " : "  or:  ") + synopsis_line(kModes[at]);
   }
-  text +=
-      "\n"
-      "Writes numbered test cases into the current directory.  Standard input\n"
-      "holds the number of cases, then n and m for each case; case i gets the\n"
-      "input file .i.in (a line \"n m\", then n random cubes) and the answer file\n"
-      ".i.out (the count of closed flip sets with at least m flips, modulo\n"
-      "1000000007).  Nothing is written to standard output.\n"
-      "\n";
+  text += "\n"
+          "Writes numbered test cases into the current directory.  Standard input\n"
+          "holds the number of cases, then n and m for each case; case i gets the\n"
+          "input file .i.in (a line \"n m\", then n random cubes) and the answer file\n"
+          ".i.out (the count of closed flip sets with at least m flips, modulo\n"
+          "1000000007).  Nothing is written to standard output.\n"
+          "\n";
   for (std::size_t at = 0; at < kOptionCount; ++at) text += help_entry(kOptions[at]);
-  text +=
-      "\n"
-      "--judge and --stress run programs with your rights: they are not a sandbox.\n"
-      "\n"
-      "Exit status:\n"
-      "  0      success\n"
-      "  1      an input, output or check failure (for --judge, a program that does\n"
-      "         not meet its expectation; for --stress, a failing case)\n"
-      "  2      a usage error\n"
-      "  128+N  ended by signal N (SIGINT, SIGTERM or SIGHUP), its temporary files\n"
-      "         removed\n";
+  text += "\n"
+          "--judge and --stress run programs with your rights: they are not a sandbox.\n"
+          "\n"
+          "Exit status:\n"
+          "  0      success\n"
+          "  1      an input, output or check failure (for --judge, a program that does\n"
+          "         not meet its expectation; for --stress, a failing case)\n"
+          "  2      a usage error\n"
+          "  128+N  ended by signal N (SIGINT, SIGTERM or SIGHUP), its temporary files\n"
+          "         removed\n";
   return text;
 }
 

@@ -47,7 +47,8 @@ constexpr inverse_table make_inverses() {
   for (int i = 2; i <= kMaxCubes; ++i) {
     // kModulus = q i + r gives q i = -r, so 1/i = -q / r.
     const std::int64_t q = kModulus / i;
-    table.value[i] = static_cast<std::int32_t>((kModulus - q) * table.value[kModulus % i] % kModulus);
+    table.value[i] =
+        static_cast<std::int32_t>((kModulus - q) * table.value[kModulus % i] % kModulus);
   }
   return table;
 }
@@ -107,8 +108,7 @@ internal::kernel_set kernels_of(internal::kernel_path path) {
       if (__builtin_cpu_supports("avx512f")) return internal::avx512_kernels();
       break;
 #endif
-    default:
-      break;
+    default: break;
   }
   return {nullptr, nullptr, 0, false};
 }
@@ -162,8 +162,8 @@ std::int32_t run_wide_part(const internal::kernel_set& kernels, const partner_ro
 
 // One part, for 0 <= part < kClosedFlipMaxParts and m <= n: the walks from
 // label part + 1.
-std::int32_t run_part(const internal::kernel_set& kernels, const partner_row* partners, int n, int m,
-                      int part, bool in_blocks = false) {
+std::int32_t run_part(const internal::kernel_set& kernels, const partner_row* partners, int n,
+                      int m, int part, bool in_blocks = false) {
   if (is_narrow(kernels, n, m, in_blocks)) {
     return kernels.narrow(partners, n, cap_of(std::max(m, 0)), part);
   }
@@ -272,12 +272,9 @@ void plan_cube_pairs(const partner_row* partners, int n, cube_pair_plan* plans) 
 
 const char* kernel_path_name(kernel_path path) {
   switch (path) {
-    case kernel_path::portable:
-      return "portable";
-    case kernel_path::avx2:
-      return "avx2";
-    case kernel_path::avx512:
-      return "avx512";
+    case kernel_path::portable: return "portable";
+    case kernel_path::avx2: return "avx2";
+    case kernel_path::avx512: return "avx512";
   }
   return "unknown";
 }

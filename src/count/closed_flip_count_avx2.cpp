@@ -64,7 +64,8 @@ std::int32_t count_walks_avx2(const partner_row* partners, const cube_pair_plan*
     const std::int32_t* const f3 = rows + (partner[4] - 1) * stride;
     const std::int32_t* const f4 = rows + (partner[5] - 1) * stride;
     const std::int32_t* const f5 = rows + (partner[6] - 1) * stride;
-    const std::int32_t top_before[kFaceCount] = {h0[top], h1[top], h2[top], h3[top], h4[top], h5[top]};
+    const std::int32_t top_before[kFaceCount] = {h0[top], h1[top], h2[top],
+                                                 h3[top], h4[top], h5[top]};
     const int low_block = (kWalkRowBase + low) / kWalkBlock * kWalkBlock;
     for (int block = (kWalkRowBase + high) / kWalkBlock * kWalkBlock + kWalkBlock - 8;
          block >= low_block; block -= 8) {
@@ -113,8 +114,8 @@ std::int32_t count_narrow_avx2(const partner_row* partners, int n, int start) {
   __m256i count[kWidth];
 #pragma GCC unroll 32
   for (int i = 0; i < kWidth; ++i) count[i] = _mm256_setzero_si256();
-  count[0] = _mm256_and_si256(
-      one, _mm256_cmpeq_epi32(_mm256_set1_epi32(start), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+  count[0] = _mm256_and_si256(one, _mm256_cmpeq_epi32(_mm256_set1_epi32(start),
+                                                      _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
   for (int cube = 0; cube < n; ++cube) {
     // Lane b reads lane (partner of b + 1) - 1; the masked lanes read -1,
     // which selects lane 7.
@@ -161,7 +162,8 @@ constexpr narrow_table make_narrow_table(std::integer_sequence<int, kLess...>) {
   return {{{&count_narrow_avx2<kLess + 1, false>...}, {&count_narrow_avx2<kLess + 1, true>...}}};
 }
 
-constexpr narrow_table kNarrow = make_narrow_table(std::make_integer_sequence<int, kNarrowMaxWidth>{});
+constexpr narrow_table kNarrow =
+    make_narrow_table(std::make_integer_sequence<int, kNarrowMaxWidth>{});
 
 std::int32_t count_narrow_walks_avx2(const partner_row* partners, int n, int cap, int start) {
   const bool by_unflipped = cap > n - cap;

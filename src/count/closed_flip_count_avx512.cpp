@@ -39,7 +39,9 @@ inline __m256i add_mod(__m256i x, __m256i y, __m256i modulus) {
 
 // The counts k - 1 for the block `here` of counts k: its slots moved up one,
 // the top slot of the block below in slot 0.
-inline __m512i one_down(__m512i here, __m512i below) { return _mm512_alignr_epi32(here, below, 15); }
+inline __m512i one_down(__m512i here, __m512i below) {
+  return _mm512_alignr_epi32(here, below, 15);
+}
 
 inline std::int32_t add_mod(std::int32_t x, std::int32_t y) {
   const std::int32_t sum = x + y;
@@ -87,9 +89,10 @@ void one_cube(std::int32_t* rows, int stride, const cube_mates& mates, int block
   for (int b = 0; b < kFaceCount; ++b) row[b] = rows + b * stride;
   // Three pairs (a, mate a); a at slot 2i, its mate at 2i + 1.
   const int a1 = mates.mate[0] == 1 ? 2 : 1;
-  const int a2 = least_label_outside(1u | (1u << mates.mate[0]) | (1u << a1) | (1u << mates.mate[a1]));
-  std::int32_t* const slot[kFaceCount] = {row[0],  row[mates.mate[0]],  row[a1],
-                                          row[mates.mate[a1]], row[a2], row[mates.mate[a2]]};
+  const int a2 =
+      least_label_outside(1u | (1u << mates.mate[0]) | (1u << a1) | (1u << mates.mate[a1]));
+  std::int32_t* const slot[kFaceCount] = {row[0],  row[mates.mate[0]], row[a1], row[mates.mate[a1]],
+                                          row[a2], row[mates.mate[a2]]};
   __m512i here[kFaceCount];
   __m512i with_extra[kFaceCount];
 #pragma GCC unroll 6
@@ -105,7 +108,8 @@ void one_cube(std::int32_t* rows, int stride, const cube_mates& mates, int block
 #pragma GCC unroll 6
     for (int s = 0; s < kFaceCount; ++s) {
       _mm512_store_si512(slot[s] + block,
-                         add_mod(with_extra[s], one_down(here[kFirstMate[s]], below[kFirstMate[s]]), modulus));
+                         add_mod(with_extra[s], one_down(here[kFirstMate[s]], below[kFirstMate[s]]),
+                                 modulus));
     }
 #pragma GCC unroll 6
     for (int s = 0; s < kFaceCount; ++s) here[s] = with_extra[s] = below[s];
@@ -132,7 +136,8 @@ void two_cubes(const cube_pair_plan& plan, std::int32_t* rows, int stride, int b
 #pragma GCC unroll 6
   for (int s = 0; s < kFaceCount; ++s) old_here[s] = _mm512_load_si512(slot[s] + block);
 #pragma GCC unroll 6
-  for (int s = 0; s < kFaceCount; ++s) old_below[s] = _mm512_load_si512(slot[s] + block - kWalkBlock);
+  for (int s = 0; s < kFaceCount; ++s)
+    old_below[s] = _mm512_load_si512(slot[s] + block - kWalkBlock);
   // The top block through the first cube, then count cap of the second.
   __m512i kept[kFaceCount];
 #pragma GCC unroll 6
@@ -140,7 +145,8 @@ void two_cubes(const cube_pair_plan& plan, std::int32_t* rows, int stride, int b
   if (first_extra != 0) {
 #pragma GCC unroll 6
     for (int s = 0; s < kFaceCount; ++s) {
-      kept[s] = add_mod(kept[s], _mm512_maskz_mov_epi32(first_extra, old_here[kFirstMate[s]]), modulus);
+      kept[s] =
+          add_mod(kept[s], _mm512_maskz_mov_epi32(first_extra, old_here[kFirstMate[s]]), modulus);
     }
   }
 #pragma GCC unroll 6
@@ -153,8 +159,8 @@ void two_cubes(const cube_pair_plan& plan, std::int32_t* rows, int stride, int b
   if (second_extra != 0) {
 #pragma GCC unroll 6
     for (int s = 0; s < kFaceCount; ++s) {
-      mid_here[s] = add_mod(mid_below[s], _mm512_maskz_mov_epi32(second_extra, mid_below[second_mate[s]]),
-                            modulus);
+      mid_here[s] = add_mod(
+          mid_below[s], _mm512_maskz_mov_epi32(second_extra, mid_below[second_mate[s]]), modulus);
     }
   }
   // mid_here keeps the unmodified counts below count cap, which is all the
@@ -176,7 +182,8 @@ void two_cubes(const cube_pair_plan& plan, std::int32_t* rows, int stride, int b
 #pragma GCC unroll 6
     for (int s = 0; s < kFaceCount; ++s) {
       const int m = second_mate[s];
-      _mm512_store_si512(slot[s] + at + kWalkBlock, add_mod(up[s], one_down(up[m], first[m]), modulus));
+      _mm512_store_si512(slot[s] + at + kWalkBlock,
+                         add_mod(up[s], one_down(up[m], first[m]), modulus));
     }
   };
   block -= kWalkBlock;
@@ -215,7 +222,8 @@ std::int32_t count_walks_avx512(const partner_row* partners, const cube_pair_pla
   int cube = 1;
   if (n % 2 == 1) {
     const kept_blocks kept = kept_after(1, n, cap);
-    one_cube(rows, stride, mates_of(partners), kept.high, kept.low, cap <= 1 ? top_slot : 0, modulus);
+    one_cube(rows, stride, mates_of(partners), kept.high, kept.low, cap <= 1 ? top_slot : 0,
+             modulus);
     cube = 2;
   }
   for (const cube_pair_plan* plan_at = pairs; cube < n; cube += 2, ++plan_at) {
@@ -226,13 +234,16 @@ std::int32_t count_walks_avx512(const partner_row* partners, const cube_pair_pla
     const __mmask16 second_extra = cube + 1 >= cap ? top_slot : 0;
     switch (plan.shape) {
       case 0:
-        two_cubes<0>(plan, rows, stride, second.high, first.low, first_extra, second_extra, modulus);
+        two_cubes<0>(plan, rows, stride, second.high, first.low, first_extra, second_extra,
+                     modulus);
         break;
       case 1:
-        two_cubes<1>(plan, rows, stride, second.high, first.low, first_extra, second_extra, modulus);
+        two_cubes<1>(plan, rows, stride, second.high, first.low, first_extra, second_extra,
+                     modulus);
         break;
       default:
-        two_cubes<2>(plan, rows, stride, second.high, first.low, first_extra, second_extra, modulus);
+        two_cubes<2>(plan, rows, stride, second.high, first.low, first_extra, second_extra,
+                     modulus);
         break;
     }
   }
@@ -254,8 +265,8 @@ std::int32_t count_narrow_ymm(const partner_row* partners, int n, int start) {
   __m256i count[kWidth];
 #pragma GCC unroll 16
   for (int i = 0; i < kWidth; ++i) count[i] = _mm256_setzero_si256();
-  count[0] = _mm256_and_si256(
-      one, _mm256_cmpeq_epi32(_mm256_set1_epi32(start), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+  count[0] = _mm256_and_si256(one, _mm256_cmpeq_epi32(_mm256_set1_epi32(start),
+                                                      _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
   for (int cube = 0; cube < n; ++cube) {
     // Lane b reads lane (partner of b + 1) - 1; the masked lanes read -1,
     // which selects lane 7.
@@ -299,7 +310,8 @@ std::int32_t count_narrow_avx512(const partner_row* partners, int n, int start) 
   const __m512i modulus = _mm512_set1_epi32(kModulus);
   // Lane i of a half reads the label of lane i of the row, in its own half.
   const __m512i row_lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
-  const __m512i half_base = _mm512_setr_epi32(-1, -1, -1, -1, -1, -1, -1, -1, 7, 7, 7, 7, 7, 7, 7, 7);
+  const __m512i half_base =
+      _mm512_setr_epi32(-1, -1, -1, -1, -1, -1, -1, -1, 7, 7, 7, 7, 7, 7, 7, 7);
   const __m512i zero = _mm512_setzero_si512();
   __m512i count[kVectors];
 #pragma GCC unroll 32
@@ -375,7 +387,8 @@ constexpr narrow_table make_narrow_table(std::integer_sequence<int, kLess...>) {
   return {{{narrow_of<kLess + 1, false>()...}, {narrow_of<kLess + 1, true>()...}}};
 }
 
-constexpr narrow_table kNarrow = make_narrow_table(std::make_integer_sequence<int, kNarrowMaxWidth>{});
+constexpr narrow_table kNarrow =
+    make_narrow_table(std::make_integer_sequence<int, kNarrowMaxWidth>{});
 
 std::int32_t count_narrow_walks_avx512(const partner_row* partners, int n, int cap, int start) {
   const bool by_unflipped = cap > n - cap;

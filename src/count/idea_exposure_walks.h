@@ -57,8 +57,13 @@ template <class Count, class Add>
 class walk_rows {
  public:
   walk_rows(int n, int m, int top, label start, Add add)
-      : n_(n), m_(m), top_(top), side_(static_cast<std::size_t>(n) + 3), add_(add),
-        rows_((kFaceCount + 1) * side_), next_((kFaceCount + 1) * side_) {
+      : n_(n),
+        m_(m),
+        top_(top),
+        side_(static_cast<std::size_t>(n) + 3),
+        add_(add),
+        rows_((kFaceCount + 1) * side_),
+        next_((kFaceCount + 1) * side_) {
     rows_[static_cast<std::size_t>(start) * side_ + 2] = Count{1};
   }
 
@@ -91,8 +96,8 @@ class walk_rows {
         out[k] = add_(add_(keep[k], on_both[k - 2]), add_(on_first[k - 1], on_second[k - 1]));
       }
       if (high == top_ && top_ < n_) {  // what reaches top flips or more stays there
-        const Count more = add_(add_(on_first[top_], on_second[top_]),
-                                add_(on_both[top_], on_both[top_ - 1]));
+        const Count more =
+            add_(add_(on_first[top_], on_second[top_]), add_(on_both[top_], on_both[top_ - 1]));
         out[top_] = add_(out[top_], more);
       }
     }

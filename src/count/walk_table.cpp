@@ -72,8 +72,8 @@ walk_table::walk_table(const partner_row* partners, int n) : n_(n) {
 
 const walk_count& walk_table::at(label start, label end, int flips) const {
   const std::size_t side = static_cast<std::size_t>(n_) + 1;
-  const std::size_t row = static_cast<std::size_t>(start - 1) * kFaceCount +
-                          static_cast<std::size_t>(end - 1);
+  const std::size_t row =
+      static_cast<std::size_t>(start - 1) * kFaceCount + static_cast<std::size_t>(end - 1);
   return counts_[row * side + static_cast<std::size_t>(flips)];
 }
 

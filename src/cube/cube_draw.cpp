@@ -90,7 +90,9 @@ std::vector<cube_line> draw_cube_lines(int n, cube_kind kind, std::mt19937& engi
     case cube_kind::random:
       for (int cube = 0; cube < n; ++cube) lines.push_back(draw_cube_line(next_random));
       break;
-    case cube_kind::alike: lines.assign(static_cast<std::size_t>(n), draw_cube_line(next_random)); break;
+    case cube_kind::alike:
+      lines.assign(static_cast<std::size_t>(n), draw_cube_line(next_random));
+      break;
     case cube_kind::alternating: {
       const cube_line first = draw_cube_line(next_random);
       cube_line second = draw_cube_line(next_random);
@@ -100,10 +102,13 @@ std::vector<cube_line> draw_cube_lines(int n, cube_kind kind, std::mt19937& engi
     }
     case cube_kind::reordered: {
       const cube_line first = draw_cube_line(next_random);
-      for (int cube = 0; cube < n; ++cube) lines.push_back(reordered_line(first, next_random() % 48));
+      for (int cube = 0; cube < n; ++cube)
+        lines.push_back(reordered_line(first, next_random() % 48));
       break;
     }
-    case cube_kind::plain: lines.assign(static_cast<std::size_t>(n), cube_line{1, 2, 3, 4, 5, 6}); break;
+    case cube_kind::plain:
+      lines.assign(static_cast<std::size_t>(n), cube_line{1, 2, 3, 4, 5, 6});
+      break;
   }
   return lines;
 }

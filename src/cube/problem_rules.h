@@ -30,9 +30,8 @@ inline bool is_group_name(std::string_view name) {
 
 // Whether `text` is one line of text: no control character (nor DEL).
 inline bool is_one_line(std::string_view text) {
-  return std::none_of(text.begin(), text.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-  });
+  return std::none_of(text.begin(), text.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 }  // namespace cubecases

@@ -33,9 +33,9 @@ judged_run case_runner::run(const std::string& program, const judge_case& one) c
                           one.expected, limits, time_limit);
 }
 
-void run_program(const std::string& program, const std::vector<judge_case>& cases,
-                 work_pool& pool, bool show_progress, const case_runner& runner,
-                 std::FILE* progress, const std::function<bool(std::size_t)>& wanted,
+void run_program(const std::string& program, const std::vector<judge_case>& cases, work_pool& pool,
+                 bool show_progress, const case_runner& runner, std::FILE* progress,
+                 const std::function<bool(std::size_t)>& wanted,
                  const std::function<bool(const judged_run&)>& judged) {
   const std::size_t window = window_of_runs(pool);
   // Each case in flight by its index, with its run unless it is not wanted.

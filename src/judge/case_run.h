@@ -40,9 +40,9 @@ struct case_runner {
 // while the oldest is judged; with one thread, one at a time.  With
 // `show_progress`, a progress line on `progress` names the case waited
 // for, and is cleared at the end.
-void run_program(const std::string& program, const std::vector<judge_case>& cases,
-                 work_pool& pool, bool show_progress, const case_runner& runner,
-                 std::FILE* progress, const std::function<bool(std::size_t)>& wanted,
+void run_program(const std::string& program, const std::vector<judge_case>& cases, work_pool& pool,
+                 bool show_progress, const case_runner& runner, std::FILE* progress,
+                 const std::function<bool(std::size_t)>& wanted,
                  const std::function<bool(const judged_run&)>& judged);
 
 }  // namespace cubecases

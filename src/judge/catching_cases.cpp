@@ -59,13 +59,12 @@ bool is_empty(const element_set& set) {
 // the groups some case is in.
 struct cover_problem {
   int elements = 0;
-  element_set groups;                // the group elements
-  std::vector<element_set> covers;   // per case kept, the elements it covers
-  std::vector<int> case_index;       // per case kept, its index in the set
+  element_set groups;               // the group elements
+  std::vector<element_set> covers;  // per case kept, the elements it covers
+  std::vector<int> case_index;      // per case kept, its index in the set
 };
 
-void check_input(const std::vector<std::vector<bool>>& caught,
-                 const std::vector<int>& group_of) {
+void check_input(const std::vector<std::vector<bool>>& caught, const std::vector<int>& group_of) {
   for (std::size_t p = 0; p < caught.size(); ++p) {
     if (caught[p].size() != group_of.size()) {
       throw failure("catching cases: program " + std::to_string(p) + " has " +
@@ -206,22 +205,25 @@ class cover_search {
   void visit(std::size_t depth);
 
   const cover_problem& problem_;
-  std::size_t width_;               // words per set of elements
+  std::size_t width_;                 // words per set of elements
   std::vector<std::uint64_t> words_;  // the covers of the cases, one after another
   std::vector<int> best_;
   long long work_;
   bool cut_ = false;
-  std::vector<char> ruled_out_;  // per case, whether a branch before this one tried it
-  std::vector<int> fresh_;       // per case, the elements left it covers
+  std::vector<char> ruled_out_;               // per case, whether a branch before this one tried it
+  std::vector<int> fresh_;                    // per case, the elements left it covers
   std::vector<std::vector<int>> candidates_;  // per element, the cases covering it
   std::vector<element_set> levels_;           // per depth, the elements left
   std::vector<int> chosen_;                   // per depth, the case chosen
 };
 
-cover_search::cover_search(const cover_problem& problem, std::vector<int> start,
-                           long long work)
-    : problem_(problem), width_(problem.groups.size()), best_(std::move(start)), work_(work),
-      ruled_out_(problem.covers.size(), 0), fresh_(problem.covers.size(), 0),
+cover_search::cover_search(const cover_problem& problem, std::vector<int> start, long long work)
+    : problem_(problem),
+      width_(problem.groups.size()),
+      best_(std::move(start)),
+      work_(work),
+      ruled_out_(problem.covers.size(), 0),
+      fresh_(problem.covers.size(), 0),
       candidates_(static_cast<std::size_t>(problem.elements)) {
   for (std::size_t c = 0; c < problem.covers.size(); ++c) {
     words_.insert(words_.end(), problem.covers[c].begin(), problem.covers[c].end());

@@ -115,8 +115,10 @@ grader_flags grader_flags_of(std::string_view text) {
       {"always_accept", verdict_rule::always_accept},
   };
   static const std::pair<std::string_view, score_rule> kScoreRules[] = {
-      {"sum", score_rule::sum}, {"avg", score_rule::avg},
-      {"max", score_rule::max}, {"min", score_rule::min},
+      {"sum", score_rule::sum},
+      {"avg", score_rule::avg},
+      {"max", score_rule::max},
+      {"min", score_rule::min},
   };
   grader_flags flags;
   std::size_t at = 0;
@@ -152,8 +154,8 @@ grading_tree grading_tree_from(const std::vector<test_data_folder>& folders, boo
   for (const test_data_folder* folder : ordered) {
     const auto parent = index_of.find(parent_of(folder->path));
     const bool has_parent = parent != index_of.end();
-    values.push_back(inherited(has_parent ? values[parent->second] : resolved_grading(),
-                               folder->grading));
+    values.push_back(
+        inherited(has_parent ? values[parent->second] : resolved_grading(), folder->grading));
     const std::size_t index = tree.folders.size();
     tree.folders.push_back(folder_of(folder->path, values.back()));
     index_of[folder->path] = index;

@@ -58,8 +58,8 @@ struct grading_folder {
 };
 
 struct grading_tree {
-  bool scoring = false;                  // a scoring problem: scores count
-  std::vector<grading_folder> folders;   // folders[0] is data/, the root
+  bool scoring = false;                 // a scoring problem: scores count
+  std::vector<grading_folder> folders;  // folders[0] is data/, the root
 };
 
 // What a testdata.yaml says of grading, as its text; a key it leaves out is

@@ -240,7 +240,7 @@ void write_tools(std::string& out, const judge_page& page, std::size_t first) {
   out += "</select></label><label>Show <select id=\"show\"><option value=\"\">every case"
          "</option><option value=\"fail\">cases some program fails</option>";
   for (const verdict result : {verdict::wrong_answer, verdict::time_limit_exceeded,
-                                verdict::memory_limit_exceeded, verdict::run_time_error}) {
+                               verdict::memory_limit_exceeded, verdict::run_time_error}) {
     out += std::string("<option value=\"") + verdict_class(result) + "\">cases with " +
            verdict_name(result) + "</option>";
   }
@@ -316,8 +316,8 @@ struct chart_scale {
   std::size_t cases = 1;
 
   double x(std::size_t at) const {
-    return left + (static_cast<double>(at) + 0.5) * (width - left - right) /
-                      static_cast<double>(cases);
+    return left +
+           (static_cast<double>(at) + 0.5) * (width - left - right) / static_cast<double>(cases);
   }
   double y(double seconds) const {
     const double plot = height - top - bottom;
@@ -417,12 +417,12 @@ void write_chart_axes(std::string& out, const judge_page& page, const chart_scal
   for (std::size_t at = 1; at < page.cases.size(); ++at) {
     if (page.cases[at].group == page.cases[at - 1].group) continue;
     const std::string x = coordinate((scale.x(at - 1) + scale.x(at)) / 2);
-    out += "<line class=\"gd\" x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" +
-           coordinate(scale.top) + "\" y2=\"" + coordinate(bottom) + "\"/>";
+    out += "<line class=\"gd\" x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" + coordinate(scale.top) +
+           "\" y2=\"" + coordinate(bottom) + "\"/>";
   }
   write_group_labels(out, page, scale);
-  out += "<path class=\"ax\" d=\"M" + x0 + " " + coordinate(scale.top) + "V" +
-         coordinate(bottom) + "H" + x1 + "\"/>\n";
+  out += "<path class=\"ax\" d=\"M" + x0 + " " + coordinate(scale.top) + "V" + coordinate(bottom) +
+         "H" + x1 + "\"/>\n";
   out += "<text x=\"" + coordinate((scale.left + scale.width - scale.right) / 2) + "\" y=\"" +
          coordinate(scale.height - 12) + "\" text-anchor=\"middle\">cases 1 to " +
          std::to_string(page.cases.size()) + ", in the matrix's order</text>";
@@ -453,8 +453,8 @@ void write_chart_series(std::string& out, const judge_page& page, const chart_sc
     std::string marks;
     for (std::size_t run = 0; run < program.runs.size(); ++run) {
       if (!program.runs[run].ran) continue;
-      const std::string xy = coordinate(scale.x(run)) + " " +
-                             coordinate(scale.y(program.runs[run].cpu_seconds));
+      const std::string xy =
+          coordinate(scale.x(run)) + " " + coordinate(scale.y(program.runs[run].cpu_seconds));
       points += (points.empty() ? "" : " ") + xy;
       const verdict result = program.runs[run].result;
       if (result != verdict::accepted && result != verdict::wrong_answer) marks += "M" + xy + "h0";
@@ -473,8 +473,8 @@ void write_chart(std::string& out, const judge_page& page) {
          "CPU time on each case, against the time limit";
   if (page.tle_margin > 0) out += " and its TLE margin";
   out += "; a dot marks a run that ended in TLE, MLE or RE.</p>\n<svg viewBox=\"0 0 " +
-         coordinate(scale.width) + " " + coordinate(scale.height) +
-         "\" width=\"" + coordinate(scale.width) + "\" height=\"" + coordinate(scale.height) +
+         coordinate(scale.width) + " " + coordinate(scale.height) + "\" width=\"" +
+         coordinate(scale.width) + "\" height=\"" + coordinate(scale.height) +
          "\" role=\"img\"><title>CPU time per case</title>\n";
   write_chart_axes(out, page, scale);
   if (page.time_limit > 0) {
@@ -488,9 +488,10 @@ void write_chart(std::string& out, const judge_page& page) {
   write_chart_series(out, page, scale);
   out += "</svg>\n<ul class=\"legend\">";
   for (std::size_t at = 0; at < page.programs.size(); ++at) {
-    out += "<li class=\"s" + std::to_string(at % kSeriesColours + 1) + "\"><span class=\"key\">"
-           "</span><span class=\"lt\">" + label(at) + " " +
-           html_escaped(page.programs[at].program) + "</span></li>";
+    out += "<li class=\"s" + std::to_string(at % kSeriesColours + 1) +
+           "\"><span class=\"key\">"
+           "</span><span class=\"lt\">" +
+           label(at) + " " + html_escaped(page.programs[at].program) + "</span></li>";
   }
   out += "</ul></section>\n";
 }
@@ -551,8 +552,10 @@ void write_smallest_set(std::string& out, const judge_page& page) {
   std::size_t caught = 0;
   for (const std::vector<int>& catchers : page.catching.catchers) caught += !catchers.empty();
   out += "<h3>The smallest set</h3>\n<p>" + std::to_string(chosen.size()) + " of " +
-         std::to_string(page.cases.size()) + " cases catch every program the whole set "
-         "catches (" + std::to_string(caught) + ")";
+         std::to_string(page.cases.size()) +
+         " cases catch every program the whole set "
+         "catches (" +
+         std::to_string(caught) + ")";
   if (!page.groups.empty()) out += " and keep a case of every group";
   out += page.catching.exact ? "; <b>exact</b>: no smaller set does.</p>\n"
                              : "; <b>greedy</b>: small, but not proven the smallest.</p>\n";
@@ -608,8 +611,8 @@ std::string url_escaped_path(const std::string& path) {
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
     const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                       (byte >= '0' && byte <= '9') || std::string_view("-._~/").find(c) !=
-                                                            std::string_view::npos;
+                       (byte >= '0' && byte <= '9') ||
+                       std::string_view("-._~/").find(c) != std::string_view::npos;
     if (plain) {
       escaped += c;
     } else {
@@ -628,7 +631,8 @@ std::string judge_page_html(const judge_page& page) {
          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
          "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>"
-         "Judging of " + html_escaped(page.title) + "</title>\n<style>";
+         "Judging of " +
+         html_escaped(page.title) + "</title>\n<style>";
   out += kStyle;
   out += "</style></head>\n<body>\n";
   write_header(out, page);

@@ -24,22 +24,22 @@ struct page_run {
 
 // A judged program.
 struct page_program {
-  std::string program;     // its path, valid UTF-8
-  std::string expected;    // what it is expected to get: "AC", "WA", "PAC", "PAC, score 30"
+  std::string program;       // its path, valid UTF-8
+  std::string expected;      // what it is expected to get: "AC", "WA", "PAC", "PAC, score 30"
   std::optional<int> score;  // its score, where the groups have points
   // Whether it is expected to fail some case: a verdict folder but
   // accepted/ and partially_accepted/, or an expected score below the most.
   bool should_be_caught = false;
-  bool met = true;         // whether it met its expectation on the cases it ran
-  std::string why;         // when it did not, why
+  bool met = true;  // whether it met its expectation on the cases it ran
+  std::string why;  // when it did not, why
   double peak_memory_mb = 0;
   std::vector<page_run> runs;  // in case order, as far as it ran
 };
 
 // A case of the set.
 struct page_case {
-  std::string name;  // as the run names it: "case 3", or its input file "data/secret/03.in"
-  std::string href;  // its input file, relative to the page (a path, not yet URL-escaped)
+  std::string name;       // as the run names it: "case 3", or its input file "data/secret/03.in"
+  std::string href;       // its input file, relative to the page (a path, not yet URL-escaped)
   std::size_t group = 0;  // its index in the page's groups; 0 in a set without groups
 };
 
@@ -51,12 +51,12 @@ struct page_group {
 
 // Everything the page shows.  Its texts are valid UTF-8 (valid_utf8.h).
 struct judge_page {
-  std::string title;    // the problem's title and name, or the set's folder
-  std::string layout;   // "kattis"
-  std::string version;  // cubecases' own
-  std::string date;     // when the judging started, UTC, ISO 8601 ("2026-03-01T12:00:00Z")
-  double time_limit = 0;     // seconds; 0 while none is known
-  double tle_margin = 0;     // the TLE margin of a limit found by the rule; 0 for none
+  std::string title;           // the problem's title and name, or the set's folder
+  std::string layout;          // "kattis"
+  std::string version;         // cubecases' own
+  std::string date;            // when the judging started, UTC, ISO 8601 ("2026-03-01T12:00:00Z")
+  double time_limit = 0;       // seconds; 0 while none is known
+  double tle_margin = 0;       // the TLE margin of a limit found by the rule; 0 for none
   std::string time_limit_how;  // how it was set: "given by --time-limit", "found by ..."
   int memory_limit_mb = 0;
   int max_score = 0;  // the points of every group; 0 without points

@@ -40,11 +40,10 @@ void add_page_limits(judge_page& page, const judge_settings& settings,
     char times[64];
     std::snprintf(times, sizeof times, "%.3f s", timing->slowest_accepted * rule.ac_to_time_limit);
     page.tle_margin = timing->limit * rule.time_limit_to_tle;
-    page.time_limit_how = "found by the " + rule.version + " rule: the slowest AC case, " +
-                          slowest + " (" + valid_utf8(timing->slowest_where) + "), x " +
-                          short_number(rule.ac_to_time_limit) + " = " + times +
-                          ", rounded up to a whole multiple of " +
-                          short_number(rule.time_resolution) + " s";
+    page.time_limit_how =
+        "found by the " + rule.version + " rule: the slowest AC case, " + slowest + " (" +
+        valid_utf8(timing->slowest_where) + "), x " + short_number(rule.ac_to_time_limit) + " = " +
+        times + ", rounded up to a whole multiple of " + short_number(rule.time_resolution) + " s";
   }
 }
 

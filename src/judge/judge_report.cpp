@@ -112,14 +112,14 @@ std::string report_text(const judge_limits& limits, const judged_set& set,
     programs.back()["catching_cases"] =
         case_names_entry(set, catching.catchers[programs.size() - 1], timing != nullptr);
   }
-  nlohmann::json report = {{"time_limit_seconds", seconds_value(limits.time_limit_seconds)},
-                           {"memory_limit_mb", limits.memory_limit_mb},
-                           {"interrupted", interrupted},
-                           {"programs", std::move(programs)},
-                           {"smallest_catching_set",
-                            {{"cases", case_names_entry(set, catching.smallest_set,
-                                                        timing != nullptr)},
-                             {"exact", catching.exact}}}};
+  nlohmann::json report = {
+      {"time_limit_seconds", seconds_value(limits.time_limit_seconds)},
+      {"memory_limit_mb", limits.memory_limit_mb},
+      {"interrupted", interrupted},
+      {"programs", std::move(programs)},
+      {"smallest_catching_set",
+       {{"cases", case_names_entry(set, catching.smallest_set, timing != nullptr)},
+        {"exact", catching.exact}}}};
   if (timing) {
     report["time_limit_seconds"] =
         timing->limit > 0 ? seconds_value(timing->limit) : nlohmann::json(nullptr);

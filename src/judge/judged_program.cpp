@@ -65,10 +65,10 @@ bool graded_by_package(const judged_set& set) {
   return !set.groups.empty() && set.naming.layout() == set_layout::kattis;
 }
 
-std::optional<folder_grade> package_grade_of(const program_result& result,
-                                             const judged_set& set) {
+std::optional<folder_grade> package_grade_of(const program_result& result, const judged_set& set) {
   if (!graded_by_package(set)) return std::nullopt;
-  const folder_grade graded = grade_on_tree(grading_tree_of(set), case_verdicts_of(result)).problem();
+  const folder_grade graded =
+      grade_on_tree(grading_tree_of(set), case_verdicts_of(result)).problem();
   if (!graded.graded) return std::nullopt;
   return graded;
 }
@@ -106,8 +106,7 @@ bool meets_its_expectation(const program_result& result, const judged_set& set,
   if (graded && timing->rule.version == "legacy") {
     // The full score is the top of data/'s range, as the checker takes it.
     const grading_tree tree = grading_tree_of(set);
-    const package_result got{graded->result, graded->score, tree.scoring,
-                             tree.folders[0].range_max,
+    const package_result got{graded->result, graded->score, tree.scoring, tree.folders[0].range_max,
                              graded->deciding_case ? case_label(set, *graded->deciding_case) : ""};
     return meets_package_expectation(result.expectation, got, why) &&
            meets_tle_margin(result, *timing, why);

@@ -23,7 +23,7 @@ struct program_result {
   std::string program;
   verdict expected = verdict::accepted;
   program_expectation expectation;  // a problem's: its folders and its expected score
-  std::vector<judged_run> runs;  // in case order, as far as they were run
+  std::vector<judged_run> runs;     // in case order, as far as they were run
   // What add_up_runs fills in.
   verdict overall = verdict::accepted;
   std::size_t first_failed = 0;  // the index of the first case not AC

@@ -34,8 +34,7 @@ std::string answer_in_file(file_system& files, int number, const std::string& na
   const std::string bytes = read_file_start(files, name, kAnswerFileBytes, reason);
   if (!reason.empty()) throw failure(where + reason);
   const first_token found = split_first_token(bytes);
-  if (!is_plain_decimal(found.token) || !found.rest.empty() ||
-      bytes.size() == kAnswerFileBytes) {
+  if (!is_plain_decimal(found.token) || !found.rest.empty() || bytes.size() == kAnswerFileBytes) {
     throw failure(where + "holds no answer (one decimal number)");
   }
   return std::string(found.token);
@@ -189,8 +188,7 @@ std::string case_label(const judged_set& set, std::size_t at) {
 std::vector<std::size_t> group_of_cases(const judged_set& set) {
   std::vector<std::size_t> group_of;
   for (std::size_t group = 0; group < set.groups.size(); ++group) {
-    group_of.insert(group_of.end(), static_cast<std::size_t>(set.groups[group].case_count),
-                    group);
+    group_of.insert(group_of.end(), static_cast<std::size_t>(set.groups[group].case_count), group);
   }
   return group_of;
 }

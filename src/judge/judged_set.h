@@ -29,7 +29,7 @@ struct judged_set {
   std::vector<case_group> groups;
   double plan_time_limit = 0;
   int plan_memory_limit = 0;  // MB, 0 for none
-  std::string problem;  // a problem's short name and title, from its plan
+  std::string problem;        // a problem's short name and title, from its plan
   std::string title;
   // A kattis or cms problem as its package lies on disk (read_package):
   // whether it was read, every testdata.yaml by folder, and the fixed time

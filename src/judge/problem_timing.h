@@ -36,7 +36,6 @@ struct problem_timing {
 // to be found; and
 // the rule of its package (time_limit_rule_of).  Throws `failure` as
 // time_limit_rule_of does.
-problem_timing timing_of(file_system& files, const judge_settings& settings,
-                         const judged_set& set);
+problem_timing timing_of(file_system& files, const judge_settings& settings, const judged_set& set);
 
 }  // namespace cubecases

@@ -151,8 +151,8 @@ bool meets_problem_expectation(const program_expectation& expected, const proble
       return false;
     }
     if (scored.score <= 0 || scored.score >= scored.max_score) {
-      why = "expected a score above 0 and below " + std::to_string(scored.max_score) + ", got " +
-            got;
+      why =
+          "expected a score above 0 and below " + std::to_string(scored.max_score) + ", got " + got;
       return false;
     }
     return true;
@@ -189,8 +189,7 @@ bool has_folder_verdict(const program_expectation& expected, const package_resul
   switch (expected.expected) {
     case verdict::accepted: return got.result == verdict::accepted && full;
     case verdict::run_time_error:
-      return got.result == verdict::run_time_error ||
-             got.result == verdict::memory_limit_exceeded;
+      return got.result == verdict::run_time_error || got.result == verdict::memory_limit_exceeded;
     default: return got.result == expected.expected;
   }
 }
@@ -221,7 +220,8 @@ bool meets_package_expectation(const program_expectation& expected, const packag
     standing = std::string("ends ") + verdict_name(got.result) + " (on " + got.deciding_case + ")";
     if (got.scoring) standing += ", " + of;
   }
-  why = standing + (got.scoring ? ": a scoring package wants it in " : ": the package wants it in ") +
+  why = standing +
+        (got.scoring ? ": a scoring package wants it in " : ": the package wants it in ") +
         folder_for(got);
   return false;
 }

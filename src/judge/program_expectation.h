@@ -39,7 +39,7 @@ struct program_expectation {
   // The verdict its folders give (AC for accepted/, partially_accepted/
   // and a path without a verdict folder).
   verdict expected = verdict::accepted;
-  bool partial = false;  // partially_accepted/: a score above 0 and below the most
+  bool partial = false;      // partially_accepted/: a score above 0 and below the most
   std::optional<int> score;  // the score it says it gets, when it says one
 };
 

@@ -29,7 +29,8 @@ std::string valid_utf8(const std::string& text) {
     bool valid = length > 0 && at + length <= text.size();
     for (std::size_t next = 1; valid && next < length; ++next) {
       const auto follower = static_cast<unsigned char>(text[at + next]);
-      valid = next == 1 ? follower >= low && follower <= high : follower >= 0x80 && follower <= 0xbf;
+      valid =
+          next == 1 ? follower >= low && follower <= high : follower >= 0x80 && follower <= 0xbf;
     }
     if (valid) {
       result.append(text, at, length);

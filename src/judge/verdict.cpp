@@ -54,13 +54,13 @@ judged_run judge_outcome(const process_outcome& outcome, const std::string& expe
   const std::string time_limit = short_number(limits.time_limit_seconds) + " s";
   if (outcome.wall_limit_hit) {
     run.result = verdict::time_limit_exceeded;
-    run.detail = "wall time over " +
-                 short_number(process_limits_of(limits).wall_seconds) + " s, killed";
+    run.detail =
+        "wall time over " + short_number(process_limits_of(limits).wall_seconds) + " s, killed";
   } else if (outcome.cpu_limit_hit) {
     run.result = verdict::time_limit_exceeded;
     // Under a lower hard limit given to cubecases, that one stopped it.
-    const bool lower_hard_limit = outcome.cpu_limit_seconds > 0 &&
-                                  outcome.cpu_limit_seconds < limits.time_limit_seconds;
+    const bool lower_hard_limit =
+        outcome.cpu_limit_seconds > 0 && outcome.cpu_limit_seconds < limits.time_limit_seconds;
     const std::string cpu_limit =
         lower_hard_limit ? short_number(outcome.cpu_limit_seconds) + " s (the hard limit given)"
                          : time_limit;
@@ -102,8 +102,8 @@ judged_run judge_outcome_at(const process_outcome& outcome, const std::string& e
   }
   // Under a lower hard limit given to cubecases, that one stopped it, and
   // judge_outcome says so.
-  const bool lower_hard_limit = outcome.cpu_limit_seconds > 0 &&
-                                outcome.cpu_limit_seconds < limits.time_limit_seconds;
+  const bool lower_hard_limit =
+      outcome.cpu_limit_seconds > 0 && outcome.cpu_limit_seconds < limits.time_limit_seconds;
   run.past_margin = outcome.cpu_limit_hit && !lower_hard_limit;
   if (outcome.cpu_seconds <= time_limit && !outcome.cpu_limit_hit) return run;
   if (outcome.cpu_limit_hit && lower_hard_limit) return run;

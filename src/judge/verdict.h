@@ -13,8 +13,13 @@ namespace cubecases {
 
 // The verdicts of a run, from best to worst as the expectations of the
 // folder names see them (AC is right; each other is its own failure).
-enum class verdict { accepted, wrong_answer, time_limit_exceeded, memory_limit_exceeded,
-                     run_time_error };
+enum class verdict {
+  accepted,
+  wrong_answer,
+  time_limit_exceeded,
+  memory_limit_exceeded,
+  run_time_error
+};
 
 // Every verdict, from AC to RE.
 inline constexpr verdict kVerdicts[] = {verdict::accepted, verdict::wrong_answer,

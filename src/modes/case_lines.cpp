@@ -44,12 +44,11 @@ void case_lines::judged(std::size_t at, const judged_run& run) {
     last_group_ = group;
     rest_printed_ = false;
   }
-  if (!run.not_run && run.result != verdict::accepted &&
-      ++failed_[group] <= kCaseLinesOfAGroup) {
+  if (!run.not_run && run.result != verdict::accepted && ++failed_[group] <= kCaseLinesOfAGroup) {
     print(case_line(program_, case_label(set_, at), run));
   }
-  const bool last_of_group = at + 1 == set_.cases.size() ||
-                             (at + 1 < group_of_.size() && group_of_[at + 1] != group);
+  const bool last_of_group =
+      at + 1 == set_.cases.size() || (at + 1 < group_of_.size() && group_of_[at + 1] != group);
   if (last_of_group) {
     print_rest(group);
     rest_printed_ = true;

@@ -73,7 +73,8 @@ class manifest_parameters final : public parameter_source {
     // parse_manifest has checked the range; a manifest built otherwise is
     // held to it too.
     if (!is_supported_cube_count(listed.n)) {
-      throw failure("case " + std::to_string(case_number) + ": " + unsupported_cube_count(listed.n));
+      throw failure("case " + std::to_string(case_number) + ": " +
+                    unsupported_cube_count(listed.n));
     }
     return case_parameters{listed.n, listed.m, listed.cubes};
   }
@@ -187,9 +188,8 @@ void count_on(work_pool& pool, pending_case& pending, bool split) {
     return;
   }
   if (!split) {
-    pending.whole = pool.submit([drawn, n, m] {
-      return count_closed_flip_sets(drawn->partners.data(), n, m);
-    });
+    pending.whole =
+        pool.submit([drawn, n, m] { return count_closed_flip_sets(drawn->partners.data(), n, m); });
     return;
   }
   const int part_count = closed_flip_part_count(n, m);
@@ -294,9 +294,9 @@ class case_stager {
   std::exception_ptr failed_;
   bool adder_waits_ = false;   // for room in the queue
   bool stager_waits_ = false;  // for a case
-  bool closing_ = false;   // no case is queued from here on
-  bool dropping_ = false;  // the cases still queued are not staged
-  std::thread thread_;     // started last
+  bool closing_ = false;       // no case is queued from here on
+  bool dropping_ = false;      // the cases still queued are not staged
+  std::thread thread_;         // started last
 };
 
 // ---- The directory of a run ----------------------------------------------
@@ -423,8 +423,8 @@ void generate_cases(parameter_source& parameters, const generate_settings& setti
     manifest_header->layout = settings.layout;
     manifest_header->case_count = case_count;
   }
-  const case_naming naming = settings.problem ? naming_of(*manifest_header)
-                                              : case_naming(settings.layout, case_count);
+  const case_naming naming =
+      settings.problem ? naming_of(*manifest_header) : case_naming(settings.layout, case_count);
   case_publisher publisher(files, naming, batch, std::move(manifest_header));
   interrupt_registration registration(publisher);
   // Declared after the publisher and before the stager: its destructor
@@ -448,7 +448,8 @@ void generate_cases(parameter_source& parameters, const generate_settings& setti
     pending_case pending;
     pending.number = case_number;
     pending.parameters = *next;
-    pending.drawn = std::make_shared<const drawn_case>(draw_case(next->n, next->m, engine, next->cubes));
+    pending.drawn =
+        std::make_shared<const drawn_case>(draw_case(next->n, next->m, engine, next->cubes));
     // Fewer cases left than threads: the parts of each count keep the
     // threads busy.
     count_on(pool, pending, case_count - case_number + 1 < pool.threads());
@@ -539,9 +540,8 @@ std::vector<int> secret_catches(const planned_problem& planned, std::uint32_t se
       std::vector<cube_line> lines = draw_cube_lines(one.n, one.cubes, engine);
       if (group.name == kSampleGroupName) continue;
       const int m = one.m;
-      in_flight.push_back(pool.submit([lines = std::move(lines), m, limits] {
-        return ideas_exposed_by(lines, m, limits);
-      }));
+      in_flight.push_back(pool.submit(
+          [lines = std::move(lines), m, limits] { return ideas_exposed_by(lines, m, limits); }));
       if (in_flight.size() > window) {
         add(in_flight.front());
         in_flight.pop_front();
@@ -556,7 +556,8 @@ void warn_of_few_catches(const std::vector<int>& catches, const idea_limits& lim
                          std::FILE* out) {
   const std::vector<idea_catches> few = ideas_caught_fewer_than(catches, 2, limits);
   if (few.empty()) return;
-  std::fprintf(out, "cubecases: warning: the secret data catch %zu wrong idea%s fewer than twice: %s\n",
+  std::fprintf(out,
+               "cubecases: warning: the secret data catch %zu wrong idea%s fewer than twice: %s\n",
                few.size(), few.size() == 1 ? "" : "s", idea_catches_text(few).c_str());
 }
 

@@ -9,14 +9,16 @@ namespace cubecases {
 
 std::string starter_plan_text(const std::string& name) {
   return R"(# The plan of the problem )" + name + R"(, written by cubecases --init: its cases, in
-# groups; `cubecases --plan problem.toml -C )" + name + R"(` writes the problem.
+# groups; `cubecases --plan problem.toml -C )" +
+         name + R"(` writes the problem.
 # Its secret cases (every group but the samples) catch each wrong idea of
 # cubecases' catalogue at least twice (docs/wrong-ideas.md), and --plan
 # warns when a change leaves one caught fewer than twice.  One idea no case
 # can catch under these limits: dense_table, a table of 1009 cubes that
 # holds 140 MB, within the memory limit of 1024 MB (a limit of 128 MB with
 # a case of 922 cubes or more catches it).
-name = ")" + name + R"("
+name = ")" +
+         name + R"("
 memory_limit_mb = 1024
 seed = 1
 

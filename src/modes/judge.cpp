@@ -98,8 +98,7 @@ void check_program(file_system& files, const std::string& program) {
   }
   std::error_code error;
   const fs::file_status status = fs::status(fs::u8path(program), error);
-  const fs::perms runnable = fs::perms::owner_exec | fs::perms::group_exec |
-                             fs::perms::others_exec;
+  const fs::perms runnable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   if (!error && (status.permissions() & runnable) == fs::perms::none) {
     throw failure(where + "Permission denied");
   }
@@ -133,7 +132,8 @@ void check_before_running(file_system& files, const std::vector<std::string>& pr
   if (settings.html) check_outside_set("--html", *settings.html, "the page", set.naming);
   if (settings.report && settings.html &&
       resolved_path(*settings.report) == resolved_path(*settings.html)) {
-    throw failure("--html " + *settings.html + ": is the --report file too; give each a file "
+    throw failure("--html " + *settings.html +
+                  ": is the --report file too; give each a file "
                   "of its own");
   }
   for (const std::string& program : programs) check_program(files, program);
@@ -190,10 +190,10 @@ std::vector<program_expectation> problem_expectations(file_system& files,
 std::string summary_line(const program_result& result, const judged_set& set,
                          const std::string& score) {
   const std::vector<judge_case>& cases = set.cases;
-  const auto accepted = std::count_if(result.runs.begin(), result.runs.end(),
-                                      [](const judged_run& run) {
-                                        return run.result == verdict::accepted && !run.not_run;
-                                      });
+  const auto accepted =
+      std::count_if(result.runs.begin(), result.runs.end(), [](const judged_run& run) {
+        return run.result == verdict::accepted && !run.not_run;
+      });
   std::string summary = result.program + ": " + verdict_name(result.overall);
   if (result.overall == verdict::accepted) {
     summary += " " + std::to_string(accepted) + "/" + std::to_string(cases.size());
@@ -204,9 +204,9 @@ std::string summary_line(const program_result& result, const judged_set& set,
   summary += score;
   const std::size_t not_run = cases.size() - cases_run(result);
   if (not_run > 0) {
-    summary += ", " + plural(static_cast<long long>(not_run), "case", "cases") +
-               (graded_by_package(set) ? " not run (on_reject: break)"
-                                       : " not run (--first-failure)");
+    summary +=
+        ", " + plural(static_cast<long long>(not_run), "case", "cases") +
+        (graded_by_package(set) ? " not run (on_reject: break)" : " not run (--first-failure)");
   }
   summary += ", slowest " + seconds_text(result.runs[result.slowest].cpu_seconds) + " (" +
              case_label(set, result.slowest) + "), peak " + megabytes_text(result.peak);
@@ -277,10 +277,9 @@ void print_verdict_table(const std::vector<program_result>& results, std::FILE* 
     std::string row = padded(result.program, width, false);
     for (const verdict column : kVerdicts) {
       const auto count =
-          std::count_if(result.runs.begin(), result.runs.end(),
-                        [column](const judged_run& run) {
-                          return run.result == column && !run.not_run;
-                        });
+          std::count_if(result.runs.begin(), result.runs.end(), [column](const judged_run& run) {
+            return run.result == column && !run.not_run;
+          });
       row += "  " + padded(std::to_string(count), 3, true);
     }
     row += "  " + seconds_text(result.runs[result.slowest].cpu_seconds);
@@ -359,13 +358,13 @@ bool judge_program(const std::string& program, judging_run& judging) {
   expected.expected = expected_verdict_of(program);
   const judged_set& set = *judging.state.set;
   case_lines lines(program, set, judging.out, judging.progress_shown());
-  const program_result& result = record_program(
-      program, expected, {judging.settings.limits, 0}, judging,
-      [&](std::size_t at, const judged_run& run) {
-        lines.judged(at, run);
-        if (run.result == verdict::accepted) return true;
-        return !judging.settings.first_failure;
-      });
+  const program_result& result =
+      record_program(program, expected, {judging.settings.limits, 0}, judging,
+                     [&](std::size_t at, const judged_run& run) {
+                       lines.judged(at, run);
+                       if (run.result == verdict::accepted) return true;
+                       return !judging.settings.first_failure;
+                     });
   lines.finish();
   return report_program(result, set, judging.out);
 }
@@ -482,11 +481,11 @@ void print_found_limit(const problem_timing& timing, std::FILE* out) {
   }
   const time_limit_rule& rule = timing.rule;
   const shown_product shown = shown_product_of(timing.slowest_accepted, rule);
-  print_line_flushed(
-      out, "time limit " + short_number(timing.limit) + " s, found by the " + rule.version +
-               " rule: the slowest AC case, " + shown.slowest + " (" + timing.slowest_where +
-               "), x " + shown.factor + " = " + shown.product +
-               ", rounded up to a whole multiple of " + short_number(rule.time_resolution) + " s");
+  print_line_flushed(out, "time limit " + short_number(timing.limit) + " s, found by the " +
+                              rule.version + " rule: the slowest AC case, " + shown.slowest + " (" +
+                              timing.slowest_where + "), x " + shown.factor + " = " +
+                              shown.product + ", rounded up to a whole multiple of " +
+                              short_number(rule.time_resolution) + " s");
   print_line_flushed(out, "TLE margin " + short_number(timing.limit * rule.time_limit_to_tle) +
                               " s (x " + short_number(rule.time_limit_to_tle) +
                               "): each time_limit_exceeded program must exceed it on some "
@@ -504,7 +503,8 @@ std::vector<std::size_t> judge_to_find_limit(const std::vector<std::string>& pro
   problem_timing& timing = *state.timing;
   print_line_flushed(judging.out,
                      "time limit: to be found from the accepted programs, which run first, "
-                     "under " + short_number(kCalibrationSeconds) + " s");
+                     "under " +
+                         short_number(kCalibrationSeconds) + " s");
   const case_runner calibration = calibration_runner(judging.settings.limits);
   std::vector<std::size_t> others;
   for (std::size_t at = 0; at < programs.size(); ++at) {
@@ -555,10 +555,10 @@ bool judge_problem(const std::vector<std::string>& programs,
   if (!finding) {
     const set_layout layout = judging.state.set->naming.layout();
     const std::string source =
-        timing.source == limit_source::plan      ? " (from the plan)"
-        : timing.source == limit_source::package ? " (from the package's " +
-                                                       time_limit_file(layout, timing.rule) + ")"
-                                                 : " (from --time-limit)";
+        timing.source == limit_source::plan ? " (from the plan)"
+        : timing.source == limit_source::package
+            ? " (from the package's " + time_limit_file(layout, timing.rule) + ")"
+            : " (from --time-limit)";
     print_time_limit_margin(judging.state.results, *judging.state.set, timing.limit, source,
                             judging.out);
   }
@@ -606,18 +606,17 @@ void write_report(judging_state& state, const judge_settings& settings, file_sys
                                   catching, interrupted));
   }
   if (settings.html) {
-    write_file_staged(files, *settings.html,
-                      judge_page_html(page_model_of(*state.set, state.results, state.timing,
-                                                    settings, state.started, catching,
-                                                    interrupted)));
+    write_file_staged(
+        files, *settings.html,
+        judge_page_html(page_model_of(*state.set, state.results, state.timing, settings,
+                                      state.started, catching, interrupted)));
   }
 }
 
 }  // namespace
 
-bool judge_current_directory(const std::vector<std::string>& programs,
-                             const judge_settings& given, file_system& files, std::FILE* out,
-                             std::FILE* progress) {
+bool judge_current_directory(const std::vector<std::string>& programs, const judge_settings& given,
+                             file_system& files, std::FILE* out, std::FILE* progress) {
   prepare_to_run_programs();
   hold_current_directory(files, lock_mode::shared);
   // Interrupted, no program is left running and no directory behind.

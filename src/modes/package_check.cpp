@@ -217,8 +217,7 @@ package_findings check_package(file_system& files, const manifest& header, const
   const package_model model = read_package(files, header.layout);
   for (const package_file& file : written) check_written_file(files, file, model, found);
   for (const package_group& group : model.groups) {
-    const std::string name =
-        group.folder + "/" + package_row_of(header.layout).group_file;
+    const std::string name = group.folder + "/" + package_row_of(header.layout).group_file;
     const bool ours = std::any_of(written.begin(), written.end(),
                                   [&](const package_file& file) { return file.name == name; });
     if (ours || reported_by_set(set, name)) continue;

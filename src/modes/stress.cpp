@@ -138,8 +138,8 @@ class shrinker {
     const int n = static_cast<int>(cubes.size());
     const bool fewer = cubes.size() < current_.cubes.size();
     const int farthest = cubes.size() > kEveryMCubes ? -1
-                         : fewer                    ? n + 2
-                                                    : distance_from_edge(current_.m, n);
+                         : fewer                     ? n + 2
+                                                     : distance_from_edge(current_.m, n);
     stress_case candidate{0, std::move(cubes)};
     for (const int each : ms_to_try({m, static_cast<long long>(m) - removed}, n, farthest)) {
       candidate.m = each;
@@ -290,13 +290,11 @@ judged_run run_on(const std::string& program, const stress_case& one,
   const os_result closed = files.close(file);
   if (result.ok()) result = closed;
   if (!result.ok()) throw failure("cannot write " + input + ": " + result.reason());
-  judged_run run =
-      run_and_judge(program, input, std::to_string(stress_case_answer(one)), limits);
+  judged_run run = run_and_judge(program, input, std::to_string(stress_case_answer(one)), limits);
   bool removed = false;
   (void)files.remove(input, removed);
   return run;
 }
-
 
 // Shrinks the failing case `drawn` (on which the program got `run`),
 // writes the smallest as stress-failure.in and .ans, and prints it with
@@ -351,8 +349,8 @@ stress_case shrink_failing_case(stress_case failing,
   return shrinker(std::move(failing), still_fails, runs).smallest();
 }
 
-bool stress_program(const std::string& program, const stress_settings& settings,
-                    file_system& files, std::FILE* out) {
+bool stress_program(const std::string& program, const stress_settings& settings, file_system& files,
+                    std::FILE* out) {
   prepare_to_run_programs();
   // Interrupted, no program is left running and no directory behind.
   end_on_interrupt();
@@ -377,9 +375,9 @@ bool stress_program(const std::string& program, const stress_settings& settings,
   char rate[32];
   std::snprintf(rate, sizeof rate, "%.0f", elapsed > 0 ? settings.tries / elapsed : 0.0);
   print_line_flushed(out, std::to_string(settings.tries) + " tries (n 1 to " +
-                      std::to_string(settings.max_n) + ", seed " + std::to_string(settings.seed) +
-                      "): all AC, slowest " + seconds_text(slowest) + ", " + rate +
-                      " tries a second");
+                              std::to_string(settings.max_n) + ", seed " +
+                              std::to_string(settings.seed) + "): all AC, slowest " +
+                              seconds_text(slowest) + ", " + rate + " tries a second");
   return true;
 }
 

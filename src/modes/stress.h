@@ -37,8 +37,8 @@ struct stress_settings {
 // it to `out`, and returns false.  With no failure, prints
 // a summary and returns true.  Throws `failure` when the program cannot be
 // started or a file cannot be written.
-bool stress_program(const std::string& program, const stress_settings& settings,
-                    file_system& files, std::FILE* out);
+bool stress_program(const std::string& program, const stress_settings& settings, file_system& files,
+                    std::FILE* out);
 
 // For tests: the steps of stress_program that the tests check on their
 // own.

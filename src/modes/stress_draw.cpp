@@ -79,9 +79,7 @@ stress_case draw_reaching_case(std::mt19937& engine, std::size_t index, int max_
   stress_case one;
   auto next = [&engine] { return engine(); };
   switch (shape.row) {
-    case row_kind::small:
-      one = draw_stress_case(engine, max_n);
-      break;
+    case row_kind::small: one = draw_stress_case(engine, max_n); break;
     case row_kind::alike:
       one.cubes.assign(static_cast<std::size_t>(shape.n), draw_cube_line(next));
       break;

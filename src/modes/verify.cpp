@@ -65,9 +65,9 @@ std::string check_listed_case(file_system& files, const listed_case& entry,
       const cube_case read =
           read_case_file(files, input, {case_file_format::generated, /*regular_only=*/true});
       if (read.n != entry.n || read.m != entry.m) {
-        return input + " has n = " + std::to_string(read.n) + " and m = " +
-               std::to_string(read.m) + ", but " + kManifestName + " lists n = " +
-               std::to_string(entry.n) + " and m = " + std::to_string(entry.m);
+        return input + " has n = " + std::to_string(read.n) + " and m = " + std::to_string(read.m) +
+               ", but " + kManifestName + " lists n = " + std::to_string(entry.n) +
+               " and m = " + std::to_string(entry.m);
       }
     } catch (const failure& error) {
       return error.what();
@@ -119,12 +119,11 @@ class case_faults {
   void end_missing() {
     if (!missing_) return;
     const case_file_names first = naming_.names_of(missing_->from);
-    const std::string which =
-        missing_->from == missing_->to
-            ? "case " + std::to_string(missing_->from) + ": " + first.input + " and " +
-                  first.answer + " are"
-            : "cases " + std::to_string(missing_->from) + " to " + std::to_string(missing_->to) +
-                  ": their files are";
+    const std::string which = missing_->from == missing_->to
+                                  ? "case " + std::to_string(missing_->from) + ": " + first.input +
+                                        " and " + first.answer + " are"
+                                  : "cases " + std::to_string(missing_->from) + " to " +
+                                        std::to_string(missing_->to) + ": their files are";
     print_line(out_, which + " missing, " + missing_->why);
     faulty_ += static_cast<long long>(missing_->to) - missing_->from + 1;
     missing_.reset();
@@ -203,8 +202,8 @@ class case_window {
 
 // Pushes the cases a manifest lists, 1 to the end of its list, each
 // checked against the case its seed and parameters give.
-void check_listed_cases(const manifest_listing& described, const case_set& set,
-                        file_system& files, case_window& window) {
+void check_listed_cases(const manifest_listing& described, const case_set& set, file_system& files,
+                        case_window& window) {
   const int listed_count = static_cast<int>(described.cases.size());
   // The listed cases are drawn in order from the one stream of the
   // manifest's seed, as the run that wrote them drew them.
@@ -283,10 +282,9 @@ void check_found_cases(const case_set& set, file_system& files, case_window& win
 long long cases_checked(const case_set& set, const manifest_listing* described) {
   if (!described) return set.cases.empty() ? 0 : set.cases.back().number;
   const int asked_count = described->header.case_count;
-  return asked_count + std::count_if(set.cases.begin(), set.cases.end(),
-                                     [&](const case_presence& found) {
-                                       return found.number > asked_count;
-                                     });
+  return asked_count +
+         std::count_if(set.cases.begin(), set.cases.end(),
+                       [&](const case_presence& found) { return found.number > asked_count; });
 }
 
 // The strength of a sound set in a few words, after the warnings of the
@@ -326,8 +324,7 @@ bool print_summary(long long checked, long long faulty, const case_set& set,
 
 }  // namespace
 
-bool verify_current_directory(const verify_settings& settings, file_system& files,
-                              std::FILE* out) {
+bool verify_current_directory(const verify_settings& settings, file_system& files, std::FILE* out) {
   hold_current_directory(files, lock_mode::shared);
   const std::optional<manifest_listing> listing = read_set_manifest(files, settings.layout);
   const manifest_listing* described = listing ? &*listing : nullptr;

@@ -64,7 +64,6 @@ struct verify_settings {
 // read as a stream into 12 bytes a listed case, 12 bytes a numbered case
 // found, the names of the set's directories while they are sorted out,
 // and a window of cases in flight.
-bool verify_current_directory(const verify_settings& settings, file_system& files,
-                              std::FILE* out);
+bool verify_current_directory(const verify_settings& settings, file_system& files, std::FILE* out);
 
 }  // namespace cubecases

@@ -24,7 +24,6 @@ namespace cubecases {
 // generating run or a --verify, whichever it is.
 inline constexpr const char* kDirectoryInUse = "another cubecases run is using this directory";
 
-
 // The outcome of one step asked of the operating system: success, or the
 // system's reason for the failure ("No space left on device").
 class [[nodiscard]] os_result {
@@ -103,8 +102,7 @@ class file_system {
   // Opens a file for reading.  With `regular_only`, anything but a regular
   // file (a FIFO, a device, a directory) is refused at once, without
   // blocking, with a reason that says so.
-  virtual os_result open_for_reading(const std::string& name, bool regular_only,
-                                     os_file& file) = 0;
+  virtual os_result open_for_reading(const std::string& name, bool regular_only, os_file& file) = 0;
   // Reads up to `size` bytes; `got` is 0 at the end of the file.
   virtual os_result read(os_file file, char* buffer, std::size_t size, std::size_t& got) = 0;
   // What a name is, following symbolic links.

@@ -236,7 +236,8 @@ class posix_file_system final : public file_system {
   }
 
   os_result read(os_file file, char* buffer, std::size_t size, std::size_t& got) override {
-    const ssize_t result = retry_interrupted([&] { return ::read(descriptor(file), buffer, size); });
+    const ssize_t result =
+        retry_interrupted([&] { return ::read(descriptor(file), buffer, size); });
     if (result < 0) return from_errno();
     got = static_cast<std::size_t>(result);
     return {};

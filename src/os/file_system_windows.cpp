@@ -93,7 +93,7 @@ file_kind kind_through_handle(const std::wstring& name) {
     BY_HANDLE_FILE_INFORMATION information;
     if (::GetFileInformationByHandle(handle, &information)) {
       kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? file_kind::directory
-                                                                         : file_kind::regular;
+                                                                       : file_kind::regular;
     }
   }
   ::CloseHandle(handle);
@@ -281,9 +281,9 @@ class windows_file_system final : public file_system {
     // Opening does not block for any kind of file (a pipe without a free
     // instance fails at once); only reading would, so the kind is checked
     // before anything is read.
-    const HANDLE handle =
-        ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return failed_on(wide);
     if (regular_only) {
       const DWORD type = ::GetFileType(handle);

@@ -108,8 +108,7 @@ std::string encode_request(const launch_request& request, const program_limits& 
 }
 
 int receive_request(int socket, char* buffer, std::size_t buffer_size, received_request& request) {
-  const received_message got =
-      receive_message(socket, buffer, buffer_size, request.descriptors, 3);
+  const received_message got = receive_message(socket, buffer, buffer_size, request.descriptors, 3);
   if (got.size <= 0) return -1;
   const auto size = static_cast<std::size_t>(got.size);
   if (got.descriptors != 3 || got.truncated || size <= sizeof request.header ||

@@ -166,14 +166,16 @@ bool supervised_run::start_failed(int step, int error) {
 
 bool supervised_run::start() {
   int error_ends[2];
-  if (::pipe2(error_ends, O_CLOEXEC | O_NONBLOCK) != 0) return start_failed(step_descriptors, errno);
+  if (::pipe2(error_ends, O_CLOEXEC | O_NONBLOCK) != 0)
+    return start_failed(step_descriptors, errno);
   errors_ = std::make_unique<error_tail>(error_ends[0], errors_kept_);
   descriptor error_write_end(error_ends[1]);
   start_failure failed;
   const program_limits limits = {header_.cpu, header_.stack, header_.address_space,
                                  header_.file_size};
-  const program_setup setup = {argv_,  directory_, input_.get(), output_.get(), error_write_end.get(),
-                               limits, processes_, ::getpid(),   &failed};
+  const program_setup setup = {
+      argv_,  directory_, input_.get(), output_.get(), error_write_end.get(),
+      limits, processes_, ::getpid(),   &failed};
   started_ = clock_type::now();
   program_ = start_program(setup);
   if (program_ < 0) return start_failed(step_fork, errno);
@@ -201,8 +203,9 @@ void supervised_run::watch() {
   for (;;) {
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
         next_sample - clock_type::now() + std::chrono::microseconds(999));
-    pollfd watched[3] = {
-        {control_.get(), POLLIN, 0}, {signals_, POLLIN, 0}, {errors_open_ ? errors_->get() : -1, POLLIN, 0}};
+    pollfd watched[3] = {{control_.get(), POLLIN, 0},
+                         {signals_, POLLIN, 0},
+                         {errors_open_ ? errors_->get() : -1, POLLIN, 0}};
     ::poll(watched, 3, static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, wait.count())));
     // The end of the control socket: a request to stop, or cubecases gone.
     bool stop = watched[0].revents != 0;

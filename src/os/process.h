@@ -72,8 +72,8 @@ enum class memory_rule {
 
 // The limits of one run.
 struct process_limits {
-  double cpu_seconds = 2;    // user + system time of the program
-  double wall_seconds = 5;   // real time, after which the program is killed
+  double cpu_seconds = 2;   // user + system time of the program
+  double wall_seconds = 5;  // real time, after which the program is killed
   std::int64_t memory_bytes = std::int64_t{1024} << 20;  // peak memory
   std::size_t output_bytes = std::size_t{64} << 20;      // standard output kept
   memory_rule rule = memory_rule::address_space;
@@ -116,7 +116,7 @@ struct process_outcome {
   // ("std::bad_alloc", "MemoryError", ...), as a program does whose
   // allocation the limit refused.
   bool allocation_refused = false;
-  double cpu_seconds = 0;   // user + system, of every process of the run
+  double cpu_seconds = 0;  // user + system, of every process of the run
   double wall_seconds = 0;
   // The most memory the processes of the run held at once (POSIX), or the
   // most one of them held (Windows, the job's accounting).

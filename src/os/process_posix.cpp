@@ -176,8 +176,7 @@ class run_finisher {
 // Reads the output to its end, every holder of the pipe gone: at most
 // `limit` bytes kept; past them the run is stopped and the rest read and
 // dropped.
-void read_output(int pipe, std::size_t limit, running_program& running,
-                 process_outcome& outcome) {
+void read_output(int pipe, std::size_t limit, running_program& running, process_outcome& outcome) {
   std::vector<char> buffer(65536);
   for (;;) {
     const ssize_t got = ::read(pipe, buffer.data(), buffer.size());
@@ -209,8 +208,7 @@ void take_result(const launch_result& result, const process_limits& limits,
   outcome.signaled = result.signaled;
   if (result.signaled) {
     const char* name = signal_name(result.signal_number);
-    outcome.signal_name =
-        name != nullptr ? name : "signal " + std::to_string(result.signal_number);
+    outcome.signal_name = name != nullptr ? name : "signal " + std::to_string(result.signal_number);
   }
   outcome.cpu_limit_hit = result.cpu_limit_hit;
   outcome.memory_limit_hit = result.memory_limit_hit;
@@ -326,8 +324,7 @@ pid_t owner_in_name(const std::string& name) {
   const std::size_t prefix = sizeof kRunPrefix - 1;
   if (name.compare(0, prefix, kRunPrefix) != 0) return 0;
   const std::size_t dash = name.find('-', prefix);
-  if (dash == std::string::npos || dash == prefix || dash > prefix + 9 ||
-      name.size() != dash + 7) {
+  if (dash == std::string::npos || dash == prefix || dash > prefix + 9 || name.size() != dash + 7) {
     return 0;
   }
   pid_t pid = 0;
@@ -425,7 +422,6 @@ void remove_directory_tree(const std::string& path) {
     if (::rmdir(path.c_str()) == 0 || errno != ENOTEMPTY) return;
   }
 }
-
 
 // ---- This process ------------------------------------------------------------
 

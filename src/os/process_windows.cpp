@@ -359,8 +359,8 @@ void create_suspended(const std::string& program, const std::wstring& path, std:
   startup.lpAttributeList = inherited.list();
   PROCESS_INFORMATION information = {};
   if (!::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
-                        nullptr, directory.c_str(), &startup.StartupInfo, &information)) {
+                        CREATE_SUSPENDED | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                        directory.c_str(), &startup.StartupInfo, &information)) {
     cannot_run(program, ::GetLastError());
   }
   started.process.reset(information.hProcess);
@@ -561,7 +561,6 @@ std::string make_temporary_directory() {
   // Every name drawn taken reads "File exists", as mkdtemp's failure does.
   throw failure("cannot create a temporary directory: " + system_reason(code));
 }
-
 
 // Not kept between runs here: each run's directory is made and removed.
 bool empty_directory(const std::string&) { return false; }

@@ -78,7 +78,7 @@ struct request_header {
   struct rlimit address_space;  // its address-space limit
   struct rlimit file_size;      // its file-size limit
   std::uint32_t argument_count;
-  bool address_space_limit;     // whether the address space is limited
+  bool address_space_limit;  // whether the address space is limited
 };
 
 // The steps of a start, for the message when one fails.

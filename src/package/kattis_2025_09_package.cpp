@@ -27,10 +27,9 @@ double resolution_of(double limit) {
 // that is not 1 s); without one the judge finds it from the accepted
 // programs (x 2, a whole second, x 1.5).
 std::string problem_yaml(const manifest& header) {
-  std::string text =
-      "# Written by cubecases from the problem's plan.  Add the license\n"
-      "# (license:, rights_owner:) before you publish it.\n"
-      "problem_format_version: 2025-09\n";
+  std::string text = "# Written by cubecases from the problem's plan.  Add the license\n"
+                     "# (license:, rights_owner:) before you publish it.\n"
+                     "problem_format_version: 2025-09\n";
   if (is_scoring(header)) text += "type: scoring\n";
   text += "name: " + yaml_quoted(display_name(header)) + "\n";
   text += "uuid: " + name_based_uuid(uuid_name_of(header)) + "\n";
@@ -95,9 +94,11 @@ std::string uuid_name_of(const manifest& header) {
 std::vector<package_file> kattis_2025_09_package_files(const manifest& header) {
   std::vector<package_file> written;
   written.push_back({"problem.yaml", problem_yaml(header), false, true});
-  if (is_scoring(header)) written.push_back({"data/secret/test_group.yaml", secret_yaml(header), false});
+  if (is_scoring(header))
+    written.push_back({"data/secret/test_group.yaml", secret_yaml(header), false});
   for (const case_group& group : header.groups) {
-    written.push_back({group.directory + "/test_group.yaml", test_group_yaml(header, group), false});
+    written.push_back(
+        {group.directory + "/test_group.yaml", test_group_yaml(header, group), false});
   }
   add_invalid_inputs(written);
   written.push_back({"input_validators/cubecases/validator.cpp", input_validator_source(), false});

@@ -14,7 +14,13 @@ std::string tex_escaped(const std::string& text) {
       case '\\': escaped += "\\textbackslash{}"; break;
       case '~': escaped += "\\textasciitilde{}"; break;
       case '^': escaped += "\\textasciicircum{}"; break;
-      case '{': case '}': case '$': case '&': case '#': case '_': case '%':
+      case '{':
+      case '}':
+      case '$':
+      case '&':
+      case '#':
+      case '_':
+      case '%':
         escaped += '\\';
         escaped += c;
         break;
@@ -28,9 +34,8 @@ std::string tex_escaped(const std::string& text) {
 // which DOMjudge imports too: its time limit is found by the judge from
 // the accepted programs; one that is fixed goes to .timelimit.
 std::string problem_yaml(const manifest& header) {
-  std::string text =
-      "# Written by cubecases from the problem's plan.  Add the license\n"
-      "# (license:, rights_owner:) and a uuid: before you publish it.\n";
+  std::string text = "# Written by cubecases from the problem's plan.  Add the license\n"
+                     "# (license:, rights_owner:) and a uuid: before you publish it.\n";
   if (is_scoring(header)) text += "type: scoring\n";
   text += "name: " + yaml_quoted(display_name(header)) + "\n";
   text += "limits:\n";
@@ -59,8 +64,9 @@ std::string testdata_yaml(const manifest& header, const case_group& group) {
 // The scoring of data/ and data/secret in a scoring problem.
 std::string scoring_yaml(const manifest& header, bool secret) {
   return "# Written by cubecases from the problem's plan.\non_reject: continue\nrange: 0 " +
-         std::to_string(points_of(header.groups)) + "\ngrader_flags: " +
-         (secret ? "first_error accept_if_any_accepted" : "ignore_sample") + "\n";
+         std::to_string(points_of(header.groups)) +
+         "\ngrader_flags: " + (secret ? "first_error accept_if_any_accepted" : "ignore_sample") +
+         "\n";
 }
 
 }  // namespace

@@ -86,9 +86,9 @@ package_group group_of(const std::string& folder, const yaml_document& document)
   const auto key = [&](std::string_view name) { return document.scalar({name}).value_or(""); };
   std::string flags = key("input_validator_flags");
   if (flags.empty()) flags = joined_words(document.find({"input_validator_args"}));
-  return {folder,       key("on_reject"), key("range"),     key("accept_score"),
-          key("grader_flags"), flags,     key("reject_score"), key("max_score"),
-          key("score_aggregation")};
+  return {
+      folder, key("on_reject"),    key("range"),     key("accept_score"),     key("grader_flags"),
+      flags,  key("reject_score"), key("max_score"), key("score_aggregation")};
 }
 
 // Reads the case files and the testdata.yaml of every folder of the
@@ -217,8 +217,8 @@ package_model read_package(file_system& files, set_layout layout, package_readin
     }
   } else if (const yaml_document* holder = model.document(limit_file)) {
     const std::vector<std::string>& key = row.time_limit.key;
-    model.time_limit_seconds = number_in(
-        key.size() == 1 ? holder->scalar({key[0]}) : holder->scalar({key[0], key[1]}));
+    model.time_limit_seconds =
+        number_in(key.size() == 1 ? holder->scalar({key[0]}) : holder->scalar({key[0], key[1]}));
   }
   if (std::optional<std::string> gen = read_package_text(files, "gen/GEN")) {
     model.gen = gen_groups_in(*gen);
@@ -247,9 +247,8 @@ std::string merged_yaml(const yaml_document& ours, const yaml_document& theirs,
     // A mapping both write: the entries in it only the file on disk has.
     const yaml_node& inner = kept.entries[on_disk].value;
     if (!inner.is_mapping()) continue;
-    const std::size_t inner_end = on_disk + 1 < kept.entries.size()
-                                      ? theirs.entry_start(kept, on_disk + 1)
-                                      : their_end;
+    const std::size_t inner_end =
+        on_disk + 1 < kept.entries.size() ? theirs.entry_start(kept, on_disk + 1) : their_end;
     for (std::size_t each = 0; each < inner.entries.size(); ++each) {
       if (!entry.value.entry(inner.entries[each].key)) {
         text += entry_text(theirs, inner, each, inner_end, indent_of(ours, entry.value));
@@ -292,9 +291,8 @@ std::string with_yaml_value(std::string_view text, const std::vector<std::string
         return with_lines_at(text, text.size(), block_lines(path, depth, "", value, end), end);
       }
       const std::size_t below = document.line_start(parent->key_line + 1);
-      return with_lines_at(text, below,
-                           block_lines(path, depth, indent_of(document, *mapping), value, end),
-                           end);
+      return with_lines_at(
+          text, below, block_lines(path, depth, indent_of(document, *mapping), value, end), end);
     }
     const yaml_node& found_value = found->value;
     if (last && found_value.type != yaml_node::kind::mapping &&
@@ -308,15 +306,16 @@ std::string with_yaml_value(std::string_view text, const std::vector<std::string
       const std::size_t value_end = document.end_of_value(found_value.begin, mapping->flow);
       return written.replace(found_value.begin, value_end - found_value.begin, value);
     }
-    if (!last && found_value.type == yaml_node::kind::null && found_value.begin == std::string::npos) {
+    if (!last && found_value.type == yaml_node::kind::null &&
+        found_value.begin == std::string::npos) {
       const std::size_t below = document.line_start(found->key_line + 1);
       std::string indent(found->key_begin - document.line_start(found->key_line) + 2, ' ');
       return with_lines_at(text, below, block_lines(path, depth + 1, indent, value, end), end);
     }
     if (last || !found_value.is_mapping()) {
-      throw failure(source + ": " + name + ": is not " + (last ? "a value" : "a mapping") +
-                    " (\"" + std::string(document.written(found_value, mapping->flow)) +
-                    "\"); set its " + path.back() + " by hand");
+      throw failure(source + ": " + name + ": is not " + (last ? "a value" : "a mapping") + " (\"" +
+                    std::string(document.written(found_value, mapping->flow)) + "\"); set its " +
+                    path.back() + " by hand");
     }
     parent = found;
     mapping = &found_value;

@@ -30,8 +30,8 @@ std::string member_bytes(file_system& files, const std::string& path) {
     bytes.append(block, got);
     if (bytes.size() > kMaxZipMemberBytes) {
       (void)files.close(file);
-      throw failure("--zip: " + path + ": larger than " +
-                    std::to_string(kMaxZipMemberBytes >> 20) + " MB");
+      throw failure("--zip: " + path + ": larger than " + std::to_string(kMaxZipMemberBytes >> 20) +
+                    " MB");
     }
   }
   (void)files.close(file);

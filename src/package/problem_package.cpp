@@ -63,8 +63,8 @@ planned_problem planned_problem_of(const problem_plan& plan, set_layout layout) 
   return planned;
 }
 
-planned_problem read_planned_problem(file_system& files, const std::string& path,
-                                     set_layout layout, std::uint32_t seed_if_absent) {
+planned_problem read_planned_problem(file_system& files, const std::string& path, set_layout layout,
+                                     std::uint32_t seed_if_absent) {
   std::string reason;
   const std::string text = read_file_start(files, path, kMaxPlanBytes + 1, reason);
   if (!reason.empty()) throw failure(path + ": " + reason);
@@ -105,7 +105,8 @@ void write_package_files(file_system& files, const manifest& header, const manif
         }
       }
       const os_result made = files.make_directories(directory);
-      if (!made.ok()) throw failure("cannot create the directory " + directory + ": " + made.reason());
+      if (!made.ok())
+        throw failure("cannot create the directory " + directory + ": " + made.reason());
     }
     if (file.only_when_missing && files.kind_of(file.name) != file_kind::missing) continue;
     std::string text = file.text;

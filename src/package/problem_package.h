@@ -35,8 +35,8 @@ planned_problem planned_problem_of(const problem_plan& plan, set_layout layout);
 // kMaxPlanBytes) and makes the problem of it; the seed is the plan's, else
 // `seed_if_absent`.  Throws `failure` ("problem.toml: No such file or
 // directory", and those of parse_problem_plan).
-planned_problem read_planned_problem(file_system& files, const std::string& path,
-                                     set_layout layout, std::uint32_t seed_if_absent);
+planned_problem read_planned_problem(file_system& files, const std::string& path, set_layout layout,
+                                     std::uint32_t seed_if_absent);
 
 // The largest plan read: far more than 100,000 listed cases need.
 inline constexpr std::size_t kMaxPlanBytes = std::size_t{4} << 20;

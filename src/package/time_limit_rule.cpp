@@ -31,8 +31,7 @@ void read_multiplier(const yaml_document& document, std::initializer_list<std::s
   if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(read) || read <= 0) {
     std::string name;
     for (const std::string_view key : path) name += (name.empty() ? "" : ".") + std::string(key);
-    throw failure(document.source() + ": " + name + ": \"" + text +
-                  "\" is not a number above 0");
+    throw failure(document.source() + ": " + name + ": \"" + text + "\" is not a number above 0");
   }
   value = read;
 }

@@ -59,10 +59,10 @@ void add_member(zipFile archive, const zip_member& member) {
   const bool folder = !member.name.empty() && member.name.back() == '/';
   const zip_fileinfo info = info_of(folder);
   constexpr uLong kMadeOnUnix = (3u << 8) | 20u;  // version 2.0 of the format
-  int status = zipOpenNewFileInZip4(archive, member.name.c_str(), &info, nullptr, 0, nullptr, 0,
-                                    nullptr, folder ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0,
-                                    -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                    kMadeOnUnix, 0);
+  int status =
+      zipOpenNewFileInZip4(archive, member.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                           folder ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
+                           DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kMadeOnUnix, 0);
   for (std::size_t at = 0; status == ZIP_OK && at < member.bytes.size();) {
     const std::size_t part = std::min<std::size_t>(member.bytes.size() - at, 1u << 30);
     status = zipWriteInFileInZip(archive, member.bytes.data() + at, static_cast<unsigned>(part));

@@ -81,8 +81,8 @@ std::string number_text(double value) {
 // A key as a message shows it: bare when TOML would take it bare, else quoted.
 std::string key_text(std::string_view key) {
   const bool bare = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
   });
   return bare ? std::string(key) : quote_for_message(key);
 }
@@ -204,12 +204,14 @@ planned_case case_within(const scope& at, const toml::node& node, const std::str
     if (!m_node->is_integer()) fail_type(at, *m_node, key + ".m", "an integer");
     n = n_node->as_integer()->get();
     m = m_node->as_integer()->get();
-    if (const toml::node* cubes = table->get("cubes")) read.cubes = cubes_of(at, *cubes, key + ".cubes");
+    if (const toml::node* cubes = table->get("cubes"))
+      read.cubes = cubes_of(at, *cubes, key + ".cubes");
   } else if (integer_pair(node, n, m)) {
     n_node = &(*node.as_array())[0];
     m_node = &(*node.as_array())[1];
   } else {
-    fail(at, node.source(), key, "expected a case [n, m] of two integers, or a table { n, m, cubes }");
+    fail(at, node.source(), key,
+         "expected a case [n, m] of two integers, or a table { n, m, cubes }");
   }
   if (!within(n, n_bound.range)) {
     fail(at, n_node->source(), key, "n = " + std::to_string(n) + " is outside " + n_bound.text);
@@ -256,8 +258,8 @@ void read_plan_fields(const scope& top, const toml::table& root, std::uint32_t s
   if (const toml::node* time = root.get("time_limit_seconds")) {
     if (!time->is_number()) fail_type(top, *time, "time_limit_seconds", "a number of seconds");
     const auto* integer = time->as_integer();
-    const double seconds = integer != nullptr ? static_cast<double>(integer->get())
-                                              : time->as_floating_point()->get();
+    const double seconds =
+        integer != nullptr ? static_cast<double>(integer->get()) : time->as_floating_point()->get();
     if (!(seconds > 0 && seconds <= kMaxTimeLimitSeconds)) {
       fail(top, time->source(), "time_limit_seconds",
            (integer != nullptr ? std::to_string(integer->get()) : number_text(seconds)) +
@@ -375,7 +377,8 @@ void read_kinds(const scope& at, const toml::table& table, group_draws& draws) {
                                     [&](case_kind k) { return name == case_kind_name(k); });
     if (kind == std::end(kCaseKinds)) {
       std::string known;
-      for (case_kind k : kCaseKinds) known += std::string(known.empty() ? "" : ", ") + case_kind_name(k);
+      for (case_kind k : kCaseKinds)
+        known += std::string(known.empty() ? "" : ", ") + case_kind_name(k);
       fail(at, (*kinds)[index].source(), key, quote_for_message(name) + " is not a kind: " + known);
     }
     draws.kinds.emplace_back(*kind, (*kinds)[index].source());
@@ -417,7 +420,8 @@ planned_case draw_kind(const scope& at, const std::pair<case_kind, toml::source_
     case case_kind::m_negative: {
       const int n = draw_uniform(engine, n_range);
       const value_range negative{m_bound.range.low, std::min(m_bound.range.high, -1)};
-      if (negative.low > negative.high) fail(at, named.second, key, "no m below 0 within " + m_bound.text);
+      if (negative.low > negative.high)
+        fail(at, named.second, key, "no m below 0 within " + m_bound.text);
       drawn = {n, draw_uniform(engine, negative)};
       break;
     }
@@ -431,16 +435,21 @@ planned_case draw_kind(const scope& at, const std::pair<case_kind, toml::source_
     }
     case case_kind::zero: {
       const std::optional<int> odd = draw_of_parity(engine, n_range, 1);
-      if (!odd) fail(at, named.second, key, "no odd n within the group's n = " + range_text(n_range.low, n_range.high));
+      if (!odd)
+        fail(at, named.second, key,
+             "no odd n within the group's n = " + range_text(n_range.low, n_range.high));
       drawn = {*odd, *odd, cube_kind::alike};
       break;
     }
     case case_kind::past_modulus: {
       const int from = n_range.high >= 62 ? 62 : 29;
       if (n_range.high < from) {
-        fail(at, named.second, key, "needs n of 29 or more, above the group's n = " + range_text(n_range.low, n_range.high));
+        fail(at, named.second, key,
+             "needs n of 29 or more, above the group's n = " +
+                 range_text(n_range.low, n_range.high));
       }
-      drawn = {draw_uniform(engine, {std::max(n_range.low, from), n_range.high}), 0, cube_kind::alike};
+      drawn = {draw_uniform(engine, {std::max(n_range.low, from), n_range.high}), 0,
+               cube_kind::alike};
       break;
     }
   }
@@ -452,7 +461,8 @@ planned_case draw_kind(const scope& at, const std::pair<case_kind, toml::source_
 
 void draw_cases(const scope& at, const group_draws& draws, const bound& m_bound,
                 std::mt19937& engine, plan_group& group) {
-  for (const auto& named : draws.kinds) group.cases.push_back(draw_kind(at, named, draws, m_bound, engine));
+  for (const auto& named : draws.kinds)
+    group.cases.push_back(draw_kind(at, named, draws, m_bound, engine));
   for (int drawn = 0; drawn < draws.count; ++drawn) {
     const int n = draw_uniform(engine, draws.n);
     const int m = draw_uniform(engine, draws.m ? *draws.m : value_range{-1, n + 1});
@@ -471,8 +481,7 @@ plan_group read_group(const std::string& source, const toml::node& node, int num
   plan_group group;
   group.name = group_name(at, *table, before);
   at.group = "group \"" + group.name + "\"";
-  check_keys(at, *table, "", {"name", "points", "n", "m", "cases", "kinds", "random"},
-             "a group's");
+  check_keys(at, *table, "", {"name", "points", "n", "m", "cases", "kinds", "random"}, "a group's");
   place.table = table->source();
   if (const toml::node* points = table->get("points")) {
     if (group.name == kSampleGroupName) {
@@ -532,8 +541,7 @@ void check_groups(const std::string& source, const toml::table& root,
     }
   }
   plan.scoring = with_points != nullptr;
-  const bool samples_only =
-      plan.groups.size() == 1 && plan.groups.front().name == kSampleGroupName;
+  const bool samples_only = plan.groups.size() == 1 && plan.groups.front().name == kSampleGroupName;
   if (plan.groups.empty() || samples_only) {
     fail(scope{source, ""}, samples_only ? places.front().table : root.source(), "group",
          "none besides the samples: a plan needs a group of secret cases");

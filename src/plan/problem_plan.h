@@ -43,12 +43,20 @@ struct planned_case {
 // The cases a group draws by name (its `kinds`), one case a name: see
 // parse_problem_plan.
 enum class case_kind {
-  n_min, n_max, m_zero, m_negative, least_m, m_equals_n, m_above_n, zero, past_modulus
+  n_min,
+  n_max,
+  m_zero,
+  m_negative,
+  least_m,
+  m_equals_n,
+  m_above_n,
+  zero,
+  past_modulus
 };
 inline constexpr case_kind kCaseKinds[] = {
-    case_kind::n_min,      case_kind::n_max,     case_kind::m_zero,
-    case_kind::m_negative, case_kind::least_m,   case_kind::m_equals_n,
-    case_kind::m_above_n,  case_kind::zero,      case_kind::past_modulus};
+    case_kind::n_min,      case_kind::n_max,   case_kind::m_zero,
+    case_kind::m_negative, case_kind::least_m, case_kind::m_equals_n,
+    case_kind::m_above_n,  case_kind::zero,    case_kind::past_modulus};
 
 // "n_min", "n_max", "m_zero", "m_negative", "least_m", "m_equals_n",
 // "m_above_n", "zero" or "past_modulus".

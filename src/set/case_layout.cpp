@@ -42,7 +42,13 @@ const std::vector<layout_row>& layout_rows() {
       {set_layout::kattis, "kattis", {"", ".in"}, {"", ".ans"}, 1, true, true},
       {set_layout::kattis_2025_09, "kattis-2025-09", {"", ".in"}, {"", ".ans"}, 1, true, true},
       {set_layout::polygon, "polygon", {"", ""}, {"", ".a"}, 1, true, true},
-      {set_layout::cms, "cms", {"input/input", ".txt"}, {"output/output", ".txt"}, 0, false, false,
+      {set_layout::cms,
+       "cms",
+       {"input/input", ".txt"},
+       {"output/output", ".txt"},
+       0,
+       false,
+       false,
        {"input", "output"}},
   };
   return rows;
@@ -112,8 +118,8 @@ case_file_names case_naming::names_of(int case_number) const {
 case_file_names case_naming::flat_names_of(int case_number, int width) const {
   const layout_row& row = *row_;
   const long long number = static_cast<long long>(case_number) - 1 + row.first_number;
-  const std::string digits = row.padded ? padded(static_cast<int>(number), width)
-                                        : std::to_string(number);
+  const std::string digits =
+      row.padded ? padded(static_cast<int>(number), width) : std::to_string(number);
   const auto named = [&](const case_file_shape& shape) {
     return std::string(shape.prefix) + digits + std::string(shape.suffix);
   };
@@ -146,11 +152,11 @@ std::optional<case_naming::recognised> case_naming::recognise(std::string_view n
   int before = 0;
   for (const case_folder& folder : folders_) {
     const std::string_view directory = folder.directory;
-    const std::string_view inside =
-        name.size() > directory.size() + 1 && starts_with(name, directory) &&
-                name[directory.size()] == '/'
-            ? name.substr(directory.size() + 1)
-            : std::string_view();
+    const std::string_view inside = name.size() > directory.size() + 1 &&
+                                            starts_with(name, directory) &&
+                                            name[directory.size()] == '/'
+                                        ? name.substr(directory.size() + 1)
+                                        : std::string_view();
     if (!inside.empty() && inside.find('/') == std::string_view::npos) {
       std::optional<recognised> found = recognise_flat(inside, padded_width(folder.case_count));
       if (!found || found->case_number > folder.case_count) return std::nullopt;

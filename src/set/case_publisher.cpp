@@ -198,7 +198,8 @@ void case_publisher::start() {
     changed = changed || removed;
   }
   if (changed) {
-    check(files_.flush_directory(kCurrentDirectory), "flush", describe_directory(kCurrentDirectory));
+    check(files_.flush_directory(kCurrentDirectory), "flush",
+          describe_directory(kCurrentDirectory));
   }
 }
 
@@ -208,8 +209,8 @@ void case_publisher::clean_up_leftovers(const std::vector<std::string>& names) {
   }
 }
 
-void case_publisher::stage(int case_number, int n, int m, std::string_view input_text,
-                           int answer, cube_kind cubes) {
+void case_publisher::stage(int case_number, int n, int m, std::string_view input_text, int answer,
+                           cube_kind cubes) {
   std::unique_lock<std::mutex> lock(mutex_);
   throw_if_failed_locked();
   if (batch_.cases.empty()) batch_.first = case_number;
@@ -304,8 +305,10 @@ void case_publisher::wait_for_flight_locked(std::unique_lock<std::mutex>& lock) 
 manifest_case case_publisher::entry_of(const staged_batch& batch, std::size_t index) const {
   const int number = batch.first + static_cast<int>(index);
   const listed_case& staged = batch.cases[index];
-  return {number, staged.n, staged.m, naming_.names_of(number), staged.answer,
-          manifest_ ? group_of(*manifest_, number) : std::string(), staged.cubes};
+  return {number,        staged.n,
+          staged.m,      naming_.names_of(number),
+          staged.answer, manifest_ ? group_of(*manifest_, number) : std::string(),
+          staged.cubes};
 }
 
 std::size_t case_publisher::listed_bytes_of(std::size_t text_bytes, std::size_t count) const {

@@ -60,11 +60,12 @@ void visit_set(file_system& files, const case_naming& naming,
     if (files.kind_of(directory) == file_kind::missing) continue;
     std::string name = directory + "/";
     const std::size_t prefix = name.size();
-    const os_result listed_inside = files.visit_directory(directory, [&](const std::string& inside) {
-      name.resize(prefix);
-      name += inside;
-      visit(name);
-    });
+    const os_result listed_inside =
+        files.visit_directory(directory, [&](const std::string& inside) {
+          name.resize(prefix);
+          name += inside;
+          visit(name);
+        });
     if (!listed_inside.ok()) {
       throw failure("cannot list " + directory + ": " + listed_inside.reason());
     }
@@ -162,7 +163,8 @@ listed_name classify(const case_naming& naming, const std::string& full_name) {
     }
     return result;
   }
-  if (!case_name_digits(naming.layout(), name).empty()) result.found = listed_name::kind::misnumbered;
+  if (!case_name_digits(naming.layout(), name).empty())
+    result.found = listed_name::kind::misnumbered;
   return result;
 }
 

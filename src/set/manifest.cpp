@@ -62,7 +62,8 @@ std::int64_t integer_member(const member_value& value, const char* key, std::int
 
 const std::string& string_member(const member_value& value, const char* key,
                                  const std::string& source, const std::string& where) {
-  if (value.found == member_value::kind::missing) fail(source, where + "\"" + key + "\" is missing");
+  if (value.found == member_value::kind::missing)
+    fail(source, where + "\"" + key + "\" is missing");
   if (value.found != member_value::kind::string) {
     fail(source, where + "\"" + key + "\" must be a string");
   }
@@ -95,9 +96,10 @@ case_frame frame_of(const manifest& header) {
 // The name of the group of case `number` in `frame`, "" without groups.
 const std::string& group_of_case(const case_frame& frame, int number) {
   static const std::string none;
-  const auto found = std::lower_bound(
-      frame.group_ends.begin(), frame.group_ends.end(), number,
-      [](const std::pair<int, std::string>& end, int wanted) { return end.first < wanted; });
+  const auto found = std::lower_bound(frame.group_ends.begin(), frame.group_ends.end(), number,
+                                      [](const std::pair<int, std::string>& end, int wanted) {
+                                        return end.first < wanted;
+                                      });
   return found == frame.group_ends.end() ? none : found->second;
 }
 
@@ -129,8 +131,8 @@ std::int64_t captured_integer(const json& object, const char* key, std::int64_t 
   const bool fits = found->is_number_unsigned()
                         ? found->get<std::uint64_t>() <= static_cast<std::uint64_t>(high)
                         : found->get<std::int64_t>() >= low && found->get<std::int64_t>() <= high;
-  if (!fits || (found->is_number_unsigned() && low > 0 && found->get<std::uint64_t>() <
-                                                            static_cast<std::uint64_t>(low))) {
+  if (!fits || (found->is_number_unsigned() && low > 0 &&
+                found->get<std::uint64_t>() < static_cast<std::uint64_t>(low))) {
     fail(source, where + "\"" + key + "\" must be between " + std::to_string(low) + " and " +
                      std::to_string(high));
   }
@@ -153,9 +155,9 @@ std::pair<int, int> captured_range(const json& object, const char* key, const st
   const bool pair = found->is_array() && found->size() == 2 && (*found)[0].is_number_integer() &&
                     (*found)[1].is_number_integer();
   const auto in_int = [](const json& value) {
-    return !value.is_number_unsigned() ? value.get<std::int64_t>() >= INT_MIN &&
-                                             value.get<std::int64_t>() <= INT_MAX
-                                       : value.get<std::uint64_t>() <= INT_MAX;
+    return !value.is_number_unsigned()
+               ? value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX
+               : value.get<std::uint64_t>() <= INT_MAX;
   };
   if (!pair || !in_int((*found)[0]) || !in_int((*found)[1]) ||
       (*found)[0].get<std::int64_t>() > (*found)[1].get<std::int64_t>()) {
@@ -196,8 +198,8 @@ void read_problem(const json& problem, manifest& header, const std::string& sour
   if (!is_one_line(header.title)) {
     fail(source, where + "\"title\" must hold no control character");
   }
-  header.memory_limit_mb = static_cast<int>(
-      captured_integer(problem, "memory_limit_mb", 1, INT_MAX, source, where));
+  header.memory_limit_mb =
+      static_cast<int>(captured_integer(problem, "memory_limit_mb", 1, INT_MAX, source, where));
   const auto limit = problem.find("time_limit_seconds");
   if (limit == problem.end() || !limit->is_number() || !(limit->get<double>() >= 0) ||
       limit->get<double>() > kMaxTimeLimitSeconds) {
@@ -218,7 +220,8 @@ void read_problem(const json& problem, manifest& header, const std::string& sour
     if (!is_group_name(group.name)) {
       fail(source, in_group + "\"name\" must be lower-case letters, digits, '_' and '-'");
     }
-    group.points = static_cast<int>(captured_integer(entry, "points", 0, INT_MAX, source, in_group));
+    group.points =
+        static_cast<int>(captured_integer(entry, "points", 0, INT_MAX, source, in_group));
     group.case_count =
         static_cast<int>(captured_integer(entry, "case_count", 1, INT_MAX, source, in_group));
     group.directory = captured_string(entry, "directory", source, in_group);
@@ -235,8 +238,8 @@ void read_problem(const json& problem, manifest& header, const std::string& sour
   }
   check_groups_together(header.groups, source, where);
   if (cases != header.case_count) {
-    fail(source, where + "the groups hold " + std::to_string(cases) + " cases, \"case_count\" says " +
-                     std::to_string(header.case_count));
+    fail(source, where + "the groups hold " + std::to_string(cases) +
+                     " cases, \"case_count\" says " + std::to_string(header.case_count));
   }
 }
 
@@ -244,7 +247,15 @@ static_assert(sizeof(listed_case) == 12, "a listed case keeps to 12 bytes");
 
 // The members of the top-level object and of each case, by name.
 enum top_member {
-  kTool, kVersion, kFormatMember, kSeed, kLayout, kCaseCount, kCases, kProblem, kTopMembers
+  kTool,
+  kVersion,
+  kFormatMember,
+  kSeed,
+  kLayout,
+  kCaseCount,
+  kCases,
+  kProblem,
+  kTopMembers
 };
 constexpr const char* kTopNames[kTopMembers] = {"tool",   "version",    "format", "seed",
                                                 "layout", "case_count", "cases",  "problem"};
@@ -355,12 +366,12 @@ class manifest_events {
     if (string_member(top_[kTool], "tool", source_, top) != "cubecases") {
       fail(source_, "not a cubecases manifest: \"tool\" must be \"cubecases\"");
     }
-    const std::int64_t format =
-        integer_member(top_[kFormatMember], "format", 0, std::numeric_limits<int>::max(), source_, top);
+    const std::int64_t format = integer_member(top_[kFormatMember], "format", 0,
+                                               std::numeric_limits<int>::max(), source_, top);
     if (format != kFormat) {
       fail(source_, "manifest format " + std::to_string(format) +
-                        " is not supported (this version reads format " +
-                        std::to_string(kFormat) + ")");
+                        " is not supported (this version reads format " + std::to_string(kFormat) +
+                        ")");
     }
     manifest header;
     header.version = string_member(top_[kVersion], "version", source_, top);
@@ -369,8 +380,8 @@ class manifest_events {
     const std::string& layout_text = string_member(top_[kLayout], "layout", source_, top);
     const std::optional<set_layout> layout = layout_named(layout_text);
     if (!layout) {
-      fail(source_, "unknown layout \"" + layout_text + "\" (known layouts: " +
-                        known_layout_names() + ")");
+      fail(source_,
+           "unknown layout \"" + layout_text + "\" (known layouts: " + known_layout_names() + ")");
     }
     header.layout = *layout;
     header.case_count = static_cast<int>(integer_member(
@@ -391,9 +402,10 @@ class manifest_events {
     try {
       const member_value& layout = top_[kLayout];
       const member_value& count = top_[kCaseCount];
-      if (layout.found != member_value::kind::string || !layout_named(layout.text)) return std::nullopt;
-      const std::int64_t case_count = integer_member(
-          count, "case_count", 1, std::numeric_limits<int>::max(), source_, "");
+      if (layout.found != member_value::kind::string || !layout_named(layout.text))
+        return std::nullopt;
+      const std::int64_t case_count =
+          integer_member(count, "case_count", 1, std::numeric_limits<int>::max(), source_, "");
       manifest header;
       header.layout = *layout_named(layout.text);
       header.case_count = static_cast<int>(case_count);
@@ -476,7 +488,8 @@ class manifest_events {
       return true;
     }
     // A member of a case that holds an object or an array.
-    if (depth_ == 3 && in_cases_ && case_key_ >= 0) case_[case_key_].found = member_value::kind::other;
+    if (depth_ == 3 && in_cases_ && case_key_ >= 0)
+      case_[case_key_].found = member_value::kind::other;
     skipping_ = 1;
     ++depth_;
     return true;
@@ -576,12 +589,12 @@ class manifest_events {
     listed_case read;
     read.n = static_cast<std::int16_t>(
         integer_member(case_[kN], "n", kMinCubes, kMaxCubes, source_, in_case()));
-    read.m = static_cast<std::int32_t>(integer_member(case_[kM], "m",
-                                                      std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max(), source_,
-                                                      in_case()));
+    read.m = static_cast<std::int32_t>(
+        integer_member(case_[kM], "m", std::numeric_limits<int>::min(),
+                       std::numeric_limits<int>::max(), source_, in_case()));
     const std::string& input = string_member(case_[kInput], "input", source_, in_case());
-    const std::string& answer = string_member(case_[kAnswerFile], "answer_file", source_, in_case());
+    const std::string& answer =
+        string_member(case_[kAnswerFile], "answer_file", source_, in_case());
     // The names follow from the layout; a manifest that names other files
     // would send a check or a regeneration elsewhere.
     const case_file_names expected = frame_->naming.names_of(number);
@@ -689,7 +702,8 @@ json problem_member(const manifest& header) {
                       {"m", {group.m_min, group.m_max}}});
   }
   json limit = header.time_limit_seconds;
-  if (header.time_limit_seconds == static_cast<double>(static_cast<int>(header.time_limit_seconds))) {
+  if (header.time_limit_seconds ==
+      static_cast<double>(static_cast<int>(header.time_limit_seconds))) {
     limit = static_cast<int>(header.time_limit_seconds);
   }
   return {{"name", header.problem},

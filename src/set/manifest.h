@@ -52,7 +52,7 @@ struct manifest {
   std::string version;  // the version of cubecases that wrote it
   std::uint32_t seed = 0;
   set_layout layout = kDefaultLayout;
-  int case_count = 0;  // the number of cases the run was asked for
+  int case_count = 0;                // the number of cases the run was asked for
   std::vector<manifest_case> cases;  // the cases published, in order
   // A problem written from a plan: its short name, title and limits, and
   // its groups, which hold the case_count cases between them.  Empty for a

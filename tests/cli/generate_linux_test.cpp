@@ -31,16 +31,16 @@
 namespace cubecases {
 namespace {
 
+using testing::answer_file_name;
 using testing::case_names;
 using testing::entries;
-using testing::input_source;
 using testing::expect_sound_case;
+using testing::input_file_name;
+using testing::input_source;
 using testing::lines_of;
 using testing::run_cubecases;
 using testing::run_request;
 using testing::run_result;
-using testing::answer_file_name;
-using testing::input_file_name;
 using testing::scratch_dir;
 using testing::set_names;
 using testing::started_run;
@@ -110,8 +110,7 @@ LINUX_TEST(Generate, WritesEachCaseInOrderWithItsParameterLineAndCubes,
            "watches the order in which names appear with inotify, which only Linux has") {
   scratch_dir dir;
   // An older set of four cases: the new run replaces three of them.
-  ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "5"}, "4\n3 0\n2 0\n1 0\n4 0\n"}).exit_code,
-            0);
+  ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "5"}, "4\n3 0\n2 0\n1 0\n4 0\n"}).exit_code, 0);
   // Watch the directory to see the order in which the case names go and
   // appear.
   const int watch = inotify_init1(IN_NONBLOCK);
@@ -144,8 +143,8 @@ LINUX_TEST(Generate, WritesEachCaseInOrderWithItsParameterLineAndCubes,
     }
   }
   ::close(watch);
-  EXPECT_EQ(appeared, (std::vector<std::string>{".1.in", ".1.out", ".2.in", ".2.out", ".3.in",
-                                                ".3.out"}));
+  EXPECT_EQ(appeared,
+            (std::vector<std::string>{".1.in", ".1.out", ".2.in", ".2.out", ".3.in", ".3.out"}));
   // Only the old answers went, each before its new input appeared.
   EXPECT_EQ(deleted_before.size(), 3u);
   for (int i = 1; i <= 3; ++i) {
@@ -319,8 +318,7 @@ LINUX_TEST(Generate, AFullDiskKeepsTheCompleteCasesBeforeTheFailedWriteListedInT
 LINUX_TEST(Generate, RunsInOneDirectoryOneAtATime,
            "holds runs open on piped standard input; the Windows directory lock is tested "
            "in WindowsFileSystem.LocksADirectorySharedOrExclusivelyAndLeavesNoFile") {
-  const std::string message =
-      "cubecases: another cubecases run is using this directory\n";
+  const std::string message = "cubecases: another cubecases run is using this directory\n";
   for (const int runs : {2, 3}) {
     scratch_dir dir;
     // The first run to take the directory waits on its input, which comes
@@ -335,8 +333,7 @@ LINUX_TEST(Generate, RunsInOneDirectoryOneAtATime,
     std::vector<started_run*> ended;
     for (int tick = 0; tick < 6000 && static_cast<int>(ended.size()) < runs - 1; ++tick) {
       for (auto& run : started) {
-        if (std::find(ended.begin(), ended.end(), run.get()) == ended.end() &&
-            run->has_ended()) {
+        if (std::find(ended.begin(), ended.end(), run.get()) == ended.end() && run->has_ended()) {
           ended.push_back(run.get());
         }
       }
@@ -425,8 +422,8 @@ LINUX_TEST(Generate, OneCaseTrickledOnAnOpenPipeIsOnDiskAfterTheBatchWait,
     std::vector<std::string> args;
     bool over_older_set;
   } rows[] = {
-      {"2 0\n", {}, false},                  // counted on the reading thread
-      {"1009 504\n", {"-j", "2"}, false},    // counted on the pool
+      {"2 0\n", {}, false},                // counted on the reading thread
+      {"1009 504\n", {"-j", "2"}, false},  // counted on the pool
       {"1009 504\n", {"--no-manifest"}, false},
       {"2 0\n", {}, true},  // the older manifest is first replaced by one of no case
   };

@@ -22,15 +22,15 @@
 namespace cubecases {
 namespace {
 
+using testing::answer_file_name;
 using testing::case_names;
 using testing::entries;
 using testing::expect_sound_case;
+using testing::input_file_name;
 using testing::lines_of;
 using testing::run_cubecases;
 using testing::run_request;
 using testing::run_result;
-using testing::answer_file_name;
-using testing::input_file_name;
 using testing::scratch_dir;
 using testing::set_names;
 using testing::started_run;
@@ -148,12 +148,12 @@ TEST(Generate, RejectsBadInputNamingTheCaseAndKeepsEarlierCases) {
   const std::string zeros(90, '0');
   rows.push_back({"2\n3 " + zeros + "5\n0 0\n",
                   "cubecases: case 2: n must be between 1 and 1009, got 0\n", 1, "3 5"});
-  rows.push_back({zeros + "2\n1 0\n", "cubecases: case 2: expected n and m, found end of input\n",
-                  1});
+  rows.push_back(
+      {zeros + "2\n1 0\n", "cubecases: case 2: expected n and m, found end of input\n", 1});
   rows.push_back({"2\n1 0\n" + zeros + "1010 0\n",
                   "cubecases: case 2: n must be between 1 and 1009, got 1010\n", 1});
-  for (const std::string& beyond : {zeros + "2147483648", "-" + zeros + "2147483649",
-                                    "9" + zeros}) {
+  for (const std::string& beyond :
+       {zeros + "2147483648", "-" + zeros + "2147483649", "9" + zeros}) {
     rows.push_back({"2\n1 0\n3 " + beyond + "\n",
                     "cubecases: case 2: expected m, found \"" + beyond.substr(0, 40) +
                         "...\", beyond the range of int\n",
@@ -167,7 +167,8 @@ TEST(Generate, RejectsBadInputNamingTheCaseAndKeepsEarlierCases) {
     EXPECT_EQ(run.err, r.message) << r.input;
     EXPECT_EQ(run.out, "");
     // Only the rows that fail on the case count have no manifest.
-    EXPECT_EQ(entries(dir), r.complete_cases == 0 ? std::set<std::string>{} : set_names(r.complete_cases))
+    EXPECT_EQ(entries(dir),
+              r.complete_cases == 0 ? std::set<std::string>{} : set_names(r.complete_cases))
         << r.input;
     for (int i = 1; i <= r.complete_cases; ++i) expect_sound_case(dir, i);
     if (!r.first_parameters.empty()) {
@@ -218,8 +219,7 @@ TEST(Seed, EveryCubeOfEveryCaseComesFromOneStreamSeededOnce) {
   // worked out apart from this program, from MT19937 seeded by
   // init_genrand(977), each value v picking pool[v % left] from the pool
   // 1 to 6 and filling the gap with the pool's last label.
-  EXPECT_EQ(dir.read(".1.in"),
-            "4 1\n6 1 2 5 3 4\n1 2 6 5 3 4\n4 1 2 5 6 3\n4 6 1 2 5 3\n");
+  EXPECT_EQ(dir.read(".1.in"), "4 1\n6 1 2 5 3 4\n1 2 6 5 3 4\n4 1 2 5 6 3\n4 6 1 2 5 3\n");
   EXPECT_EQ(dir.read(".2.in"), "1 0\n5 3 2 6 4 1\n");
   EXPECT_EQ(dir.read(".3.in"),
             "7 3\n1 2 5 4 3 6\n4 3 5 2 1 6\n4 6 2 1 3 5\n3 5 2 4 6 1\n4 3 1 5 2 6\n"
@@ -254,7 +254,8 @@ TEST(Jobs, TheFilesAreTheSameForAnyNumberOfThreads) {
     scratch_dir one;
     ASSERT_EQ(run_cubecases(one.path(), {{"--seed", "31", "-j", "1"}, input}).exit_code, 0);
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--seed", "31", "-j", "2"}, {"--seed", "31", "--jobs", "7"},
+         {std::vector<std::string>{"--seed", "31", "-j", "2"},
+          {"--seed", "31", "--jobs", "7"},
           {"--seed", "31"}}) {
       scratch_dir dir;
       const run_result run = run_cubecases(dir.path(), {args, input});

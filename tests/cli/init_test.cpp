@@ -63,7 +63,8 @@ TEST(Init, ItsPlanCatchesEveryIdeaTwiceButTheOneNoCaseCanCatch) {
   EXPECT_TRUE(contains(plan, "name = \"cubewalk\"\n"));
   // The idea it cannot catch is named in a comment.
   EXPECT_TRUE(contains(plan, "# can catch under these limits: dense_table")) << plan;
-  const run_result planned = run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}});
+  const run_result planned =
+      run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}});
   ASSERT_EQ(planned.exit_code, 0) << planned.err;
   EXPECT_EQ(planned.err, "");  // no warning
   const run_result verified = run_cubecases(dir.file("cubewalk"), {{"--verify"}});
@@ -77,7 +78,8 @@ TEST(Init, ItsPlanCatchesEveryIdeaTwiceButTheOneNoCaseCanCatch) {
   for (const secret_case& one : cases) {
     const idea_case c(one.lines.data(), static_cast<int>(one.lines.size()), one.m);
     for (const wrong_idea& idea : wrong_ideas()) {
-      if (is_exposed(run_wrong_idea(idea, c, limits), one.answer)) catchers[idea.name].push_back(one.name);
+      if (is_exposed(run_wrong_idea(idea, c, limits), one.answer))
+        catchers[idea.name].push_back(one.name);
     }
   }
   for (const wrong_idea& idea : wrong_ideas()) {
@@ -98,17 +100,23 @@ TEST(Init, RefusesAnExistingPlanAndABadName) {
     std::string message;
   };
   const std::vector<row> rows = {
-      {{"--init", "Cube"}, 2,
-       "cubecases: --init takes the problem's short name, one or more of a-z and 0-9, got \"Cube\"\n"
+      {{"--init", "Cube"},
+       2,
+       "cubecases: --init takes the problem's short name, one or more of a-z and 0-9, got "
+       "\"Cube\"\n"
        "Try 'cubecases --help' for more information.\n"},
-      {{"--init", ""}, 2,
+      {{"--init", ""},
+       2,
        "cubecases: --init takes the problem's short name, one or more of a-z and 0-9, got \"\"\n"
        "Try 'cubecases --help' for more information.\n"},
-      {{"--init", "cube_walk"}, 2,
+      {{"--init", "cube_walk"},
+       2,
        "cubecases: --init takes the problem's short name, one or more of a-z and 0-9, got "
        "\"cube_walk\"\nTry 'cubecases --help' for more information.\n"},
-      {{"--init", "cubewalk", "--seed", "3"}, 2,
-       "cubecases: --seed does not apply to --init\nTry 'cubecases --help' for more information.\n"},
+      {{"--init", "cubewalk", "--seed", "3"},
+       2,
+       "cubecases: --seed does not apply to --init\nTry 'cubecases --help' for more "
+       "information.\n"},
       {{"-C", "missing", "--init", "cubewalk"}, 1, "cubecases: cannot work in missing: "},
   };
   for (const row& each : rows) {

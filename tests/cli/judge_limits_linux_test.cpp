@@ -49,8 +49,8 @@ void make_set(const scratch_dir& set, int cases) {
 std::string judged_program_with(const scratch_dir& dir, const std::string& mode,
                                 const std::string& argument) {
   const std::string path = dir.file(mode + "-with.sh");
-  std::ofstream(path) << "#!/bin/sh\nexec '" CUBECASES_TEST_PROGRAM "' " << mode << " '"
-                      << argument << "'\n";
+  std::ofstream(path) << "#!/bin/sh\nexec '" CUBECASES_TEST_PROGRAM "' " << mode << " '" << argument
+                      << "'\n";
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   return path;
 }
@@ -89,7 +89,8 @@ bool process_is_gone(int pid) {
 // The working directories of runs (cubecases-run-*) in `dir`.
 int working_directories(const scratch_dir& dir) {
   int count = 0;
-  for (const std::string& name : testing::entries(dir)) count += name.rfind("cubecases-run-", 0) == 0;
+  for (const std::string& name : testing::entries(dir))
+    count += name.rfind("cubecases-run-", 0) == 0;
   return count;
 }
 
@@ -106,21 +107,21 @@ LINUX_TEST(JudgeLimits, CountsTheMemoryHeldByTheProgramAndAllItStarts,
   };
   // The 3 GB rows need the system to give 3 GB of address space.
   const row rows[] = {
-      {"local-array", 256, false, "AC"},    // a 64 MB array on the stack
-      {"recurse", 256, false, "AC"},        // 200,000 calls deep
-      {"vector", 256, false, "MLE"},        // a std::vector of 3 GB: std::bad_alloc
-      {"memory", 256, false, "MLE"},        // 1 MB after another: std::bad_alloc
-      {"malloc-hog", 256, false, "RE"},     // the same in C, abort() with nothing said
-      {"threads", 256, false, "RE"},        // ten threads of 40 MB each, by malloc: abort()
-      {"reserve", 64, false, "RE"},         // 100 MB asked of malloc, refused: exit 2
-      {"right", 4096, false, "AC"},         // a limit past 2 GB
+      {"local-array", 256, false, "AC"},  // a 64 MB array on the stack
+      {"recurse", 256, false, "AC"},      // 200,000 calls deep
+      {"vector", 256, false, "MLE"},      // a std::vector of 3 GB: std::bad_alloc
+      {"memory", 256, false, "MLE"},      // 1 MB after another: std::bad_alloc
+      {"malloc-hog", 256, false, "RE"},   // the same in C, abort() with nothing said
+      {"threads", 256, false, "RE"},      // ten threads of 40 MB each, by malloc: abort()
+      {"reserve", 64, false, "RE"},       // 100 MB asked of malloc, refused: exit 2
+      {"right", 4096, false, "AC"},       // a limit past 2 GB
       {"local-array", 256, true, "AC"},
       {"recurse", 256, true, "AC"},
-      {"vector", 256, true, "MLE"},         // its elements set
-      {"global", 256, true, "MLE"},         // a 3 GB global array, touched
+      {"vector", 256, true, "MLE"},  // its elements set
+      {"global", 256, true, "MLE"},  // a 3 GB global array, touched
       {"threads", 256, true, "MLE"},
-      {"child-touch", 256, true, "MLE"},    // a child not waited for takes 400 MB
-      {"reserve", 64, true, "AC"},          // 100 MB reserved, never touched
+      {"child-touch", 256, true, "MLE"},      // a child not waited for takes 400 MB
+      {"reserve", 64, true, "AC"},            // 100 MB reserved, never touched
       {"reserve-then-fail", 64, true, "RE"},  // the same, then exit status 1
       {"right", 4096, true, "AC"},
   };
@@ -159,8 +160,8 @@ LINUX_TEST(JudgeLimits, StressHoldsAProgramToItsResidentMemoryWhenAsked,
   scratch_dir programs;
   // 100 MB reserved, never touched, then the right answer.
   const std::string reserving = make_judged_program(programs, "p", "reserve");
-  const std::vector<std::string> stress = {"--stress", "--seed", "1", "--tries", "3",
-                                           "--memory-limit", "64"};
+  const std::vector<std::string> stress = {"--stress", "--seed",         "1", "--tries",
+                                           "3",        "--memory-limit", "64"};
   std::vector<std::string> args = stress;
   args.push_back(reserving);
   const run_result capped = testing::run_cubecases(dir.path(), {args, ""});
@@ -275,8 +276,7 @@ LINUX_TEST(JudgeLimits, CountsWhatOnlyTheReapedProcessesShow,
       // /proc: its peak is that the kernel kept of it (ru_maxrss).  Sixteen
       // cases, so that sampling alone would miss one of them; a sample
       // that sees it stops it at the limit.
-      {"flash", {"--resident-memory", "--memory-limit", "64", "--time-limit", "60"}, 16, "MLE",
-       64},
+      {"flash", {"--resident-memory", "--memory-limit", "64", "--time-limit", "60"}, 16, "MLE", 64},
       // The same under the address-space cap: the mapping is refused.
       {"flash", {"--memory-limit", "64", "--time-limit", "60"}, 1, "MLE", 0},
       // Three grandchildren of 0.4 s of CPU each, one after another, each
@@ -346,8 +346,7 @@ LINUX_TEST(JudgeLimits, RunsAProgramByARelativePathAndNamesAMissingInterpreter,
   make_set(set, 1);
   const std::string program = make_judged_program(programs, "accepted", "right");
   // Relative to -C DIR, as the README writes it.
-  const std::string relative =
-      std::filesystem::relative(program, set.path()).string();
+  const std::string relative = std::filesystem::relative(program, set.path()).string();
   ASSERT_EQ(relative.rfind("../", 0), 0u) << relative;
   const judged got = judge(set, {}, {relative});
   EXPECT_EQ(got.run.exit_code, 0) << got.run.out << got.run.err;
@@ -358,8 +357,8 @@ LINUX_TEST(JudgeLimits, RunsAProgramByARelativePathAndNamesAMissingInterpreter,
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   const judged refused = judge(set, {}, {script});
   EXPECT_EQ(refused.run.exit_code, 1);
-  EXPECT_EQ(refused.run.err, "cubecases: cannot run " + script +
-                                 ": bad interpreter: /usr/bin/python9\n");
+  EXPECT_EQ(refused.run.err,
+            "cubecases: cannot run " + script + ": bad interpreter: /usr/bin/python9\n");
 }
 
 LINUX_TEST(JudgeLimits, NothingARunStartedOutlivesIt,
@@ -523,11 +522,11 @@ LINUX_TEST(JudgeLimits, AnInterruptionAtAnyPointLeavesNoDirectory,
   const std::string program = programs.file("slow.sh");
   std::ofstream(program) << "#!/bin/sh\nsleep 0.05\nexec '" CUBECASES_TEST_PROGRAM "' right\n";
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-  EXPECT_EQ(interrupted_runs_leaving_directories(
-                set, {{"--judge", "-j", "8", program}}, temporary, 24),
+  EXPECT_EQ(interrupted_runs_leaving_directories(set, {{"--judge", "-j", "8", program}}, temporary,
+                                                 24),
             0);
-  EXPECT_EQ(interrupted_runs_leaving_directories(
-                set, {{"--stress", "--tries", "100000", program}}, temporary, 24),
+  EXPECT_EQ(interrupted_runs_leaving_directories(set, {{"--stress", "--tries", "100000", program}},
+                                                 temporary, 24),
             0);
 }
 
@@ -575,7 +574,8 @@ LINUX_TEST(JudgeLimits, EachRunHasAnEmptyDirectoryWhateverTheRunBeforeLeftAndNon
     const std::string path = programs.file(std::string(each.name) + ".sh");
     std::ofstream(path) << "#!/bin/sh\n"
                            "[ -z \"$(ls -A)\" ] || exit 9\n"
-                           "case \"$(pwd -P)\" in \"$TMPDIR\"/cubecases-run-*) ;; *) exit 8 ;; esac\n"
+                           "case \"$(pwd -P)\" in \"$TMPDIR\"/cubecases-run-*) ;; *) exit 8 ;; "
+                           "esac\n"
                         << each.leaves << "\nexec '" CUBECASES_TEST_PROGRAM "' right\n";
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     paths.push_back(path);

@@ -75,9 +75,9 @@ cases = [[6, 3], [8, -1]]
 
 // A program of a package, and what Kattis' checker found of it.
 struct package_program {
-  const char* path;   // under submissions/
-  const char* mode;   // of the judged program
-  int most_cubes;     // above it: 0 for "answers 0", -N for "spins"; 0 for none
+  const char* path;     // under submissions/
+  const char* mode;     // of the judged program
+  int most_cubes;       // above it: 0 for "answers 0", -N for "spins"; 0 for none
   const char* checker;  // the checker's line, for the record
   const char* why;      // --judge's reason, empty where the checker finds it as expected
 };
@@ -94,8 +94,8 @@ std::string write_program(const scratch_dir& dir, const package_program& program
     script += "if [ \"$n\" -gt " + std::to_string(most) + " ]; then " +
               (program.most_cubes > 0 ? "echo 0; exit 0" : "while :; do :; done") + "; fi\n";
   }
-  script += "{ echo \"$n $m\"; cat; } | '" CUBECASES_TEST_PROGRAM "' " +
-            std::string(program.mode) + "\n";
+  script +=
+      "{ echo \"$n $m\"; cat; } | '" CUBECASES_TEST_PROGRAM "' " + std::string(program.mode) + "\n";
   std::ofstream(path) << script;
   fs::permissions(path, fs::perms::owner_all);
   return path;
@@ -113,8 +113,7 @@ void expect_checker_findings(const char* plan, const std::vector<package_program
     SCOPED_TRACE(std::string(program.path) + ", which the checker finds: " + program.checker);
     const std::string path = write_program(dir, program);
     const run_result judged = run_cubecases(
-        dir.path() + "/package",
-        {{"--judge", "--first-failure", "--time-limit", "1", path}});
+        dir.path() + "/package", {{"--judge", "--first-failure", "--time-limit", "1", path}});
     const bool expected = std::string(program.why).empty();
     EXPECT_EQ(judged.exit_code, expected ? 0 : 1) << judged.out << judged.err;
     if (!expected) {
@@ -193,15 +192,15 @@ LINUX_TEST(JudgePackage, StopsAtAFailureWhereTheFolderBreaksAndGoesOnWhereItCont
                               "cases = [[3, 0], [20, 5]]\n[[group]]\nname = \"all\"\n"
                               "cases = [[5, 2], [10, -1], [1009, 0]]\n");
   for (const char* plan : {"scoring", "pass-fail"}) {
-    const run_result made = run_cubecases(
-        dir.path(), {{"--plan", std::string(plan) + ".toml", "-C", plan}});
+    const run_result made =
+        run_cubecases(dir.path(), {{"--plan", std::string(plan) + ".toml", "-C", plan}});
     ASSERT_EQ(made.exit_code, 0) << made.err;
   }
   // Wrong on the sample of 20 cubes and on every case of more than 10.
-  const std::string small_only = write_program(
-      dir, {"submissions/partially_accepted/small_only", "right", 10, "", ""});
-  const std::string wrong = write_program(
-      dir, {"submissions/wrong_answer/small_only", "right", 10, "", ""});
+  const std::string small_only =
+      write_program(dir, {"submissions/partially_accepted/small_only", "right", 10, "", ""});
+  const std::string wrong =
+      write_program(dir, {"submissions/wrong_answer/small_only", "right", 10, "", ""});
   struct row {
     const char* plan;
     std::string program;
@@ -215,20 +214,19 @@ LINUX_TEST(JudgePackage, StopsAtAFailureWhereTheFolderBreaksAndGoesOnWhereItCont
   };
   for (const row& each : rows) {
     SCOPED_TRACE(each.plan);
-    const run_result judged = run_cubecases(
-        dir.path() + "/" + each.plan,
-        {{"--judge", "--first-failure", "--time-limit", "1", each.program}});
+    const run_result judged =
+        run_cubecases(dir.path() + "/" + each.plan,
+                      {{"--judge", "--first-failure", "--time-limit", "1", each.program}});
     EXPECT_EQ(judged.exit_code, 0) << judged.out << judged.err;
-    EXPECT_TRUE(contains(judged.out, each.program + ": WA (first on data/sample/02.in), " +
-                                         each.summary))
+    EXPECT_TRUE(
+        contains(judged.out, each.program + ": WA (first on data/sample/02.in), " + each.summary))
         << judged.out;
   }
 }
 
 // --memory-limit holds the programs to its limit, above or below the
 // plan's; without it the plan's holds.
-LINUX_TEST(JudgePackage, HoldsTheProgramsToTheMemoryLimitGivenOverThePlans,
-           "runs shell scripts") {
+LINUX_TEST(JudgePackage, HoldsTheProgramsToTheMemoryLimitGivenOverThePlans, "runs shell scripts") {
   scratch_dir dir;
   dir.write("problem.toml", "name = \"cubewalk\"\nseed = 3\nmemory_limit_mb = 64\n"
                             "[[group]]\nname = \"sample\"\ncases = [[3, 0]]\n[[group]]\n"
@@ -250,8 +248,8 @@ LINUX_TEST(JudgePackage, HoldsTheProgramsToTheMemoryLimitGivenOverThePlans,
   for (const row& each : rows) {
     SCOPED_TRACE(each.options.empty() ? "the plan's" : each.options[1]);
     // Every case, not only as far as the package's grader goes.
-    std::vector<std::string> args = {"--judge", "--all-cases", "--time-limit", "60", "--report",
-                                     dir.file("report.json")};
+    std::vector<std::string> args = {"--judge", "--all-cases", "--time-limit",
+                                     "60",      "--report",    dir.file("report.json")};
     args.insert(args.end(), each.options.begin(), each.options.end());
     args.push_back(burst);
     const run_result judged = run_cubecases(dir.path() + "/package", {args, ""});
@@ -264,7 +262,6 @@ LINUX_TEST(JudgePackage, HoldsTheProgramsToTheMemoryLimitGivenOverThePlans,
     }
   }
 }
-
 
 // ---- The package as it lies on disk --------------------------------------------
 
@@ -295,8 +292,7 @@ LINUX_TEST(JudgePackage, JudgesAtTheTimeLimitThePackageGives, "runs shell script
     const char* format;  // what goes before problem.yaml, empty for the legacy format
     const char* file;    // where --write-time-limit records the limit
   };
-  const row rows[] = {{"", ".timelimit"},
-                      {"problem_format_version: 2023-07\n", "problem.yaml"}};
+  const row rows[] = {{"", ".timelimit"}, {"problem_format_version: 2023-07\n", "problem.yaml"}};
   for (const row& each : rows) {
     SCOPED_TRACE(each.file);
     scratch_dir dir;
@@ -318,8 +314,8 @@ LINUX_TEST(JudgePackage, JudgesAtTheTimeLimitThePackageGives, "runs shell script
         << judged.out;
     EXPECT_TRUE(contains(dir.read("r.json"), "\"source\": \"package\"")) << dir.read("r.json");
     const run_result fast = run_cubecases(package, {{"--judge", right}});
-    EXPECT_TRUE(contains(fast.out, std::string("time limit 1 s (from the package's ") +
-                                       each.file + ") is "))
+    EXPECT_TRUE(contains(fast.out,
+                         std::string("time limit 1 s (from the package's ") + each.file + ") is "))
         << fast.out;
     const run_result given = run_cubecases(package, {{"--judge", "--time-limit", "5", slow}});
     EXPECT_EQ(given.exit_code, 0) << given.out << given.err;
@@ -332,8 +328,8 @@ LINUX_TEST(JudgePackage, JudgesACaseAddedByHandAgainstItsAnswer, "runs shell scr
   struct row {
     const char* answer;  // hand.ans: "right", "wrong" or none
     int exit_code;
-    bool failed;         // ended with an error on standard error, before any run
-    const char* shown;   // in standard error then, else in standard output
+    bool failed;        // ended with an error on standard error, before any run
+    const char* shown;  // in standard error then, else in standard output
   };
   const row rows[] = {
       {"right", 0, false, ": AC 27/27, score 100/100"},
@@ -382,30 +378,29 @@ LINUX_TEST(JudgePackage, GradesByTheTestdataFilesAsASetterEditedThem, "runs shel
        "AC 23/26, score 30/100, slowest", "; graded AC 30/100"},
       // secret is no longer AC when one of its groups is: its first error.
       {"secret/testdata.yaml", "first_error accept_if_any_accepted", "first_error",
-       "AC 23/26, score 30/100, 1 case not run (on_reject: break), slowest",
-       "; graded WA 30/100"},
+       "AC 23/26, score 30/100, 1 case not run (on_reject: break), slowest", "; graded WA 30/100"},
   };
   for (const row& each : rows) {
     SCOPED_TRACE(each.file);
     scratch_dir dir;
     const std::string package = readme_package(dir);
     // Wrong on the sample of 20 cubes and on every case of more than 10.
-    const std::string small_only = write_program(
-        dir, {"submissions/partially_accepted/small_only", "right", 10, "", ""});
+    const std::string small_only =
+        write_program(dir, {"submissions/partially_accepted/small_only", "right", 10, "", ""});
     if (each.file[0] != '\0') {
       edit_file(dir, std::string("package/data/") + each.file, each.from, each.to);
     }
     const run_result judged =
         run_cubecases(package, {{"--judge", "--time-limit", "1", small_only}});
-    EXPECT_TRUE(contains(judged.out,
-                         small_only + ": WA (first on data/sample/02.in), " + each.summary))
+    EXPECT_TRUE(
+        contains(judged.out, small_only + ": WA (first on data/sample/02.in), " + each.summary))
         << judged.out;
     const std::size_t groups = judged.out.find("  groups: ");
     ASSERT_NE(groups, std::string::npos) << judged.out;
     const std::string line = judged.out.substr(groups, judged.out.find('\n', groups) - groups);
     EXPECT_TRUE(line.size() >= std::string(each.groups).size() &&
-                line.compare(line.size() - std::string(each.groups).size(),
-                             std::string::npos, each.groups) == 0)
+                line.compare(line.size() - std::string(each.groups).size(), std::string::npos,
+                             each.groups) == 0)
         << line;
   }
 }
@@ -415,8 +410,8 @@ LINUX_TEST(JudgePackage, GradesByTheTestdataFilesAsASetterEditedThem, "runs shel
 LINUX_TEST(JudgePackage, StopsWhereTheJudgesStopUnlessAllCasesIsGiven, "runs shell scripts") {
   scratch_dir dir;
   const std::string package = readme_package(dir);
-  const std::string small_only = write_program(
-      dir, {"submissions/partially_accepted/small_only", "right", 10, "", ""});
+  const std::string small_only =
+      write_program(dir, {"submissions/partially_accepted/small_only", "right", 10, "", ""});
   struct row {
     std::vector<std::string> options;
     const char* summary;  // after "WA (first on data/sample/02.in), "
@@ -424,7 +419,8 @@ LINUX_TEST(JudgePackage, StopsWhereTheJudgesStopUnlessAllCasesIsGiven, "runs she
   };
   const row rows[] = {
       {{}, "AC 23/26, score 30/100, 1 case not run (on_reject: break), slowest", 1},
-      {{"--first-failure"}, "AC 23/26, score 30/100, 1 case not run (on_reject: break), slowest",
+      {{"--first-failure"},
+       "AC 23/26, score 30/100, 1 case not run (on_reject: break), slowest",
        1},
       {{"--all-cases"}, "AC 23/26, score 30/100, slowest", 0},
   };
@@ -435,11 +431,10 @@ LINUX_TEST(JudgePackage, StopsWhereTheJudgesStopUnlessAllCasesIsGiven, "runs she
     arguments.push_back(small_only);
     const run_result judged = run_cubecases(package, {arguments});
     EXPECT_EQ(judged.exit_code, 0) << judged.out << judged.err;
-    EXPECT_TRUE(contains(judged.out,
-                         small_only + ": WA (first on data/sample/02.in), " + each.summary))
+    EXPECT_TRUE(
+        contains(judged.out, small_only + ": WA (first on data/sample/02.in), " + each.summary))
         << judged.out;
-    EXPECT_TRUE(contains(dir.read("r.json"),
-                         "\"cases_not_run\": " + std::to_string(each.not_run)))
+    EXPECT_TRUE(contains(dir.read("r.json"), "\"cases_not_run\": " + std::to_string(each.not_run)))
         << dir.read("r.json");
   }
   const run_result both =

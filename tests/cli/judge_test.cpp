@@ -66,8 +66,8 @@ void make_hand_set(const scratch_dir& set) {
 
 // A kattis set of two generated cases, with its manifest.
 void make_set(const scratch_dir& set) {
-  const run_result made = run_cubecases(
-      set.path(), {{"--seed", "7", "--layout", "kattis"}, "2\n2 0\n3 1\n"});
+  const run_result made =
+      run_cubecases(set.path(), {{"--seed", "7", "--layout", "kattis"}, "2\n2 0\n3 1\n"});
   ASSERT_EQ(made.exit_code, 0) << made.err;
 }
 
@@ -98,10 +98,12 @@ TEST(Judge, GivesEachKindOfProgramItsVerdictAndReportsThem) {
   // run of their own; the others under one that none meets however loaded
   // the machine (a program that answers is TLE where starting it takes
   // longer than the wall limit).
-  std::vector<std::string> timed = {"--judge", "--time-limit", "0.5", "--memory-limit", "64",
-                                    "--report", "timed.json", "-j", "2"};
-  std::vector<std::string> args = {"--judge", "--time-limit", "60", "--memory-limit", "64",
-                                   "--report", "report.json", "-j", "2"};
+  std::vector<std::string> timed = {"--judge",        "--time-limit", "0.5",
+                                    "--memory-limit", "64",           "--report",
+                                    "timed.json",     "-j",           "2"};
+  std::vector<std::string> args = {"--judge",        "--time-limit", "60",
+                                   "--memory-limit", "64",           "--report",
+                                   "report.json",    "-j",           "2"};
   std::map<std::string, const row*> by_program;
   std::map<std::string, std::string> path_of;  // by mode
   std::size_t judged = 0;
@@ -255,8 +257,8 @@ TEST(Judge, RefusesWhatIsNotASetToRunOn) {
   {
     scratch_dir set;
     make_set(set);
-    const run_result run = run_cubecases(
-        set.path(), {{"--judge", programs.file("accepted/missing")}, ""});
+    const run_result run =
+        run_cubecases(set.path(), {{"--judge", programs.file("accepted/missing")}, ""});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(contains(run.err, "cubecases: cannot run " + programs.file("accepted/missing")))
         << run.err;
@@ -285,8 +287,8 @@ TEST(Judge, RunsTheCasesTheManifestListsAndNoOthers) {
 std::string make_problem(const scratch_dir& root) {
   const std::string secret = root.file("problem/data/secret");
   std::filesystem::create_directories(scratch_dir::native(secret));
-  const run_result made = run_cubecases(
-      secret, {{"--seed", "7", "--layout", "kattis"}, "2\n2 0\n3 1\n"});
+  const run_result made =
+      run_cubecases(secret, {{"--seed", "7", "--layout", "kattis"}, "2\n2 0\n3 1\n"});
   EXPECT_EQ(made.exit_code, 0) << made.err;
   return secret;
 }
@@ -305,10 +307,10 @@ TEST(Judge, RunsInTheFormTheReadmeShows) {
   make_judged_program(root, "problem/submissions/wrong_answer", "wrong");
   const std::string sol = "../../submissions/accepted/" + program_file("right");
   const std::string wrong = "../../submissions/wrong_answer/" + program_file("wrong");
-  const run_result run = run_cubecases(
-      root.file("problem"), {{"-C", "data/secret", "--judge", "--memory-limit", "4096",
-                              "--report", "../../judge.json", sol, wrong},
-                             ""});
+  const run_result run =
+      run_cubecases(root.file("problem"), {{"-C", "data/secret", "--judge", "--memory-limit",
+                                            "4096", "--report", "../../judge.json", sol, wrong},
+                                           ""});
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_TRUE(contains(run.out, sol + ": AC 2/2, slowest ")) << run.out;
   EXPECT_TRUE(contains(run.out, wrong + ": WA (first on case 1), AC 0/2")) << run.out;
@@ -389,8 +391,9 @@ TEST(Judge, ChecksEveryOperandBeforeTheFirstRun) {
       {{"--report", "nowhere/r.json", right}, "cubecases: cannot write nowhere/r.json: "},
   };
   if (!testing::kWindows) {
-    rows.push_back({{right, programs.file("plain.sh")},
-                    "cubecases: cannot run " + programs.file("plain.sh") + ": Permission denied\n"});
+    rows.push_back(
+        {{right, programs.file("plain.sh")},
+         "cubecases: cannot run " + programs.file("plain.sh") + ": Permission denied\n"});
   }
   for (const row& each : rows) {
     SCOPED_TRACE(each.args.back());
@@ -426,13 +429,12 @@ TEST(Judge, WritesTheReportFieldByField) {
     for (const auto& item : object.items()) names.push_back(item.key());
     return names;
   };
-  EXPECT_EQ(keys(report), (std::vector<std::string>{"interrupted", "memory_limit_mb", "programs",
-                                                    "smallest_catching_set",
-                                                    "time_limit_seconds"}));
+  EXPECT_EQ(keys(report),
+            (std::vector<std::string>{"interrupted", "memory_limit_mb", "programs",
+                                      "smallest_catching_set", "time_limit_seconds"}));
   EXPECT_EQ(report.at("interrupted"), false);
   // Every case catches the wrong program; one of them, the first, is enough.
-  EXPECT_EQ(report.at("smallest_catching_set"),
-            (nlohmann::json{{"cases", {1}}, {"exact", true}}));
+  EXPECT_EQ(report.at("smallest_catching_set"), (nlohmann::json{{"cases", {1}}, {"exact", true}}));
   EXPECT_EQ(report.at("memory_limit_mb"), 1024);
   // A whole number of seconds is written as one.
   EXPECT_TRUE(report.at("time_limit_seconds").is_number_integer());
@@ -492,9 +494,8 @@ TEST(Judge, StopsEachProgramAtItsFirstFailureWhenAsked) {
     EXPECT_EQ(run.exit_code, each.status) << run.out << run.err;
     EXPECT_TRUE(contains(run.out, program + ": case 2: WA")) << run.out;
     EXPECT_FALSE(contains(run.out, program + ": case 3:")) << run.out;
-    EXPECT_TRUE(contains(run.out, program +
-                                      ": WA (first on case 2), AC 1/3, 1 case not run "
-                                      "(--first-failure), slowest "))
+    EXPECT_TRUE(contains(run.out, program + ": WA (first on case 2), AC 1/3, 1 case not run "
+                                            "(--first-failure), slowest "))
         << run.out;
     const nlohmann::json report = nlohmann::json::parse(set.read("r.json"));
     EXPECT_EQ(report.at("programs").at(0).at("cases").size(), 2u);
@@ -600,7 +601,8 @@ TEST(Judge, AnInterruptionKeepsTheLinesAndTheReportOfWhatWasJudged) {
   // Fails its first run at once and sleeps on every later one: --judge
   // ends on its second case, --stress while it shrinks.
   const std::string flaky = programs.file("flaky.sh");
-  std::ofstream(flaky) << "#!/bin/sh\nif [ -e '" << programs.file("ran") << "' ]; then exec sleep 100; fi\n"
+  std::ofstream(flaky) << "#!/bin/sh\nif [ -e '" << programs.file("ran")
+                       << "' ]; then exec sleep 100; fi\n"
                        << ": > '" << programs.file("ran") << "'\necho -5\n";
   std::filesystem::permissions(flaky, std::filesystem::perms::owner_all);
   struct row {
@@ -609,9 +611,12 @@ TEST(Judge, AnInterruptionKeepsTheLinesAndTheReportOfWhatWasJudged) {
     std::string logged;  // what the log holds when the run is ended
   };
   const row rows[] = {
-      {"--judge", {"--judge", "--time-limit", "60", "--report", "r.json", right, flaky},
+      {"--judge",
+       {"--judge", "--time-limit", "60", "--report", "r.json", right, flaky},
        flaky + ": case 1: WA: expected 12, got \"-5\""},
-      {"--stress", {"--stress", "--seed", "1", "--time-limit", "60", flaky}, "try 1 of 1000 (seed 1): WA: "},
+      {"--stress",
+       {"--stress", "--seed", "1", "--time-limit", "60", flaky},
+       "try 1 of 1000 (seed 1): WA: "},
   };
   for (const row& each : rows) {
     SCOPED_TRACE(each.mode);
@@ -646,7 +651,8 @@ TEST(Judge, ReportsAProgramPathThatIsNotUtf8) {
   scratch_dir set;
   scratch_dir programs;
   make_hand_set(set);
-  const std::string folder = programs.file("bad\xff" "folder");
+  const std::string folder = programs.file("bad\xff"
+                                           "folder");
   std::filesystem::create_directories(folder);
   const std::string program = folder + "/right.sh";
   std::ofstream(program) << "#!/bin/sh\nexec '" CUBECASES_TEST_PROGRAM "' right\n";
@@ -657,8 +663,9 @@ TEST(Judge, ReportsAProgramPathThatIsNotUtf8) {
   EXPECT_TRUE(contains(run.out, program + ": AC 2/2, slowest ")) << run.out;
   const nlohmann::json report = nlohmann::json::parse(set.read("r.json"));
   // Each byte that is not UTF-8 is replaced by U+FFFD.
-  EXPECT_EQ(report.at("programs").at(0).at("program"),
-            programs.file("bad\xef\xbf\xbd" "folder") + "/right.sh");
+  EXPECT_EQ(report.at("programs").at(0).at("program"), programs.file("bad\xef\xbf\xbd"
+                                                                     "folder") +
+                                                           "/right.sh");
 }
 
 TEST(Judge, RefusesOptionsThatDoNotFit) {

@@ -86,8 +86,7 @@ TEST(Layout, NamesTheFilesAsTheJudgeExpectsWithTheSameContents) {
   for (const row& r : rows) {
     if (dot.count(r.cases) != 0) continue;
     dot[r.cases] = std::make_unique<scratch_dir>();
-    ASSERT_EQ(run_cubecases(dot[r.cases]->path(), {{"--seed", "8"}, parameters(r.cases)})
-                  .exit_code,
+    ASSERT_EQ(run_cubecases(dot[r.cases]->path(), {{"--seed", "8"}, parameters(r.cases)}).exit_code,
               0);
   }
   for (const row& r : rows) {
@@ -130,33 +129,34 @@ TEST(Manifest, RecordsTheRunInAFixedForm) {
   const run_result run = run_cubecases(dir.path(), {{"--seed", "1"}, "2\n3 0\n2 5\n"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // The README's worked example: answers 10 and 0.
-  EXPECT_EQ(dir.read(kManifestName),
-            "{\n"
-            "  \"tool\": \"cubecases\",\n"
-            "  \"version\": \"" + program_version() + "\",\n"
-            "  \"format\": 1,\n"
-            "  \"seed\": 1,\n"
-            "  \"layout\": \"dot\",\n"
-            "  \"case_count\": 2,\n"
-            "  \"cases\": [\n"
-            "    {\n"
-            "      \"number\": 1,\n"
-            "      \"n\": 3,\n"
-            "      \"m\": 0,\n"
-            "      \"input\": \".1.in\",\n"
-            "      \"answer_file\": \".1.out\",\n"
-            "      \"answer\": 10\n"
-            "    },\n"
-            "    {\n"
-            "      \"number\": 2,\n"
-            "      \"n\": 2,\n"
-            "      \"m\": 5,\n"
-            "      \"input\": \".2.in\",\n"
-            "      \"answer_file\": \".2.out\",\n"
-            "      \"answer\": 0\n"
-            "    }\n"
-            "  ]\n"
-            "}\n");
+  EXPECT_EQ(dir.read(kManifestName), "{\n"
+                                     "  \"tool\": \"cubecases\",\n"
+                                     "  \"version\": \"" +
+                                         program_version() +
+                                         "\",\n"
+                                         "  \"format\": 1,\n"
+                                         "  \"seed\": 1,\n"
+                                         "  \"layout\": \"dot\",\n"
+                                         "  \"case_count\": 2,\n"
+                                         "  \"cases\": [\n"
+                                         "    {\n"
+                                         "      \"number\": 1,\n"
+                                         "      \"n\": 3,\n"
+                                         "      \"m\": 0,\n"
+                                         "      \"input\": \".1.in\",\n"
+                                         "      \"answer_file\": \".1.out\",\n"
+                                         "      \"answer\": 10\n"
+                                         "    },\n"
+                                         "    {\n"
+                                         "      \"number\": 2,\n"
+                                         "      \"n\": 2,\n"
+                                         "      \"m\": 5,\n"
+                                         "      \"input\": \".2.in\",\n"
+                                         "      \"answer_file\": \".2.out\",\n"
+                                         "      \"answer\": 0\n"
+                                         "    }\n"
+                                         "  ]\n"
+                                         "}\n");
 }
 
 TEST(Manifest, NoManifestWritesNoneAndRemovesAnOlderOne) {
@@ -298,7 +298,8 @@ TEST(Layout, AnUnknownNameIsAUsageErrorListingTheKnownOnes) {
     scratch_dir dir;
     const run_result run = run_cubecases(dir.path(), {{"--layout", name}, "1\n1 0\n"});
     EXPECT_EQ(run.exit_code, 2) << name;
-    EXPECT_NE(run.err.find("(known layouts: dot, kattis, kattis-2025-09, polygon, cms)"), std::string::npos)
+    EXPECT_NE(run.err.find("(known layouts: dot, kattis, kattis-2025-09, polygon, cms)"),
+              std::string::npos)
         << run.err;
     EXPECT_TRUE(testing::entries(dir).empty());
   }

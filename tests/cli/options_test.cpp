@@ -26,23 +26,36 @@ using testing::scratch_dir;
 
 TEST(Usage, ErrorsExitWithTwoAndWriteNothing) {
   const std::vector<std::vector<std::string>> calls = {
-      {"--bogus"},           {"-x"},
-      {"--seed"},            {"--seed", "abc"},
-      {"--seed", "-1"},      {"--seed", "4294967296"},
-      {"--seed", ""},        {"--seed", "12 "},
-      {"--solve"},           {"--solve", "--verify", "a.in"},
-      {"stray"},             {"--seed", "1", "--verify"},
-      {"--verify", "stray"}, {"--help=yes"},
-      {"--help", "stray"},   {"--version", "extra"},
-      {"-h", "stray"},       {"--verify=1"},
-      {"--ver"},             {"-hx"},
-      {"--jobs", "0"},       {"-j", "257"},
-      {"-j", "two"},         {"--layout", "icpc"},
+      {"--bogus"},
+      {"-x"},
+      {"--seed"},
+      {"--seed", "abc"},
+      {"--seed", "-1"},
+      {"--seed", "4294967296"},
+      {"--seed", ""},
+      {"--seed", "12 "},
+      {"--solve"},
+      {"--solve", "--verify", "a.in"},
+      {"stray"},
+      {"--seed", "1", "--verify"},
+      {"--verify", "stray"},
+      {"--help=yes"},
+      {"--help", "stray"},
+      {"--version", "extra"},
+      {"-h", "stray"},
+      {"--verify=1"},
+      {"--ver"},
+      {"-hx"},
+      {"--jobs", "0"},
+      {"-j", "257"},
+      {"-j", "two"},
+      {"--layout", "icpc"},
       {"--from", "a.json", "--seed", "1"},
       {"--from", "a.json", "--layout", "kattis"},
       {"--solve", "--layout", "cms", "a.in"},
       {"--verify", "--no-manifest"},
-      {"--from", ""},        {"-C", ""},
+      {"--from", ""},
+      {"-C", ""},
       {"--solve", "--verify", "x"},
   };
   for (const auto& args : calls) {
@@ -79,7 +92,8 @@ TEST(Usage, SynopsisShowsTheSeedOfEachModeThatTakesIt) {
       {"Usage: cubecases [-C DIR] [--layout NAME] [--seed N] [--no-manifest] [-j N] < PARAMETERS",
        true},
       {"  or:  cubecases [-C DIR] --from MANIFEST [--no-manifest] [-j N]", false},
-      {"  or:  cubecases [-C DIR] --plan FILE [--layout NAME] [--zip FILE] [--seed N] [-j N]", true},
+      {"  or:  cubecases [-C DIR] --plan FILE [--layout NAME] [--zip FILE] [--seed N] [-j N]",
+       true},
       {"  or:  cubecases [-C DIR] --solve [-j N] FILE...", false},
       {"  or:  cubecases [-C DIR] --verify [--layout NAME] [-j N]", false},
   };
@@ -124,15 +138,18 @@ TEST(Usage, OptionErrorsAreReportedInTheGnuForm) {
   const std::pair<std::vector<std::string>, std::string> rows[] = {
       {{"-hx"}, "cubecases: invalid option -- 'x'\n"},
       {{"--seed", "5", "-ab"}, "cubecases: invalid option -- 'a'\n"},
-      {{"--ver"}, "cubecases: option '--ver' is ambiguous; possibilities: '--verify' '--version'\n"},
+      {{"--ver"},
+       "cubecases: option '--ver' is ambiguous; possibilities: '--verify' '--version'\n"},
       {{"--verify=1"}, "cubecases: option '--verify' doesn't allow an argument\n"},
       {{"--seed"}, "cubecases: option '--seed' requires an argument\n"},
       {{"-j"}, "cubecases: option requires an argument -- 'j'\n"},
       {{"--bogus"}, "cubecases: unrecognized option '--bogus'\n"},
       {{"--version", "extra"}, "cubecases: --version takes no operand, got \"extra\"\n"},
       {{"--layout", "icpc"},
-       "cubecases: unknown layout \"icpc\" (known layouts: dot, kattis, kattis-2025-09, polygon, cms)\n"},
-      {{"--seed", "-1"}, "cubecases: --seed takes a whole number from 0 to 4294967295, got \"-1\"\n"},
+       "cubecases: unknown layout \"icpc\" (known layouts: dot, kattis, kattis-2025-09, polygon, "
+       "cms)\n"},
+      {{"--seed", "-1"},
+       "cubecases: --seed takes a whole number from 0 to 4294967295, got \"-1\"\n"},
       {{"--from", ""}, "cubecases: --from needs a manifest file name\n"},
       {{"-C", ""}, "cubecases: --directory needs a directory name\n"},
       // Two modes: that is the fault, not the operand either takes or refuses.
@@ -192,8 +209,8 @@ TEST(Usage, EachOptionIsTakenByItsModesAndRefusedByTheOthers) {
     std::vector<std::string> words;
     std::set<std::string> modes;
   };
-  const std::set<std::string> all = {"generate", "from", "plan", "solve", "verify",
-                                     "judge", "stress", "help", "version"};
+  const std::set<std::string> all = {"generate", "from",   "plan", "solve",  "verify",
+                                     "judge",    "stress", "help", "version"};
   const option_case rows[] = {
       {{"-C", "sub"}, all},
       {{"--directory", "sub"}, all},
@@ -202,8 +219,8 @@ TEST(Usage, EachOptionIsTakenByItsModesAndRefusedByTheOthers) {
       {{"--no-manifest"}, {"generate", "from", "help", "version"}},
       {{"--from", "other.json"}, {"generate", "from", "help", "version"}},
       {{"--plan", "other.toml"}, {"generate", "plan", "help", "version"}},
-      {{"-j", "2"}, {"generate", "from", "plan", "solve", "verify", "judge", "stress", "help",
-                     "version"}},
+      {{"-j", "2"},
+       {"generate", "from", "plan", "solve", "verify", "judge", "stress", "help", "version"}},
       {{"--time-limit", "1.5"}, {"judge", "stress", "help", "version"}},
       {{"--memory-limit", "64"}, {"judge", "stress", "help", "version"}},
       {{"--resident-memory"}, {"judge", "stress", "help", "version"}},
@@ -231,9 +248,9 @@ TEST(Usage, EachOptionIsTakenByItsModesAndRefusedByTheOthers) {
       EXPECT_EQ(run.out, "") << what;
       EXPECT_EQ(run.err.rfind("cubecases: ", 0), 0u) << what << ": " << run.err;
       // The option by its long name, however it was given.
-      const std::string named = row.words[0] == "-C" ? "--directory" : row.words[0] == "-j"
-                                                                           ? "--jobs"
-                                                                           : row.words[0];
+      const std::string named = row.words[0] == "-C"   ? "--directory"
+                                : row.words[0] == "-j" ? "--jobs"
+                                                       : row.words[0];
       EXPECT_TRUE(contains(lines_of(run.err).front(), named)) << what << ": " << run.err;
       EXPECT_TRUE(entries(dir).empty()) << what;
     }
@@ -280,7 +297,8 @@ TEST(Usage, RefusalsNameTheFirstFaultInTheirOwnWords) {
        "--from takes the seed from the manifest: drop --seed"},
       {{"--plan", "p.toml", "--no-manifest", "--from", "m.json"},
        "--plan and --from cannot be combined"},
-      {{"--stress", "--layout", "cms", "--report", "r.json"}, "--report does not apply to --stress"},
+      {{"--stress", "--layout", "cms", "--report", "r.json"},
+       "--report does not apply to --stress"},
       {{"--verify", "x", "--tries", "3"}, "--verify takes no operand, got \"x\""},
       {{"--tries", "3", "x"}, "--tries applies only to --judge and --stress"},
   };
@@ -288,7 +306,8 @@ TEST(Usage, RefusalsNameTheFirstFaultInTheirOwnWords) {
     scratch_dir dir;
     const run_result run = run_cubecases(dir.path(), {args, ""});
     EXPECT_EQ(run.exit_code, 2) << message;
-    EXPECT_EQ(run.err, "cubecases: " + message + "\nTry 'cubecases --help' for more information.\n");
+    EXPECT_EQ(run.err,
+              "cubecases: " + message + "\nTry 'cubecases --help' for more information.\n");
   }
 }
 

@@ -81,9 +81,9 @@ std::set<std::string> example_case_files(const std::string& layout) {
   for (const auto& [group, count] : groups) {
     for (int number = 1; number <= count; ++number, ++global) {
       const bool kattis = layout.rfind("kattis", 0) == 0;  // kattis, kattis-2025-09
-      const std::string folder = kattis
-                                     ? (group == "sample" ? "data/sample/" : "data/secret/" + group + "/")
-                                     : group + "/";
+      const std::string folder =
+          kattis ? (group == "sample" ? "data/sample/" : "data/secret/" + group + "/")
+                 : group + "/";
       if (kattis) {
         names.insert(folder + two_digits(number) + ".in");
         names.insert(folder + two_digits(number) + ".ans");
@@ -121,8 +121,8 @@ TEST(Plan, WritesEachLayoutsTreeThatVerifyAndFromAccept) {
     SCOPED_TRACE(layout);
     scratch_dir dir;
     dir.write("problem.toml", kPlan);
-    const run_result run =
-        run_cubecases(dir.path(), {{"--plan", "problem.toml", "--layout", layout, "-C", "cubewalk"}});
+    const run_result run = run_cubecases(
+        dir.path(), {{"--plan", "problem.toml", "--layout", layout, "-C", "cubewalk"}});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "");
     std::set<std::string> expected = example_case_files(layout);
@@ -142,10 +142,9 @@ TEST(Plan, WritesEachLayoutsTreeThatVerifyAndFromAccept) {
         expected.insert(name);
       }
       EXPECT_EQ(inputs, 40);
-      EXPECT_EQ(bounds, (std::set<std::string>{folder + "m_above_group.yaml",
-                                               folder + "m_below_group.yaml",
-                                               folder + "n_above_group.yaml",
-                                               folder + "n_below_group.yaml"}));
+      EXPECT_EQ(bounds, (std::set<std::string>{
+                            folder + "m_above_group.yaml", folder + "m_below_group.yaml",
+                            folder + "n_above_group.yaml", folder + "n_below_group.yaml"}));
       EXPECT_EQ(written.at(folder + "n_below_group.yaml"),
                 "# Written by cubecases: the bounds it is refused by.\n"
                 "input_validator_args: [\"n_min=3\"]\n");
@@ -157,8 +156,8 @@ TEST(Plan, WritesEachLayoutsTreeThatVerifyAndFromAccept) {
     EXPECT_EQ(without_strength(verified.out), "26 cases checked, all sound\n");
 
     // The manifest alone makes the same package again, byte for byte.
-    const run_result again = run_cubecases(
-        dir.path(), {{"--from", "../cubewalk/cubecases.json", "-C", "again"}});
+    const run_result again =
+        run_cubecases(dir.path(), {{"--from", "../cubewalk/cubecases.json", "-C", "again"}});
     ASSERT_EQ(again.exit_code, 0) << again.err;
     EXPECT_EQ(files_below(dir, "again"), written);
   }
@@ -193,26 +192,30 @@ TEST(Plan, PutsTheListedCasesInTheirGroupsAndTheBoundsAndPointsBesideThem) {
             "# Written by cubecases from the problem's plan.\n"
             "on_reject: continue\nrange: 0 100\ngrader_flags: ignore_sample\n");
   EXPECT_TRUE(contains(dir.read("cubewalk/problem.yaml"), "type: scoring\nname: \"Cube walk\"\n"));
-  EXPECT_TRUE(contains(dir.read("cubewalk/problem_statement/problem.en.tex"),
-                       "\\problemname{Cube walk}"));
+  EXPECT_TRUE(
+      contains(dir.read("cubewalk/problem_statement/problem.en.tex"), "\\problemname{Cube walk}"));
 }
 
 TEST(Plan, LeavesTheSettersOwnFilesAsTheyAre) {
   scratch_dir dir;
   dir.write("problem.toml", kPlan);
-  std::filesystem::create_directories(scratch_dir::native(dir.file("cubewalk/submissions/accepted")));
+  std::filesystem::create_directories(
+      scratch_dir::native(dir.file("cubewalk/submissions/accepted")));
   std::filesystem::create_directories(scratch_dir::native(dir.file("cubewalk/problem_statement")));
-  std::filesystem::create_directories(scratch_dir::native(dir.file("cubewalk/input_validators/mine")));
+  std::filesystem::create_directories(
+      scratch_dir::native(dir.file("cubewalk/input_validators/mine")));
   dir.write("cubewalk/submissions/accepted/a.py", "print(0)\n");
   dir.write("cubewalk/problem_statement/problem.sv.tex", "\\problemname{Kubvandring}\n");
   dir.write("cubewalk/input_validators/mine/check.cpp", "int main() { return 42; }\n");
-  const run_result first = run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}});
+  const run_result first =
+      run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}});
   ASSERT_EQ(first.exit_code, 0) << first.err;
   // What the setter adds to problem.yaml stays when the package is written
   // again, from the plan or from the manifest.
   dir.write("cubewalk/problem.yaml",
             dir.read("cubewalk/problem.yaml") + "license: cc by-sa\nuuid: 1234\n");
-  const run_result again = run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}});
+  const run_result again =
+      run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}});
   ASSERT_EQ(again.exit_code, 0) << again.err;
   const run_result from = run_cubecases(dir.file("cubewalk"), {{"--from", "cubecases.json"}});
   ASSERT_EQ(from.exit_code, 0) << from.err;
@@ -252,7 +255,8 @@ TEST(Plan, VerifyNamesAGroupFolderThePlanNoLongerHas) {
   dir.write("digits.toml",
             "name = \"pg\"\nseed = 3\n[[group]]\nname = \"1\"\nrandom = { count = 3 }\n"
             "[[group]]\nname = \"2\"\nrandom = { count = 2 }\n");
-  ASSERT_EQ(run_cubecases(dir.path(), {{"--plan", "digits.toml", "--layout", "polygon", "-C", "pg"}})
+  ASSERT_EQ(run_cubecases(dir.path(),
+                          {{"--plan", "digits.toml", "--layout", "polygon", "-C", "pg"}})
                 .exit_code,
             0);
   const run_result digits = run_cubecases(dir.file("pg"), {{"--verify"}});
@@ -271,8 +275,8 @@ TEST(Plan, WritesTheKeysEachJudgeReadsFromThePlan) {
             "[[group]]\nname = \"sample\"\ncases = [[2, 0], [3, 1]]\n"
             "[[group]]\nname = \"all\"\nm = [-3, 40]\ncases = [[30, 30], [1, -3], [4, 0]]\n");
   for (const char* layout : {"kattis", "kattis-2025-09", "cms"}) {
-    const run_result run = run_cubecases(
-        dir.path(), {{"--plan", "problem.toml", "--layout", layout, "-C", layout}});
+    const run_result run =
+        run_cubecases(dir.path(), {{"--plan", "problem.toml", "--layout", layout, "-C", layout}});
     ASSERT_EQ(run.exit_code, 0) << run.err;
   }
   EXPECT_TRUE(contains(dir.read("kattis/problem.yaml"), "limits:\n  memory: 512\n"));
@@ -385,13 +389,16 @@ TEST(Plan, RefusesAFaultyPlanBeforeItWritesAnything) {
     std::string plan;
     std::string message;
   };
-  const std::string bad_case = std::string(kPlan).replace(std::string(kPlan).find("[5, 2]"), 6, "[12, 2]");
+  const std::string bad_case =
+      std::string(kPlan).replace(std::string(kPlan).find("[5, 2]"), 6, "[12, 2]");
   const std::string ninety = std::string(kPlan).replace(std::string(kPlan).find("70"), 2, "60");
   const std::vector<row> rows = {
-      {{"--plan", "problem.toml", "-C", "out"}, bad_case,
+      {{"--plan", "problem.toml", "-C", "out"},
+       bad_case,
        "cubecases: problem.toml:13:11: group \"small\": cases[1]: n = 12 is outside the group's "
        "n = [1, 10]\n"},
-      {{"--plan", "problem.toml", "--layout", "cms", "-C", "out"}, ninety,
+      {{"--plan", "problem.toml", "--layout", "cms", "-C", "out"},
+       ninety,
        "cubecases: problem.toml: the groups' points sum to 90; cms takes a problem only when they "
        "sum to 100\n"},
       // The system's reason follows, in its own words.
@@ -413,7 +420,6 @@ TEST(Plan, RefusesAFaultyPlanBeforeItWritesAnything) {
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_TRUE(contains(run.err, "--no-manifest does not apply to --plan")) << run.err;
 }
-
 
 // ---- Kinds of cases ----------------------------------------------------------
 
@@ -449,7 +455,8 @@ written_case read_written(const scratch_dir& dir, const std::string& folder, int
   EXPECT_EQ(std::sscanf(input.at(0).c_str(), "%d %lld", &read.n, &read.m), 2);
   read.lines.assign(input.begin() + 1, input.end());
   EXPECT_EQ(read.lines.size(), static_cast<std::size_t>(read.n));
-  read.answer = lines_of(dir.read("kinds/" + folder + "/." + std::to_string(number) + ".out")).at(0);
+  read.answer =
+      lines_of(dir.read("kinds/" + folder + "/." + std::to_string(number) + ".out")).at(0);
   return read;
 }
 
@@ -462,7 +469,8 @@ std::set<std::set<char>> pairing_of(const std::string& line) {
 }
 
 bool all_alike(const std::vector<std::string>& lines) {
-  return std::all_of(lines.begin(), lines.end(), [&](const std::string& line) { return line == lines[0]; });
+  return std::all_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return line == lines[0]; });
 }
 
 // 3 * 2^n modulo 1000000007: the answer of n alike cubes at m = 0.
@@ -516,8 +524,8 @@ TEST(PlanKinds, EachKindOfCaseDrawsWhatItsNameSays) {
   EXPECT_TRUE(kind(1).m >= -1 && kind(1).m <= 4);
   EXPECT_EQ(kind(2).n, 70);  // n_max
   EXPECT_TRUE(kind(2).m >= -1 && kind(2).m <= 71);
-  EXPECT_EQ(kind(3).m, 0);  // m_zero
-  EXPECT_LT(kind(4).m, 0);  // m_negative
+  EXPECT_EQ(kind(3).m, 0);              // m_zero
+  EXPECT_LT(kind(4).m, 0);              // m_negative
   EXPECT_EQ(kind(5).m, -2147483648LL);  // least_m
   const written_case equals = kind(6);  // m_equals_n: every cube flipped closes each walk
   EXPECT_EQ(equals.m, equals.n);
@@ -554,7 +562,8 @@ TEST(PlanKinds, FromAndVerifyDrawTheKindsAgain) {
   const run_result verified = run_cubecases(dir.file("kinds"), {{"--verify"}});
   EXPECT_EQ(verified.exit_code, 0) << verified.out << verified.err;
   EXPECT_EQ(without_strength(verified.out), "17 cases checked, all sound\n");
-  const run_result again = run_cubecases(dir.path(), {{"--from", "../kinds/cubecases.json", "-C", "again"}});
+  const run_result again =
+      run_cubecases(dir.path(), {{"--from", "../kinds/cubecases.json", "-C", "again"}});
   ASSERT_EQ(again.exit_code, 0) << again.err;
   EXPECT_EQ(files_below(dir, "again"), files_below(dir, "kinds"));
   // A manifest that names its kind wrongly no longer describes the set.
@@ -571,7 +580,6 @@ TEST(PlanKinds, FromAndVerifyDrawTheKindsAgain) {
                                     "alternating, reordered and plain)"))
       << unknown.err;
 }
-
 
 // ---- What the secret data catch ----------------------------------------------
 
@@ -610,7 +618,7 @@ TEST(PlanCatches, WarnsOfTheIdeasTheSecretDataCatchFewerThanTwice) {
   struct row {
     std::string from;  // replaced in kCatchingPlan
     std::string to;
-    std::string warning;  // the line on standard error, "" for none
+    std::string warning;     // the line on standard error, "" for none
     std::string from2 = "";  // and then this
     std::string to2 = "";
   };
@@ -633,11 +641,13 @@ TEST(PlanCatches, WarnsOfTheIdeasTheSecretDataCatchFewerThanTwice) {
   };
   for (const row& each : rows) {
     SCOPED_TRACE(each.from + " -> " + each.to);
-    std::string text = each.from.empty() ? kCatchingPlan : replaced(kCatchingPlan, each.from, each.to);
+    std::string text =
+        each.from.empty() ? kCatchingPlan : replaced(kCatchingPlan, each.from, each.to);
     if (!each.from2.empty()) text = replaced(text, each.from2, each.to2);
     scratch_dir dir;
     dir.write("problem.toml", text);
-    const run_result run = run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}});
+    const run_result run =
+        run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, each.warning.empty() ? "" : each.warning + "\n");

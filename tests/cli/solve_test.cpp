@@ -20,8 +20,8 @@ TEST(Solve, AgreesWithTheGeneratedAnswers) {
   const run_result run =
       run_cubecases(dir.path(), {{"--solve", ".1.in", ".2.in", ".3.in", ".4.in"}, ""});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, dir.read(".1.out") + dir.read(".2.out") + dir.read(".3.out") +
-                         dir.read(".4.out"));
+  EXPECT_EQ(run.out,
+            dir.read(".1.out") + dir.read(".2.out") + dir.read(".3.out") + dir.read(".4.out"));
   EXPECT_EQ(run.err, "");
 }
 
@@ -30,7 +30,8 @@ TEST(Solve, AnswersHandWrittenCases) {
   dir.write("alike.in", "3 1\n1 6 5 4 3 2\n1 6 5 4 3 2\n2 5 4 3 6 1\n");  // 1-2 6-4 5-3 each
   dir.write("one.in", "1 0\n4 2 6 1 3 5\n");
   dir.write("readme.in", "2 0\n1 2 3 5 4 6\n6 2 3 5 4 1\n");  // the same three pairs
-  const run_result run = run_cubecases(dir.path(), {{"--solve", "alike.in", "one.in", "readme.in"}, ""});
+  const run_result run =
+      run_cubecases(dir.path(), {{"--solve", "alike.in", "one.in", "readme.in"}, ""});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "18\n6\n12\n");
 }
@@ -60,7 +61,7 @@ std::string alike_case(int m) {
 TEST(Solve, PrintsInTheOrderOfTheFilesWhateverTheThreads) {
   scratch_dir dir;
   dir.write("slow.in", alike_case(505));
-  dir.write("one.in", "1 0\n4 2 6 1 3 5\n");                   // 6
+  dir.write("one.in", "1 0\n4 2 6 1 3 5\n");                  // 6
   dir.write("readme.in", "2 0\n1 2 3 5 4 6\n6 2 3 5 4 1\n");  // 12
   dir.write("bad.in", "1 0\n1 2 3 4 5 5\n");
   const std::pair<const char*, const char*> kinds[] = {

@@ -39,8 +39,7 @@ run_request within_20_seconds(run_request request) {
 // The program with standard output on `out` (a device such as /dev/full)
 // and standard input on `in`, each closed when nullptr, and no other
 // descriptor open; within 20 seconds.
-run_request directly(std::vector<std::string> args, const char* out,
-                     const char* in = "/dev/null") {
+run_request directly(std::vector<std::string> args, const char* out, const char* in = "/dev/null") {
   run_request request{std::move(args),
                       in != nullptr ? input_source::file(in) : input_source::closed()};
   request.out = out != nullptr ? output_target::file(out) : output_target::closed();
@@ -59,11 +58,10 @@ LINUX_TEST(VerifyLinux, RefusesDevicesAndFifosUnderCaseNamesAtOnce,
   const run_result run = run_cubecases(dir.path(), within_20_seconds({{"--verify"}}));
   EXPECT_EQ(run.signal, 0) << "still reading after 20 s";
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out,
-            "case 1: .1.in: is a device, not a regular file\n"
-            "case 2: .2.in: is a FIFO, not a regular file\n"
-            "case 3: .3.out has no .3.in beside it\n"
-            "3 cases checked, 3 faulty\n");
+  EXPECT_EQ(run.out, "case 1: .1.in: is a device, not a regular file\n"
+                     "case 2: .2.in: is a FIFO, not a regular file\n"
+                     "case 3: .3.out has no .3.in beside it\n"
+                     "3 cases checked, 3 faulty\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -175,17 +173,17 @@ LINUX_TEST(StandardStreamsLinux, AStreamClosedAtStartIsReportedAsClosed,
   EXPECT_TRUE(testing::entries(dir).empty());
 
   ASSERT_EQ(run_cubecases(dir.path(), {{"-C", "set"}, "1\n3 0\n"}).exit_code, 0);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-C", "set", "--verify"}, {"-C", "set", "--solve", ".1.in"},
-        {"--version"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-C", "set", "--verify"},
+                                               {"-C", "set", "--solve", ".1.in"},
+                                               {"--version"}}) {
     const run_result out = run_cubecases(dir.path(), directly(args, nullptr));
     EXPECT_EQ(out.exit_code, 1) << args.back();
     EXPECT_EQ(out.err, "cubecases: standard output: Bad file descriptor\n") << args.back();
   }
   // With standard input closed, a run from a manifest reads no standard input.
-  const run_result from = run_cubecases(
-      dir.path(),
-      directly({"-C", "copy", "--from", "../set/cubecases.json"}, "/dev/null", nullptr));
+  const run_result from =
+      run_cubecases(dir.path(), directly({"-C", "copy", "--from", "../set/cubecases.json"},
+                                         "/dev/null", nullptr));
   EXPECT_EQ(from.exit_code, 0) << from.err;
   EXPECT_EQ(dir.read("copy/.1.in"), dir.read("set/.1.in"));
 }

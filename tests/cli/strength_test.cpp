@@ -54,12 +54,10 @@ TEST(Strength, ReadsAProblemInEveryLayoutTheSameWay) {
     EXPECT_EQ(lines[29], "every_flip_set          cost     -          2, case 4  2, case 4");
     // 36 n^2 (n + 1) steps pass 2 s from 177 cubes; the dense table never
     // passes 1024 MB.
-    EXPECT_EQ(lines[31],
-              "dp_per_flip_count       cost     -          -          "
-              "cannot be caught at 2 s");
-    EXPECT_EQ(lines[32],
-              "dense_table             cost     -          -          "
-              "cannot be caught at 1024 MB");
+    EXPECT_EQ(lines[31], "dp_per_flip_count       cost     -          -          "
+                         "cannot be caught at 2 s");
+    EXPECT_EQ(lines[32], "dense_table             cost     -          -          "
+                         "cannot be caught at 1024 MB");
     // small reaches n = 1, n = 10, m = 0, m < 0 and m = n (case 2); large
     // n = 29, n = 62 and m = 0 alone.
     EXPECT_EQ(lines[33], "warning: group small: no case has m > n");

@@ -76,8 +76,8 @@ TEST(Stress, ShrinksAFailureToTheSmallestCaseAndShowsTheRunOnIt) {
     scratch_dir first;
     scratch_dir second;
     // A limit no small case meets, however loaded the machine.
-    const std::vector<std::string> args = {"--stress",     "--seed", each.seed, "--tries", "3000",
-                                           "--time-limit", "60",     program};
+    const std::vector<std::string> args = {"--stress", "--seed",       each.seed, "--tries",
+                                           "3000",     "--time-limit", "60",      program};
     const run_result run = run_cubecases(first.path(), {args, ""});
     ASSERT_EQ(run.exit_code, 1) << run.out << run.err;
     EXPECT_EQ(run.err, "");
@@ -119,7 +119,8 @@ TEST(Stress, EachSeedDrawsItsOwnCasesAndOneTryRunsOne) {
     const run_result run =
         run_cubecases(dir.path(), {{"--stress", "--tries", "1", "--seed", seed, program}, ""});
     EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
-    const std::string tried = line_starting(run.out, "try 1 of 1 (seed " + std::string(seed) + "): WA: expected ");
+    const std::string tried =
+        line_starting(run.out, "try 1 of 1 (seed " + std::string(seed) + "): WA: expected ");
     EXPECT_NE(tried, "") << run.out;
     first_tries.insert(tried.substr(tried.find(':')));
   }
@@ -135,8 +136,8 @@ TEST(Stress, ShrinksToTheSmallestCaseOnAnyFailure) {
   scratch_dir programs;
   scratch_dir dir;
   const std::string program = make_judged_program(programs, "crashing", "exit3-from-four");
-  const run_result run = run_cubecases(
-      dir.path(), {{"--stress", "--seed", "3", "--time-limit", "60", program}, ""});
+  const run_result run =
+      run_cubecases(dir.path(), {{"--stress", "--seed", "3", "--time-limit", "60", program}, ""});
   EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
   const written_case found = read_written_case(dir);
   EXPECT_EQ(found.n, 4) << run.out;

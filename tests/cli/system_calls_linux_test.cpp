@@ -45,7 +45,8 @@ std::string strace_path() {
 
 // Runs `strace -f -qq -o TRACE <strace_args> cubecases <args>` in
 // `work_dir` with `input` on standard input; the trace is left in `trace`.
-run_result run_under_strace(const std::string& work_dir, const std::vector<std::string>& strace_args,
+run_result run_under_strace(const std::string& work_dir,
+                            const std::vector<std::string>& strace_args,
                             const std::vector<std::string>& args, const std::string& input,
                             std::string* trace = nullptr) {
   scratch_dir io;
@@ -61,9 +62,7 @@ run_result run_under_strace(const std::string& work_dir, const std::vector<std::
   return result;
 }
 
-std::vector<std::string> trace_lines(const std::string& trace) {
-  return testing::lines_of(trace);
-}
+std::vector<std::string> trace_lines(const std::string& trace) { return testing::lines_of(trace); }
 
 // The number of calls of `name` in a trace of strace -f (one call a line,
 // or a line that begins it, "<... name resumed>" not counted).
@@ -108,9 +107,10 @@ LINUX_TEST(SystemCalls, ARunInAnEmptyDirectoryFlushesOnceAndWritesEachFileInOneO
   if (strace_path().empty()) GTEST_SKIP() << "strace is not installed";
   scratch_dir dir;
   std::string trace;
-  const run_result run = run_under_strace(
-      dir.path(), {"-e", "trace=syncfs,fsync,fdatasync,openat,fchmod,fcntl,unlink,rename"},
-      {"--seed", "1"}, small_cases(20), &trace);
+  const run_result run =
+      run_under_strace(dir.path(),
+                       {"-e", "trace=syncfs,fsync,fdatasync,openat,fchmod,fcntl,unlink,rename"},
+                       {"--seed", "1"}, small_cases(20), &trace);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // One batch, or more where a slow machine meets the batch deadline
   // (GenerateSteps.ARunInAnEmptyDirectoryFlushesOnceAndRemovesNothing
@@ -129,8 +129,8 @@ LINUX_TEST(SystemCalls, ARunInAnEmptyDirectoryFlushesOnceAndWritesEachFileInOneO
   // asks, with F_GETFD, which standard descriptors are open).
   int descriptor_flags_set = 0;
   for (const std::string& line : trace_lines(trace)) {
-    descriptor_flags_set += line.find("fcntl(") != std::string::npos &&
-                            line.find("F_SETFD") != std::string::npos;
+    descriptor_flags_set +=
+        line.find("fcntl(") != std::string::npos && line.find("F_SETFD") != std::string::npos;
   }
   EXPECT_EQ(descriptor_flags_set, 0) << trace;
   // Each staged file in one call: created exclusively, closed on exec,
@@ -164,8 +164,8 @@ LINUX_TEST(SystemCalls, ARunInAnEmptyDirectoryFlushesOnceAndWritesEachFileInOneO
 int loader_closes() {
   scratch_dir dir;
   std::string trace;
-  const run_result run = run_under_strace(dir.path(), {"-e", "trace=close"}, {"--version"}, "",
-                                          &trace);
+  const run_result run =
+      run_under_strace(dir.path(), {"-e", "trace=close"}, {"--version"}, "", &trace);
   return run.exit_code == 0 ? calls_of(trace, "close") : -1;
 }
 
@@ -182,17 +182,17 @@ LINUX_TEST(SystemCalls, AFailedCallEndsTheRunWithItsReasonAndLeavesOnlySoundPair
     std::string injection;
     std::vector<std::string> args;
   } rows[] = {
-      {"inject=fsync:error=EIO", {}},             // the directory flush
-      {"inject=syncfs:error=EIO", {}},            // the data flush
+      {"inject=fsync:error=EIO", {}},   // the directory flush
+      {"inject=syncfs:error=EIO", {}},  // the data flush
       {"inject=syncfs:error=EIO", {"--no-manifest"}},
-      {closes, {}},                               // a temporary file's close
-      {"inject=write:error=EIO:when=7", {}},      // a case file's write
-      {"inject=rename:error=EIO:when=5", {}},     // mid-batch: undone whole
+      {closes, {}},                            // a temporary file's close
+      {"inject=write:error=EIO:when=7", {}},   // a case file's write
+      {"inject=rename:error=EIO:when=5", {}},  // mid-batch: undone whole
       // Any thread's 150th on: the renames of a batch are made by the
       // thread that publishes it.
       {"inject=rename:error=EIO:when=150+", {}},
       {"inject=rename:error=EIO:when=150+", {"--no-manifest"}},
-      {"inject=openat:error=EIO:when=40+", {}},   // a temporary file's creation
+      {"inject=openat:error=EIO:when=40+", {}},  // a temporary file's creation
   };
   // One line: "cubecases: <what>: Input/output error", and, where the
   // cases before a failed write could not be published either, "; then
@@ -206,9 +206,9 @@ LINUX_TEST(SystemCalls, AFailedCallEndsTheRunWithItsReasonAndLeavesOnlySoundPair
       return false;
     }
     const std::string rest = err.substr(first + reason.size());
-    return rest == "\n" || (rest.rfind("; then ", 0) == 0 &&
-                            rest.find(reason + " (") != std::string::npos &&
-                            rest.compare(rest.size() - 2, 2, ")\n") == 0);
+    return rest == "\n" ||
+           (rest.rfind("; then ", 0) == 0 && rest.find(reason + " (") != std::string::npos &&
+            rest.compare(rest.size() - 2, 2, ")\n") == 0);
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.injection + (row.args.empty() ? "" : " " + row.args.front()));
@@ -218,7 +218,8 @@ LINUX_TEST(SystemCalls, AFailedCallEndsTheRunWithItsReasonAndLeavesOnlySoundPair
     scratch_dir dir;
     std::vector<std::string> args = {"--seed", "2", "-j", "2"};
     args.insert(args.end(), row.args.begin(), row.args.end());
-    const run_result run = run_under_strace(dir.path(), {"-e", row.injection}, args, small_cases(300));
+    const run_result run =
+        run_under_strace(dir.path(), {"-e", row.injection}, args, small_cases(300));
     EXPECT_EQ(run.exit_code, 1) << run.err;
     EXPECT_TRUE(is_the_message(run.err)) << run.err;
     expect_only_sound_pairs(dir);

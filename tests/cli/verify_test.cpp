@@ -25,9 +25,8 @@ using testing::scratch_dir;
 TEST(Verify, PassesAFreshTestSetAndReportsEachFault) {
   scratch_dir dir;
   // Without a manifest each answer is checked against the input beside it.
-  ASSERT_EQ(
-      run_cubecases(dir.path(), {{"--no-manifest"}, "4\n5 1\n30 10\n30 10\n8 0\n"}).exit_code,
-      0);
+  ASSERT_EQ(run_cubecases(dir.path(), {{"--no-manifest"}, "4\n5 1\n30 10\n30 10\n8 0\n"}).exit_code,
+            0);
   const run_result sound = run_cubecases(dir.path(), {{"--verify"}, ""});
   EXPECT_EQ(sound.exit_code, 0) << sound.out << sound.err;
   EXPECT_EQ(without_strength(sound.out), "4 cases checked, all sound\n");
@@ -75,7 +74,8 @@ TEST(Verify, ReportsEveryDamageToATestSetInCaseOrder) {
     std::vector<std::string> report_with_manifest = {};
   };
   const row rows[] = {
-      {"a lost input file", [](const scratch_dir& d) { fs::remove(d.file(".3.in")); },
+      {"a lost input file",
+       [](const scratch_dir& d) { fs::remove(d.file(".3.in")); },
        {"case 3: .3.out has no .3.in beside it", "5 cases checked, 1 faulty"}},
       {"a lost case",
        [](const scratch_dir& d) {
@@ -92,7 +92,8 @@ TEST(Verify, ReportsEveryDamageToATestSetInCaseOrder) {
        {"cases 2 to 3: their files are missing, below case 5", "5 cases checked, 2 faulty"},
        {"cases 2 to 3: their files are missing, listed in cubecases.json",
         "5 cases checked, 2 faulty"}},
-      {"an orphan answer above the set", [](const scratch_dir& d) { d.write(".7.out", "6\n"); },
+      {"an orphan answer above the set",
+       [](const scratch_dir& d) { d.write(".7.out", "6\n"); },
        {"case 6: .6.in and .6.out are missing, below case 7",
         "case 7: .7.out has no .7.in beside it", "7 cases checked, 2 faulty"},
        {"case 7: .7.out is not listed in cubecases.json (from another run?)",
@@ -113,7 +114,8 @@ TEST(Verify, ReportsEveryDamageToATestSetInCaseOrder) {
        {".cubecases-staging.q7Rt2x: a staging folder left by an interrupted run (the next run in "
         "this directory removes it)",
         "5 cases checked, 0 faulty, 1 stray file"}},
-      {"a case name with a leading zero", [](const scratch_dir& d) { d.write(".04.out", "6\n"); },
+      {"a case name with a leading zero",
+       [](const scratch_dir& d) { d.write(".04.out", "6\n"); },
        {".04.out: not a case name (cases are numbered 1, 2, ... without leading zeros)",
         "5 cases checked, 0 faulty, 1 stray file"}},
       {"a directory under a case name",
@@ -224,7 +226,7 @@ TEST(Verify, RequiresTheGeneratedLayoutWhichSolveAccepts) {
 // them for a set of fewer than 100 cases.
 struct judge_layout {
   const char* name;
-  const char* input;   // printf pattern of the number
+  const char* input;  // printf pattern of the number
   const char* answer;
   int first;  // the number of case 1
 };
@@ -317,8 +319,7 @@ TEST(VerifyManifest, ReportsACaseRemovedAndAnExtraCaseInEveryLayout) {
     EXPECT_EQ(removed.out, lost + "4 cases checked, 1 faulty\n");
     const std::string manifest = set.read("cubecases.json");
     std::filesystem::remove(set.file("cubecases.json"));
-    const run_result alone =
-        run_cubecases(set.path(), {{"--verify", "--layout", kind.name}, ""});
+    const run_result alone = run_cubecases(set.path(), {{"--verify", "--layout", kind.name}, ""});
     EXPECT_EQ(without_strength(alone.out), "3 cases checked, all sound\n") << kind.name;
     set.write("cubecases.json", manifest);
 
@@ -403,13 +404,25 @@ TEST(VerifyManifest, RefusesABadManifestOrAnotherLayout) {
     const char* error;
   };
   const row rows[] = {
-      {"not JSON", nullptr, "{\"tool\": \"cubecases\",", {"--verify"},
+      {"not JSON",
+       nullptr,
+       "{\"tool\": \"cubecases\",",
+       {"--verify"},
        "cubecases.json: not a valid JSON document"},
-      {"a wrong field", "\"seed\": 3,", "\"seed\": \"3\",", {"--verify"},
+      {"a wrong field",
+       "\"seed\": 3,",
+       "\"seed\": \"3\",",
+       {"--verify"},
        "cubecases.json: \"seed\" must be a whole number"},
-      {"format 2", "\"format\": 1,", "\"format\": 2,", {"--verify"},
+      {"format 2",
+       "\"format\": 1,",
+       "\"format\": 2,",
+       {"--verify"},
        "cubecases.json: manifest format 2 is not supported (this version reads format 1)"},
-      {"another layout", nullptr, nullptr, {"--verify", "--layout", "kattis"},
+      {"another layout",
+       nullptr,
+       nullptr,
+       {"--verify", "--layout", "kattis"},
        "--layout kattis: cubecases.json describes a set in the dot layout"},
   };
   for (const row& r : rows) {
@@ -436,8 +449,7 @@ TEST(VerifyManifest, RefusesABadManifestOrAnotherLayout) {
 TEST(VerifyManifest, ReportsBytesAppendedAfterTheLastCubeLine) {
   for (const char* layout_name : {"dot", "cms"}) {
     scratch_dir dir;
-    ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "5", "--layout", layout_name},
-                                         "2\n3 0\n2 1\n"})
+    ASSERT_EQ(run_cubecases(dir.path(), {{"--seed", "5", "--layout", layout_name}, "2\n3 0\n2 1\n"})
                   .exit_code,
               0);
     const std::string input = std::string(layout_name) == "dot" ? ".1.in" : "input/input0.txt";
@@ -458,9 +470,8 @@ TEST(VerifyManifest, ReportsBytesAppendedAfterTheLastCubeLine) {
 // of nothing.
 TEST(Verify, ReadsTheTenDigitNamesOfTheLargestSets) {
   scratch_dir dir;
-  const run_result run =
-      run_cubecases(dir.path(), {{"-C", "k", "--layout", "kattis", "--seed", "1"},
-                                 "1000000000\n1 0\n"});
+  const run_result run = run_cubecases(
+      dir.path(), {{"-C", "k", "--layout", "kattis", "--seed", "1"}, "1000000000\n1 0\n"});
   ASSERT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "cubecases: case 2: expected n and m, found end of input\n");
   ASSERT_TRUE(dir.exists("k/0000000001.in"));

@@ -58,8 +58,8 @@ class CountOnEachPath : public ::testing::TestWithParam<internal::kernel_path> {
   }
 
   int whole(const std::vector<partner_row>& rows, int m) const {
-    return internal::count_closed_flip_sets_on(GetParam(), rows.data(), static_cast<int>(rows.size()),
-                                               m);
+    return internal::count_closed_flip_sets_on(GetParam(), rows.data(),
+                                               static_cast<int>(rows.size()), m);
   }
 
   int by_parts(const std::vector<partner_row>& rows, int m) const {
@@ -159,8 +159,8 @@ TEST_P(CountOnEachPath, AdditionsReduceASumEqualToTheModulus) {
     std::int32_t x, y, sum;
   };
   const row rows[] = {
-      {1, p - 1, 0},     {p - 1, 1, 0},         {p / 2, p - p / 2, 0}, {p - 1, 2, 1},
-      {p - 1, p - 1, p - 2}, {0, p - 1, p - 1}, {0, 0, 0},             {p - 2, 1, p - 1},
+      {1, p - 1, 0},     {p - 1, 1, 0}, {p / 2, p - p / 2, 0}, {p - 1, 2, 1}, {p - 1, p - 1, p - 2},
+      {0, p - 1, p - 1}, {0, 0, 0},     {p - 2, 1, p - 1},
   };
   for (const row& r : rows) {
     EXPECT_EQ(internal::add_mod_on(GetParam(), r.x, r.y), r.sum) << r.x << " + " << r.y;
@@ -177,7 +177,8 @@ TEST_P(CountOnEachPath, AdditionsReduceASumEqualToTheModulus) {
       expected[lane] = r.sum;
     }
     internal::add_mod_lanes_on(GetParam(), x, y, sum);
-    for (int lane = 0; lane < kLanes; ++lane) EXPECT_EQ(sum[lane], expected[lane]) << "lane " << lane;
+    for (int lane = 0; lane < kLanes; ++lane)
+      EXPECT_EQ(sum[lane], expected[lane]) << "lane " << lane;
   }
 }
 
@@ -192,11 +193,11 @@ TEST(ClosedFlipParts, ASumEqualToTheModulusIsReducedWhenThePartsAreCombined) {
     int answer;
   };
   const row rows[] = {
-      {1, 0, {p - 2, 0, 0, 0, 0}, 0},       // 2 + (p - 2)
-      {1, 0, {1, p - 3, 0, 0, 0}, 0},       // 3 + (p - 3), a later part
-      {1, 0, {0, 0, 0, 0, p - 2}, 0},       // the last part
-      {3, 1, {p - 2, 0, 0, 0, 0}, 0},       // 8 + (p - 2) = 6, then 6 + (p - 6)
-      {1, 0, {p - 1, p - 1, 3, 0, 0}, 3},   // no sum the modulus: 2 + 2 (p - 1) + 3
+      {1, 0, {p - 2, 0, 0, 0, 0}, 0},      // 2 + (p - 2)
+      {1, 0, {1, p - 3, 0, 0, 0}, 0},      // 3 + (p - 3), a later part
+      {1, 0, {0, 0, 0, 0, p - 2}, 0},      // the last part
+      {3, 1, {p - 2, 0, 0, 0, 0}, 0},      // 8 + (p - 2) = 6, then 6 + (p - 6)
+      {1, 0, {p - 1, p - 1, 3, 0, 0}, 3},  // no sum the modulus: 2 + 2 (p - 1) + 3
   };
   for (const row& r : rows) {
     EXPECT_EQ(combine_closed_flip_parts(r.n, r.m, r.parts), r.answer) << r.n << " " << r.m;
@@ -222,16 +223,19 @@ TEST_P(CountOnEachPath, MatchesPlainDynamicProgrammingOnLargeCases) {
   }();
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const int n = static_cast<int>(cases[i].size());
-    for (int m : {-1, 0, 1, 2, 3, 4, 5, 10, 14, 15, 16, 17, 30, 31, 32, 33, 46, 47, 48, 49, 100,
-                  n / 2 - 1, n / 2, n / 2 + 1, n - 100, n - 49, n - 48, n - 47, n - 46, n - 33, n - 32,
-                  n - 31, n - 30, n - 17, n - 16, n - 15, n - 14, n - 9, n - 2, n - 1, n, n + 1}) {
+    for (int m : {-1,     0,      1,      2,         3,      4,         5,       10,     14,
+                  15,     16,     17,     30,        31,     32,        33,      46,     47,
+                  48,     49,     100,    n / 2 - 1, n / 2,  n / 2 + 1, n - 100, n - 49, n - 48,
+                  n - 47, n - 46, n - 33, n - 32,    n - 31, n - 30,    n - 17,  n - 16, n - 15,
+                  n - 14, n - 9,  n - 2,  n - 1,     n,      n + 1}) {
       expect_count(cases[i], m, reference::sum_from(closed[i], m), "n=" + std::to_string(n));
     }
   }
 }
 
 TEST_P(CountOnEachPath, LargestAlikeCaseCountsEvenFlipSets) {
-  for (const alike_row& row : kLargestAlike) expect_count(largest_alike(), row.m, row.answer, "alike");
+  for (const alike_row& row : kLargestAlike)
+    expect_count(largest_alike(), row.m, row.answer, "alike");
 }
 
 TEST(CountClosedFlipSets, OneCubeClosesOnlyWithoutFlips) {

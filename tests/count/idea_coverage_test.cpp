@@ -52,10 +52,10 @@ TEST(IdeaCoverage, AnIdeaIsCatchableUnlessTheLargestCaseKeepsWithinTheLimits) {
   // 1009 cubes: a dense table of 146894400 bytes (140.1 MB); the dynamic
   // programming once per flip count, 36 * 1009^2 * 1010 steps = 370 s.
   const row rows[] = {
-      {"dense_table", 2, 1024, false},     {"dense_table", 2, 140, true},
-      {"dense_table", 2, 141, false},      {"dp_per_flip_count", 2, 1024, true},
+      {"dense_table", 2, 1024, false},        {"dense_table", 2, 140, true},
+      {"dense_table", 2, 141, false},         {"dp_per_flip_count", 2, 1024, true},
       {"dp_per_flip_count", 370, 1024, true}, {"dp_per_flip_count", 371, 1024, false},
-      {"every_flip_set", 3600, 1024, true}, {"more_than_m", 3600, 1, true},
+      {"every_flip_set", 3600, 1024, true},   {"more_than_m", 3600, 1, true},
   };
   for (const row& each : rows) {
     idea_limits limits;

@@ -185,8 +185,9 @@ std::map<std::string, brute_rule> bound_rules() {
        [](const brute_case& c) {
          const long long kept = wrapped_to_32_bits(static_cast<long long>(c.n()) - c.m);
          const int n = c.n();
-         return right_walks_where(
-             c, [kept, n](int a, int b, int k) { return a == b && n - k <= kept; });
+         return right_walks_where(c, [kept, n](int a, int b, int k) {
+           return a == b && n - k <= kept;
+         });
        }},
       {"m_ignored",
        [](const brute_case& c) {

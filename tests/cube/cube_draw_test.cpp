@@ -100,7 +100,8 @@ TEST(DrawCase, DrawsTheCasesOfARunInOrderFromOneStream) {
 
 // The opposite pairs of a line, each pair and the three sorted.
 std::vector<std::pair<label, label>> pairs_of_line(const cube_line& line) {
-  std::vector<std::pair<label, label>> pairs = {{line[0], line[5]}, {line[1], line[3]}, {line[2], line[4]}};
+  std::vector<std::pair<label, label>> pairs = {
+      {line[0], line[5]}, {line[1], line[3]}, {line[2], line[4]}};
   for (auto& pair : pairs) {
     if (pair.first > pair.second) std::swap(pair.first, pair.second);
   }
@@ -148,7 +149,8 @@ TEST(DrawCubeLines, AlternatingCubesPairTheirFacesDifferentlyAndReorderedOnesAli
   // Every one of the 48 orders of a pairing is reached.
   std::mt19937 engine(1);
   std::set<cube_line> orders;
-  for (const cube_line& line : draw_cube_lines(2000, cube_kind::reordered, engine)) orders.insert(line);
+  for (const cube_line& line : draw_cube_lines(2000, cube_kind::reordered, engine))
+    orders.insert(line);
   EXPECT_EQ(orders.size(), 48u);
 }
 

@@ -112,8 +112,8 @@ TEST(TokenReader, AVeryLongTokenIsClassifiedByAllOfItsBytes) {
 
 TEST(TokenReader, AVeryLongTokenIsReadByAllOfItsBytes) {
   const std::string zeros(5000, '0');
-  const std::vector<int_token> tokens = read_all(zeros + "5 -" + zeros + "2147483648 +" + zeros +
-                                                 "1 " + zeros + "2147483648");
+  const std::vector<int_token> tokens =
+      read_all(zeros + "5 -" + zeros + "2147483648 +" + zeros + "1 " + zeros + "2147483648");
   ASSERT_EQ(tokens.size(), 4u);
   EXPECT_EQ(tokens[0].value, 5);
   EXPECT_EQ(tokens[1].value, -2147483647 - 1);
@@ -176,9 +176,12 @@ TEST(ParseWholeNumber, JudgesTheWholeTokenAgainstTheRange) {
 TEST(DescribeFound, QuotesSafelyAndCutsLongTokens) {
   EXPECT_EQ(describe_found(parse_int_token("")), "end of input");
   EXPECT_EQ(describe_found(parse_int_token("abc")), "\"abc\"");
-  EXPECT_EQ(describe_found(parse_int_token("2147483648")), "\"2147483648\", beyond the range of int");
+  EXPECT_EQ(describe_found(parse_int_token("2147483648")),
+            "\"2147483648\", beyond the range of int");
   EXPECT_EQ(describe_found(parse_int_token("a\x1b[2J\"")), "\"a\\x1b[2J\\x22\"");
-  EXPECT_EQ(describe_found(parse_int_token("\x7f" "1\xff")), "\"\\x7f1\\xff\"");
+  EXPECT_EQ(describe_found(parse_int_token("\x7f"
+                                           "1\xff")),
+            "\"\\x7f1\\xff\"");
   const std::string shown = describe_found(parse_int_token(std::string(100, 'z')));
   EXPECT_EQ(shown, "\"" + std::string(int_token::kShownLength, 'z') + "...\"");
 }

@@ -154,8 +154,8 @@ TEST(CatchingCases, LargeSetsAreQuickAndValid) {
     int groups;
     unsigned density;
   };
-  for (const row& r : {row{1000, 10, 5, 5}, row{1000, 10, 1, 1}, row{1000, 200, 1, 2},
-                      row{8000, 40, 1, 10}}) {
+  for (const row& r :
+       {row{1000, 10, 5, 5}, row{1000, 10, 1, 1}, row{1000, 200, 1, 2}, row{8000, 40, 1, 10}}) {
     std::mt19937 random(7);
     matrix caught(r.programs, std::vector<bool>(r.cases));
     for (auto& row : caught) {

@@ -54,8 +54,7 @@ judge_page small_judging() {
       program_of(kHostile, "WA", {{ac, 0.003}, {ac, 0.01}, {wa, 0.25}, {ac, 0.18}}, true),
       program_of("time_limit_exceeded/slow", "TLE",
                  {{ac, 0.005}, {ac, 0.3}, {tle, 2.002}, {tle, 2.001}}, true),
-      program_of("wrong_answer/lucky", "WA", {{ac, 0.002}, {ac, 0.01}, {ac, 0.2}, {ac, 0.2}},
-                 true),
+      program_of("wrong_answer/lucky", "WA", {{ac, 0.002}, {ac, 0.01}, {ac, 0.2}, {ac, 0.2}}, true),
   };
   page.programs[1].met = false;
   page.programs[1].why = "expected WA on a case, got <RE> & more";
@@ -90,8 +89,8 @@ TEST(JudgePage, HoldsEveryProgramCaseAndCellAndNothingFromOutside) {
   EXPECT_TRUE(holds(page, "TLE margin 2 s"));
   // Nothing that could fetch a file: no URL with a scheme, no script,
   // style sheet, font or image from elsewhere.
-  for (const char* outside : {"http:", "https:", "//", " src=", "<link", "@import", "url(",
-                              "@font-face"}) {
+  for (const char* outside :
+       {"http:", "https:", "//", " src=", "<link", "@import", "url(", "@font-face"}) {
     EXPECT_FALSE(holds(page, outside)) << outside;
   }
 }
@@ -135,8 +134,11 @@ TEST(JudgePage, ScalesTheChartByLogOnlyWhenItSpansMoreThanAHundredfold) {
     double least, most, limit;
     bool log;
   };
-  const row rows[] = {{0.05, 0.4, 1, false}, {0.002, 0.4, 1, true}, {0.2, 0.3, 30, true},
-                      {0, 0.05, 0.1, false}, {0, 0.5, 1, true}};
+  const row rows[] = {{0.05, 0.4, 1, false},
+                      {0.002, 0.4, 1, true},
+                      {0.2, 0.3, 30, true},
+                      {0, 0.05, 0.1, false},
+                      {0, 0.5, 1, true}};
   for (const row& each : rows) {
     SCOPED_TRACE(each.least);
     judge_page judging = small_judging();
@@ -157,16 +159,15 @@ TEST(JudgePage, OfAThousandCasesByTenProgramsStaysUnderTwoMegabytes) {
   judging.time_limit = 2;
   judging.groups = {{"sample", 0}, {"secret", 100}};
   for (int at = 0; at < 1000; ++at) {
-    const std::string name = "data/secret/group_" + std::to_string(at / 100) + "/" +
-                             std::to_string(1000 + at) + ".in";
+    const std::string name =
+        "data/secret/group_" + std::to_string(at / 100) + "/" + std::to_string(1000 + at) + ".in";
     judging.cases.push_back({name, "../problem/" + name, at < 2 ? 0u : 1u});
   }
   const verdict kinds[] = {ac, wa, tle, re};
   judging.catching.catchers.resize(10);
   for (int program = 0; program < 10; ++program) {
-    page_program shown = program_of("../submissions/wrong_answer/solution_" +
-                                        std::to_string(program),
-                                    "WA", {}, true);
+    page_program shown = program_of(
+        "../submissions/wrong_answer/solution_" + std::to_string(program), "WA", {}, true);
     for (int at = 0; at < 1000; ++at) {
       const verdict result = kinds[(at * 7 + program) % 4];
       shown.runs.push_back({result, 0.001 * ((at * 37 + program * 11) % 1999)});

@@ -65,23 +65,22 @@ void expect_grades(const grading_tree& tree, const std::vector<graded_row>& rows
 }
 
 TEST(ProblemGrader, GradesAScoringPackageAsItsTestdataYamlSays) {
-  expect_grades(
-      scoring_tree(),
-      {
-          {"all AC", {AC, AC, AC, AC, AC, AC}, AC, 100, std::nullopt},
-          // data/ grades on secret alone (ignore_sample).
-          {"a sample WA", {AC, WA, AC, AC, AC, AC}, AC, 100, std::nullopt},
-          // secret is AC when one group is (accept_if_any_accepted): AC (30).
-          {"small only", {AC, AC, AC, AC, WA, AC}, AC, 30, std::nullopt},
-          {"full only", {WA, AC, RE, AC, AC, AC}, AC, 70, std::nullopt},
-          // full: AC then TLE, TLE; small: WA.  secret takes its first
-          // error, full's, as full comes first.
-          {"no group", {AC, AC, WA, AC, AC, TLE}, TLE, 0, 5},
-          // full stops at its WA (break): its RE after is not graded.
-          {"break", {AC, AC, RE, AC, WA, RE}, WA, 0, 4},
-          // A case not run gives no result; full is WA on the one it ran.
-          {"not run", {AC, AC, AC, AC, WA, kNotRun}, AC, 30, std::nullopt},
-      });
+  expect_grades(scoring_tree(),
+                {
+                    {"all AC", {AC, AC, AC, AC, AC, AC}, AC, 100, std::nullopt},
+                    // data/ grades on secret alone (ignore_sample).
+                    {"a sample WA", {AC, WA, AC, AC, AC, AC}, AC, 100, std::nullopt},
+                    // secret is AC when one group is (accept_if_any_accepted): AC (30).
+                    {"small only", {AC, AC, AC, AC, WA, AC}, AC, 30, std::nullopt},
+                    {"full only", {WA, AC, RE, AC, AC, AC}, AC, 70, std::nullopt},
+                    // full: AC then TLE, TLE; small: WA.  secret takes its first
+                    // error, full's, as full comes first.
+                    {"no group", {AC, AC, WA, AC, AC, TLE}, TLE, 0, 5},
+                    // full stops at its WA (break): its RE after is not graded.
+                    {"break", {AC, AC, RE, AC, WA, RE}, WA, 0, 4},
+                    // A case not run gives no result; full is WA on the one it ran.
+                    {"not run", {AC, AC, AC, AC, WA, kNotRun}, AC, 30, std::nullopt},
+                });
 }
 
 TEST(ProblemGrader, GradesAPassFailPackageByItsDefaults) {
@@ -98,9 +97,9 @@ TEST(ProblemGrader, GradesAPassFailPackageByItsDefaults) {
 // One folder of four cases, each AC scoring 10 and each other 2, under
 // every verdict rule and score rule.
 grading_tree one_folder(const char* on_reject, const char* flags) {
-  return grading_tree_from({{"data", {on_reject, "10", "2", {}, flags},
-                             {{"1", 0}, {"2", 1}, {"3", 2}, {"4", 3}}}},
-                           true);
+  return grading_tree_from(
+      {{"data", {on_reject, "10", "2", {}, flags}, {{"1", 0}, {"2", 1}, {"3", 2}, {"4", 3}}}},
+      true);
 }
 
 TEST(ProblemGrader, CombinesByEachVerdictRuleAndScoreRule) {
@@ -138,10 +137,10 @@ TEST(ProblemGrader, ReadsGraderFlagsWordByWordTheLaterOfAKindWinning) {
 }
 
 TEST(ProblemGrader, InheritsWhatAFolderLeavesOutFromItsParent) {
-  const grading_tree tree = grading_tree_from(
-      {{"data/secret", {{}, {}, {}, "0 5", {}}, {{"b.in", 1}, {"a.in", 0}}},
-       {"data", {"continue", "3", "1", {}, "min"}, {}}},
-      true);
+  const grading_tree tree =
+      grading_tree_from({{"data/secret", {{}, {}, {}, "0 5", {}}, {{"b.in", 1}, {"a.in", 0}}},
+                         {"data", {"continue", "3", "1", {}, "min"}, {}}},
+                        true);
   ASSERT_EQ(tree.folders.size(), 2u);
   const grading_folder& secret = tree.folders[1];
   EXPECT_EQ(secret.path, "data/secret");
@@ -188,8 +187,8 @@ judged_set planned_set(int small_points, int full_points) {
     group.directory = folders[at];
     set.groups.push_back(group);
     for (int number = 1; number <= 2; ++number) {
-      set.cases.push_back({2 * at + number, std::string(folders[at]) + "/0" +
-                                                std::to_string(number) + ".in", "12"});
+      set.cases.push_back({2 * at + number,
+                           std::string(folders[at]) + "/0" + std::to_string(number) + ".in", "12"});
     }
   }
   return set;

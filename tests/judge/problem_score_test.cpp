@@ -43,8 +43,7 @@ TEST(ScoreOnGroups, GivesAGroupItsPointsOnlyWhenEveryCaseOfItIsAccepted) {
       {"wrong only on full", {ac, ac, ac, ac, ac, wa, ac}, 30, {ac, ac, wa}, {none, none, 5}},
       // The samples score nothing, so failing one costs no points.
       {"wrong on a sample only", {ac, wa, ac, ac, ac, ac, ac}, 100, {wa, ac, ac}, {1, none, none}},
-      {"first failure per group", {ac, ac, tle, wa, wa, ac, tle}, 0, {ac, tle, wa},
-       {none, 2, 4}},
+      {"first failure per group", {ac, ac, tle, wa, wa, ac, tle}, 0, {ac, tle, wa}, {none, 2, 4}},
       // Stopped in full: its cases not run score nothing.
       {"stopped early", {ac, ac, ac, ac, ac}, 30, {ac, ac, ac}, {none, none, none}},
   };

@@ -153,7 +153,7 @@ TEST(MeetsProblemExpectation, JudgesTheScoreOfPartialAndExpectedScores) {
       {"wrong expecting 100, all AC", scoring(wrong, 100), all_ac,
        "expected WA on a case, got AC on every case"},
   };
-  const std::vector<std::string> names = {"data/sample/01.in",      "data/sample/02.in",
+  const std::vector<std::string> names = {"data/sample/01.in",       "data/sample/02.in",
                                           "data/secret/small/01.in", "data/secret/small/02.in",
                                           "data/secret/full/01.in",  "data/secret/full/02.in",
                                           "data/secret/full/03.in"};
@@ -266,9 +266,9 @@ TEST(ExpectedScore, IsTheNumberAfterTheMarkerOrTheWholeFileBesideABinary) {
   for (const row& each : rows) {
     EXPECT_EQ(expected_score_in(each.text, each.bare, "sol"), each.expected) << each.text;
   }
-  for (const char* malformed : {"@EXPECTED_SCORE: thirty", "@EXPECTED_SCORE: 30.5",
-                                "@EXPECTED_SCORE 30", "@EXPECTED_SCORE: -5",
-                                "@EXPECTED_SCORE: 99999999999"}) {
+  for (const char* malformed :
+       {"@EXPECTED_SCORE: thirty", "@EXPECTED_SCORE: 30.5", "@EXPECTED_SCORE 30",
+        "@EXPECTED_SCORE: -5", "@EXPECTED_SCORE: 99999999999"}) {
     EXPECT_THROW(expected_score_in(malformed, false, "sol"), failure) << malformed;
   }
 }
@@ -276,7 +276,10 @@ TEST(ExpectedScore, IsTheNumberAfterTheMarkerOrTheWholeFileBesideABinary) {
 TEST(ExpectedScore, ReadsTheFileBesideTheProgramFirstAndOnlyTheProgramsStart) {
   scratch_dir dir;
   dir.write("script.sh", "#!/bin/sh\n# @EXPECTED_SCORE: 30\n");
-  dir.write("binary", std::string("\x7f" "ELF\0\0", 6) + "@EXPECTED_SCORE: 10\n");
+  dir.write("binary", std::string("\x7f"
+                                  "ELF\0\0",
+                                  6) +
+                          "@EXPECTED_SCORE: 10\n");
   dir.write("binary.expected", "70\n");
   dir.write("late.sh", "#!/bin/sh\n" + std::string(64 << 10, '#') + "@EXPECTED_SCORE: 30\n");
   dir.write("plain", "#!/bin/sh\n");

@@ -44,8 +44,8 @@ TEST(ShownProduct, MultipliesOutAndRoundsUpToTheLimitTheTimeGives) {
   };
   for (const row& each : rows) {
     SCOPED_TRACE(each.seconds);
-    const shown_product shown = shown_product_of(each.seconds, rule_of(each.factor,
-                                                                       each.resolution));
+    const shown_product shown =
+        shown_product_of(each.seconds, rule_of(each.factor, each.resolution));
     EXPECT_EQ(shown.slowest, each.slowest);
     EXPECT_EQ(shown.factor, each.shown_factor);
     EXPECT_EQ(shown.product, each.product);

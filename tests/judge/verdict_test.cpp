@@ -72,8 +72,12 @@ TEST(JudgeOutcome, ReadsATokenUpToANulByteAsKattisDefaultValidatorDoes) {
       {"12\0\n"s, verdict::accepted, ""},
       {"12\0\0\0\0\n"s, verdict::accepted, ""},
       {"\n12\0garbage\n"s, verdict::accepted, ""},
-      {"1\0" "2\n"s, verdict::wrong_answer, "expected 12, got \"1\\x002\""},
-      {"\0" "12\n"s, verdict::wrong_answer, "expected 12, got \"\\x0012\""},
+      {"1\0"
+       "2\n"s,
+       verdict::wrong_answer, "expected 12, got \"1\\x002\""},
+      {"\0"
+       "12\n"s,
+       verdict::wrong_answer, "expected 12, got \"\\x0012\""},
       {"12 \0\n"s, verdict::wrong_answer, "extra output after the answer: \"\\x00\\x0a\""},
       {"\0\n"s, verdict::wrong_answer, "expected 12, got \"\\x00\""},
   };
@@ -179,8 +183,7 @@ TEST(JudgeOutcome, AsksTheCheckerGivenOnlyOfARunThatEndedWell) {
   process_outcome cpu = exited(0, "yes\n");
   cpu.cpu_limit_hit = true;
   EXPECT_EQ(judge_outcome(cpu, "12", {}, checker).result, verdict::time_limit_exceeded);
-  EXPECT_EQ(judge_outcome(exited(3, "yes\n"), "12", {}, checker).result,
-            verdict::run_time_error);
+  EXPECT_EQ(judge_outcome(exited(3, "yes\n"), "12", {}, checker).result, verdict::run_time_error);
   EXPECT_EQ(checker.asked, (std::vector<std::string>{"yes\n|12", "12\n|12"}));
   // Judged at a lower limit, the answer is still the checker's.
   process_outcome quick = exited(0, "yes\n");

@@ -44,8 +44,14 @@ judged_run run_of(const char letter) {
   run.peak_memory_bytes = 3 << 20;
   switch (letter) {
     case 'A': break;
-    case 'W': run.result = verdict::wrong_answer; run.detail = "expected 12, got \"13\""; break;
-    case 'T': run.result = verdict::time_limit_exceeded; run.detail = "slow"; break;
+    case 'W':
+      run.result = verdict::wrong_answer;
+      run.detail = "expected 12, got \"13\"";
+      break;
+    case 'T':
+      run.result = verdict::time_limit_exceeded;
+      run.detail = "slow";
+      break;
     case '-': run.not_run = true; break;
   }
   return run;
@@ -87,20 +93,17 @@ TEST(CaseLines, PrintsTheFirstThreeOfAGroupAndCountsTheRestAtItsEnd) {
       {"three in a group: all printed", problem, "WAWWAWAATA",
        wa("data/sample/1.in") + wa("data/secret/small/3.in") + wa("data/secret/small/4.in") +
            wa("data/secret/small/6.in") + tle_full},
-      {"five in a group: three printed, two counted before the next group", problem,
-       "AAWWWWAWTA",
-       wa("data/secret/small/3.in") + wa("data/secret/small/4.in") +
-           wa("data/secret/small/5.in") + "p: 2 more cases not AC in small (see --report)\n" +
-           tle_full},
+      {"five in a group: three printed, two counted before the next group", problem, "AAWWWWAWTA",
+       wa("data/secret/small/3.in") + wa("data/secret/small/4.in") + wa("data/secret/small/5.in") +
+           "p: 2 more cases not AC in small (see --report)\n" + tle_full},
       {"two in each of two groups", problem, "AAAAAAWWWW",
-       wa("data/secret/small/7.in") + wa("data/secret/small/8.in") +
-           wa("data/secret/full/9.in") + wa("data/secret/full/10.in")},
+       wa("data/secret/small/7.in") + wa("data/secret/small/8.in") + wa("data/secret/full/9.in") +
+           wa("data/secret/full/10.in")},
       {"a case not run is no failure", problem, "AAWWW---AA",
-       wa("data/secret/small/3.in") + wa("data/secret/small/4.in") +
-           wa("data/secret/small/5.in")},
+       wa("data/secret/small/3.in") + wa("data/secret/small/4.in") + wa("data/secret/small/5.in")},
       {"stopped inside a group", problem, "AAWWWWW",
-       wa("data/secret/small/3.in") + wa("data/secret/small/4.in") +
-           wa("data/secret/small/5.in") + "p: 2 more cases not AC in small (see --report)\n"},
+       wa("data/secret/small/3.in") + wa("data/secret/small/4.in") + wa("data/secret/small/5.in") +
+           "p: 2 more cases not AC in small (see --report)\n"},
       {"a plain set is one group", plain, "WAWWAWWAAA",
        wa("case 1") + wa("case 3") + wa("case 4") + "p: 2 more cases not AC (see --report)\n"},
       {"one more is one case", plain, "WWWWAAAAAA",

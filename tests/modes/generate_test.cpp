@@ -27,13 +27,13 @@
 namespace cubecases {
 namespace {
 
+using testing::answer_file_name;
 using testing::entries;
 using testing::fake_file_system;
 using testing::fake_options;
 using testing::fake_step;
-using testing::inside;
-using testing::answer_file_name;
 using testing::input_file_name;
+using testing::inside;
 using testing::scratch_dir;
 
 // A generating run of `parameters` in `dir`; returns the failure's message,
@@ -68,8 +68,8 @@ generate_settings with_manifest(std::uint32_t seed, set_layout layout = set_layo
   return settings;
 }
 
-std::string generate_in(const scratch_dir& dir, const std::string& parameters,
-                        std::uint32_t seed, file_system& files, int max_cases) {
+std::string generate_in(const scratch_dir& dir, const std::string& parameters, std::uint32_t seed,
+                        file_system& files, int max_cases) {
   return generate_in(dir, parameters, without_manifest(seed), files, max_cases);
 }
 
@@ -97,11 +97,11 @@ struct layout_names {
 
   std::string input(int case_number) const {
     return layout == set_layout::cms ? "input/input" + std::to_string(case_number - 1) + ".txt"
-                                   : input_file_name(case_number);
+                                     : input_file_name(case_number);
   }
   std::string answer(int case_number) const {
     return layout == set_layout::cms ? "output/output" + std::to_string(case_number - 1) + ".txt"
-                                   : answer_file_name(case_number);
+                                     : answer_file_name(case_number);
   }
   // The case whose file `name` is, among the cases 1 to kCases, or 0.
   int case_of(const std::string& name) const {
@@ -383,7 +383,8 @@ TEST(GenerateSteps, ARunInAnEmptyDirectoryFlushesOnceAndRemovesNothing) {
 TEST(GenerateSteps, EveryRenameIsFollowedByAFlushOfItsDirectoryInEveryLayout) {
   // The manifest last of all, in the current directory: in cms no case
   // file lies there.
-  for (const set_layout layout : {set_layout::dot, set_layout::kattis, set_layout::polygon, set_layout::cms}) {
+  for (const set_layout layout :
+       {set_layout::dot, set_layout::kattis, set_layout::polygon, set_layout::cms}) {
     SCOPED_TRACE(layout_name(layout));
     for (const bool over_older_set : {false, true}) {
       scratch_dir dir;
@@ -418,7 +419,7 @@ TEST(GenerateSteps, ManifestBytesStayWithinThreeTimesTheLastManifestAtAnyPace) {
   // A deadline of 0 stands for input slower than any deadline: every case
   // is due as soon as it is staged.  A batch size of 1 the same for fast
   // input.
-  for (const std::chrono::milliseconds wait : 
+  for (const std::chrono::milliseconds wait :
        {std::chrono::milliseconds(0), std::chrono::milliseconds(std::chrono::hours(1))}) {
     for (const int cases : {1, 2, 3, 10, 100, 400}) {
       scratch_dir dir;

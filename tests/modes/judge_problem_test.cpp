@@ -40,8 +40,8 @@ case_group group_of(const char* name, int points, int cases) {
 // "full" (60), one case each, full's of 4 cubes.  Every answer file holds
 // 12, which the judge takes as it is.  `time_limit` and `memory_mb` are
 // the plan's.
-void make_problem(const scratch_dir& set, const std::string& problem_yaml,
-                  double time_limit = 0, int memory_mb = 1024) {
+void make_problem(const scratch_dir& set, const std::string& problem_yaml, double time_limit = 0,
+                  int memory_mb = 1024) {
   manifest header;
   header.version = "test";
   header.layout = set_layout::kattis;
@@ -151,7 +151,8 @@ TEST(JudgeProblem, FindsTheTimeLimitFromTheAcceptedProgramsScoresGroupsAndWrites
   EXPECT_EQ(lines[0], "time limit: to be found from the accepted programs, which run first, "
                       "under 60 s");
   EXPECT_TRUE(starts_with(lines[1], "time limit 1 s, found by the 2023-07 rule: the slowest AC "
-                                    "case, 0.0")) << lines[1];
+                                    "case, 0.0"))
+      << lines[1];
   EXPECT_NE(lines[1].find("(" + right + ", data/"), std::string::npos) << lines[1];
   EXPECT_TRUE(starts_with(lines[2], "TLE margin 1.5 s (x 1.5): ")) << lines[2];
   EXPECT_TRUE(starts_with(lines[3], right + ": AC 3/3, score 100/100, slowest ")) << lines[3];
@@ -170,15 +171,16 @@ TEST(JudgeProblem, FindsTheTimeLimitFromTheAcceptedProgramsScoresGroupsAndWrites
     // Stopped at its TLE margin by the CPU clock, or by the wall clock
     // first on a machine too loaded to give it 1.5 s of CPU in 4 s.
     EXPECT_TRUE(starts_with(lines[at], program + ": data/secret/full/01.in: TLE: ")) << lines[at];
-    const bool by_cpu = lines[at].find("TLE: CPU time ") != std::string::npos &&
-                        lines[at].find("over the limit 1 s and its TLE margin 1.5 s") !=
-                            std::string::npos;
+    const bool by_cpu =
+        lines[at].find("TLE: CPU time ") != std::string::npos &&
+        lines[at].find("over the limit 1 s and its TLE margin 1.5 s") != std::string::npos;
     const bool by_wall = lines[at].find("TLE: wall time over 4 s") != std::string::npos;
     EXPECT_TRUE(by_cpu || by_wall) << lines[at];
     EXPECT_TRUE(starts_with(lines[at + 1], program + ": TLE (first on data/secret/full/01.in), "
                                                      "AC 2/3, score 40/100, slowest "))
         << lines[at + 1];
-    EXPECT_EQ(lines[at + 2], "  groups: sample AC, full TLE 0/60, small AC 40/40; graded AC 40/100");
+    EXPECT_EQ(lines[at + 2],
+              "  groups: sample AC, full TLE 0/60, small AC 40/40; graded AC 40/100");
   }
   // The table of verdicts (lines 16 to 20), each program's verdict line
   // under it, lined up with it (sample, full, small), then the limit
@@ -189,8 +191,8 @@ TEST(JudgeProblem, FindsTheTimeLimitFromTheAcceptedProgramsScoresGroupsAndWrites
   std::size_t width = 0;
   for (const std::string* name : names) width = std::max(width, name->size());
   for (std::size_t at = 0; at < 4; ++at) {
-    EXPECT_EQ(lines[21 + at], *names[at] + std::string(width - names[at]->size(), ' ') + "  " +
-                                  verdicts[at]);
+    EXPECT_EQ(lines[21 + at],
+              *names[at] + std::string(width - names[at]->size(), ' ') + "  " + verdicts[at]);
   }
   EXPECT_EQ(lines[25], "time limit 1 s written to problem.yaml");
   EXPECT_EQ(set.read("problem.yaml"),
@@ -211,9 +213,11 @@ TEST(JudgeProblem, FindsTheTimeLimitFromTheAcceptedProgramsScoresGroupsAndWrites
   EXPECT_EQ(second["program"], partial);
   EXPECT_EQ(second["expected"], "PAC");
   EXPECT_EQ(second["score"], 40);
-  EXPECT_EQ(second["groups"][1],
-            (nlohmann::json{{"name", "full"}, {"verdict", "TLE"}, {"points", 0},
-                            {"max_points", 60}, {"first_failure", "data/secret/full/01.in"}}));
+  EXPECT_EQ(second["groups"][1], (nlohmann::json{{"name", "full"},
+                                                 {"verdict", "TLE"},
+                                                 {"points", 0},
+                                                 {"max_points", 60},
+                                                 {"first_failure", "data/secret/full/01.in"}}));
   EXPECT_EQ(second["cases"][1]["input"], "data/secret/full/01.in");
   EXPECT_EQ(second["graded"], (nlohmann::json{{"verdict", "AC"}, {"score", 40}}));
 }
@@ -258,8 +262,8 @@ TEST(JudgeProblem, ClearsTheProgressLineBeforeEachCaseLineAndDrawsTheNextAfterIt
   const char* const inputs[] = {"data/sample/01.in", "data/secret/full/01.in",
                                 "data/secret/small/01.in"};
   for (int at = 0; at < 3; ++at) {
-    expected += clear + "judging " + wrong + ": case " + std::to_string(at + 1) + " of 3" +
-                clear + wrong + ": " + inputs[at] + ": WA: expected 12, got \"13\" (times)\n";
+    expected += clear + "judging " + wrong + ": case " + std::to_string(at + 1) + " of 3" + clear +
+                wrong + ": " + inputs[at] + ": WA: expected 12, got \"13\" (times)\n";
   }
   expected += clear + wrong + ": WA (first on data/sample/01.in)";
   EXPECT_EQ(seen.substr(0, expected.size()), expected);
@@ -310,8 +314,7 @@ TEST(JudgeProblem, WritesNoLimitWhenAnAcceptedProgramMissesItsExpectation) {
   const row rows[] = {
       {"accepted/wrong-on-full.sh",
        "read n m\nif [ \"$n\" -ge 4 ]; then echo 13; else echo 12; fi\n"},
-      {"accepted/exit3-on-full.sh",
-       "read n m\necho 12\nif [ \"$n\" -ge 4 ]; then exit 3; fi\n"},
+      {"accepted/exit3-on-full.sh", "read n m\necho 12\nif [ \"$n\" -ge 4 ]; then exit 3; fi\n"},
   };
   for (const row& each : rows) {
     SCOPED_TRACE(each.path);
@@ -337,9 +340,9 @@ TEST(JudgeProblem, TheMemoryLimitGivenOverridesThePlans) {
   scratch_dir programs;
   // Right, once it has taken 100 MB: refused under a cap of 64 MB, which
   // it says (std::bad_alloc), and then fails.
-  const std::string burst = make_script(
-      programs, "memory_limit_exceeded/burst.sh",
-      "read n m\n'" CUBECASES_TEST_PROGRAM "' burst </dev/null >/dev/null || exit 1\necho 12\n");
+  const std::string burst = make_script(programs, "memory_limit_exceeded/burst.sh",
+                                        "read n m\n'" CUBECASES_TEST_PROGRAM
+                                        "' burst </dev/null >/dev/null || exit 1\necho 12\n");
   struct row {
     const char* name;
     bool given;  // --memory-limit
@@ -377,8 +380,8 @@ TEST(JudgeProblem, RefusesBeforeTheFirstRunWhatCannotBeJudged) {
   scratch_dir programs;
   const std::string right = make_script(programs, "accepted/right.sh", "echo 12\n");
   const std::string wrong = make_script(programs, "wrong_answer/wrong.sh", "echo 13\n");
-  const std::string greedy = make_script(programs, "partially_accepted/greedy.sh",
-                                         "# @EXPECTED_SCORE: 120\necho 12\n");
+  const std::string greedy =
+      make_script(programs, "partially_accepted/greedy.sh", "# @EXPECTED_SCORE: 120\necho 12\n");
   judge_settings write;
   write.write_time_limit = true;
   judge_settings given = write;
@@ -391,15 +394,27 @@ TEST(JudgeProblem, RefusesBeforeTheFirstRunWhatCannotBeJudged) {
     std::string message;
   };
   const row rows[] = {
-      {"no accepted program", 0, {wrong}, {},
+      {"no accepted program",
+       0,
+       {wrong},
+       {},
        "no accepted program to find the time limit from: give one (from accepted/), or the "
        "limit with --time-limit"},
-      {"a score above the points", 0, {right, greedy}, {},
+      {"a score above the points",
+       0,
+       {right, greedy},
+       {},
        greedy + ": its expected score 120 is above the problem's 100 points"},
-      {"writing a given limit", 0, {right}, given,
+      {"writing a given limit",
+       0,
+       {right},
+       given,
        "--write-time-limit records a time limit found from the accepted programs; this one is "
        "given by --time-limit"},
-      {"writing the plan's limit", 2, {right}, write,
+      {"writing the plan's limit",
+       2,
+       {right},
+       write,
        "--write-time-limit records a time limit found from the accepted programs; this one is "
        "given by the plan"},
   };

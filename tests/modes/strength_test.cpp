@@ -224,11 +224,10 @@ TEST(Strength, SaysWhichIdeasAGroupsBoundsLetNoCaseCatch) {
   // At most 10 cubes: no answer reaches the modulus, no cost passes 2 s
   // (2^n n steps from 24 cubes); m from -1 misses the least m.
   EXPECT_EQ(caught_in(1, 10, -1, 11),
-            (std::vector<std::string>{"m_minus_one_wraps", "unflipped_bound_wraps", "no_modulus",
-                                      "int_sum_overflow", "prime_998244353", "prime_1000000009",
-                                      "reduced_only_at_end", "negative_difference",
-                                      "every_flip_set", "flip_sets_depth_first",
-                                      "dp_per_flip_count", "dense_table"}));
+            (std::vector<std::string>{
+                "m_minus_one_wraps", "unflipped_bound_wraps", "no_modulus", "int_sum_overflow",
+                "prime_998244353", "prime_1000000009", "reduced_only_at_end", "negative_difference",
+                "every_flip_set", "flip_sets_depth_first", "dp_per_flip_count", "dense_table"}));
   // 500 cubes or more and m from 0: nothing negative, but m above n + 1.
   EXPECT_EQ(caught_in(500, 1009, 0, 1010),
             (std::vector<std::string>{"negative_m_gives_zero", "m_minus_one_wraps",

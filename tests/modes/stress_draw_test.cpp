@@ -32,10 +32,9 @@ TEST(DrawStressTry, DrawsEachReachingShapeInTurnOnEveryEighthTry) {
     bool alike;
   };
   const shape shapes[] = {
-      {0, INT_MIN, false},   {29, 0, true},           {1009, 0, true},
-      {0, INT_MAX, false},   {29, 15, true},          {30, 0, true},
-      {62, 0, true},         {24, 0, true},           {27, 0, true},
-      {177, 0, true},        {1009, kPastN, true},    {1009, kPastN + 1, true},
+      {0, INT_MIN, false},   {29, 0, true},         {1009, 0, true},      {0, INT_MAX, false},
+      {29, 15, true},        {30, 0, true},         {62, 0, true},        {24, 0, true},
+      {27, 0, true},         {177, 0, true},        {1009, kPastN, true}, {1009, kPastN + 1, true},
       {1009, INT_MIN, true}, {1009, kDrawn, false},
   };
   ASSERT_EQ(reaching_shape_count(), std::size(shapes));

@@ -79,9 +79,7 @@ TEST(ShrinkFailingCase, RemovesTwoCubesThatAreNotSideBySide) {
 
 TEST(ShrinkFailingCase, KeepsACaseThatNothingSmallerBreaks) {
   const stress_case start = case_of(0, {kFirst});
-  auto fails = [&](const stress_case& one) {
-    return one.m == start.m && one.cubes == start.cubes;
-  };
+  auto fails = [&](const stress_case& one) { return one.m == start.m && one.cubes == start.cubes; };
   int runs = 0;
   const stress_case smallest = shrink_failing_case(start, fails, runs);
   EXPECT_EQ(smallest.m, 0);
@@ -174,8 +172,7 @@ const faulty_program kFaultyPrograms[] = {
     // Only the last cube matters: it has to be merged into, not away.
     {"one more from two cubes when the last has 1 opposite 6",
      [](const stress_case& one, int right) {
-       return one.cubes.size() >= 2 && partners_of(one.cubes.back())[1] == 6 ? right + 1LL
-                                                                              : right;
+       return one.cubes.size() >= 2 && partners_of(one.cubes.back())[1] == 6 ? right + 1LL : right;
      },
      {2, 0, 1}},
     // From A B A B only two cubes apart, not side by side, leave a case
@@ -183,7 +180,7 @@ const faulty_program kFaultyPrograms[] = {
     {"one more on an even number of cubes whose first and last are alike",
      [](const stress_case& one, int right) {
        return one.cubes.size() % 2 == 0 && one.cubes.front() == one.cubes.back() ? right + 1LL
-                                                                                  : right;
+                                                                                 : right;
      },
      {2, 0, 1}},
     // From A B C, B has to become C, the later cube: neither A nor a row
@@ -198,7 +195,9 @@ const faulty_program kFaultyPrograms[] = {
      {3, 0, 2}},
     // Four cubes fail, three and two do not: a half goes at once.
     {"one more on a multiple of four cubes",
-     [](const stress_case& one, int right) { return one.cubes.size() % 4 == 0 ? right + 1LL : right; },
+     [](const stress_case& one, int right) {
+       return one.cubes.size() % 4 == 0 ? right + 1LL : right;
+     },
      {4, 0, 1}},
 };
 
@@ -291,8 +290,7 @@ TEST(ShrinkFailingCase, KeepsTheSizeOrTheMThatOnlyAReachingShapeShows) {
   };
   const row rows[] = {
       // Any row at the least m; one cube is the fewest.
-      {"wrong at the least m", [](const stress_case& one) { return one.m == INT_MIN; }, 1,
-       INT_MIN},
+      {"wrong at the least m", [](const stress_case& one) { return one.m == INT_MIN; }, 1, INT_MIN},
       // Fails at m <= 0 or at the least m: m = -2, the edge, is nearer.
       {"wrong at m <= 0 from 2 cubes",
        [](const stress_case& one) { return one.cubes.size() >= 2 && one.m <= 0; }, 2, -2},

@@ -112,7 +112,8 @@ TEST(VerifyLayouts, TheDotLayoutIsTheDefault) {
   EXPECT_EQ(verify_report(files, std::nullopt, sound), "no cases to check: .1.in is missing\n");
   EXPECT_FALSE(sound);
   add_cases(files, 1, 2, ".%d.in", ".%d.out");
-  EXPECT_EQ(without_strength(verify_report(files, std::nullopt, sound)), "2 cases checked, all sound\n");
+  EXPECT_EQ(without_strength(verify_report(files, std::nullopt, sound)),
+            "2 cases checked, all sound\n");
   EXPECT_TRUE(sound);
 }
 

@@ -23,8 +23,9 @@ namespace {
 
 // A step that writes `mark` to standard error when it runs.
 std::unique_ptr<interrupt_step> marking(interrupt_step_kind kind, const char* mark) {
-  return std::make_unique<interrupt_step>(
-      kind, [mark] { return std::function<void()>([mark] { std::fputs(mark, stderr); }); });
+  return std::make_unique<interrupt_step>(kind, [mark] {
+    return std::function<void()>([mark] { std::fputs(mark, stderr); });
+  });
 }
 
 // Registers steps out of the order they run in, among them one that throws

@@ -75,7 +75,8 @@ TEST(WindowsFileSystem, ReportsReasonsAsOtherPlatformsWord) {
             "No such file or directory");
   EXPECT_EQ(files().open_for_reading(dir.file("in the way"), true, file).reason(),
             "is a directory, not a regular file");
-  EXPECT_EQ(files().open_for_reading("NUL", true, file).reason(), "is a device, not a regular file");
+  EXPECT_EQ(files().open_for_reading("NUL", true, file).reason(),
+            "is a device, not a regular file");
   // Any other reason is the system's own, on one line and without the full stop.
   const std::string reason = files().open_for_reading(dir.file("a\x01"), false, file).reason();
   EXPECT_FALSE(reason.empty());

@@ -45,9 +45,8 @@ LINUX_TEST(RunProcess, EndsWhatAProgramForkedWhenItRunsOutOfTime,
   limits.cpu_seconds = 0.5;
   // Met by the CPU limit first however loaded the machine.
   limits.wall_seconds = 60;
-  const process_outcome outcome = run_process(CUBECASES_TEST_PROGRAM,
-                                              {"fork-spin", dir.file("child")},
-                                              dir.file("case.in"), limits);
+  const process_outcome outcome = run_process(
+      CUBECASES_TEST_PROGRAM, {"fork-spin", dir.file("child")}, dir.file("case.in"), limits);
   EXPECT_TRUE(outcome.cpu_limit_hit);
   const int child = std::stoi(dir.read("child"));
   ASSERT_GT(child, 0);

@@ -151,7 +151,8 @@ std::int64_t own_resident_bytes() {
 }
 
 LINUX_TEST(ProgramLauncher, CountsTheMemoryHeldNotReservedByTheProgramAndItsChildren,
-           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+           "the program launcher watches a run through /proc and a child subreaper, which only "
+           "Linux has") {
   struct memory_case {
     const char* what;
     std::vector<std::string> argv;
@@ -190,7 +191,8 @@ LINUX_TEST(ProgramLauncher, CountsTheMemoryHeldNotReservedByTheProgramAndItsChil
 }
 
 LINUX_TEST(ProgramLauncher, TheAddressSpaceLimitRefusesAnAllocationPastIt,
-           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+           "the program launcher watches a run through /proc and a child subreaper, which only "
+           "Linux has") {
   struct address_case {
     const char* what;
     std::vector<std::string> argv;
@@ -200,8 +202,11 @@ LINUX_TEST(ProgramLauncher, TheAddressSpaceLimitRefusesAnAllocationPastIt,
   };
   const std::int64_t limit = 256 * kMegabyte;
   const std::vector<address_case> cases = {
-      {"3 GB reserved: malloc fails, exit 3, nothing said", {kProgram, "reserve", "3072"}, true,
-       false, 3},
+      {"3 GB reserved: malloc fails, exit 3, nothing said",
+       {kProgram, "reserve", "3072"},
+       true,
+       false,
+       3},
       {"a 3 GB vector: std::bad_alloc", {kProgram, "vector", "3072"}, true, true, -SIGABRT},
       {"std::bad_alloc's message and an abort", {kProgram, "say-bad-alloc"}, true, true, -SIGABRT},
       {"the same held only to what it holds", {kProgram, "say-bad-alloc"}, false, false, -SIGABRT},
@@ -223,7 +228,8 @@ LINUX_TEST(ProgramLauncher, TheAddressSpaceLimitRefusesAnAllocationPastIt,
 }
 
 LINUX_TEST(ProgramLauncher, StopsARunPastItsProcessesAndEndsAWritePastTheFileLimit,
-           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+           "the program launcher watches a run through /proc and a child subreaper, which only "
+           "Linux has") {
   launch_limits limits = limits_of(10, 30, 256 * kMegabyte);
   limits.processes = 64;
   limits.file_bytes = 8 * kMegabyte;
@@ -245,8 +251,8 @@ LINUX_TEST(ProgramLauncher, StopsARunPastItsProcessesAndEndsAWritePastTheFileLim
     const char* megabytes;
     bool over;
   };
-  for (const file_case& each : {file_case{"32 MB written", "32", true},
-                                file_case{"4 MB written", "4", false}}) {
+  for (const file_case& each :
+       {file_case{"32 MB written", "32", true}, file_case{"4 MB written", "4", false}}) {
     SCOPED_TRACE(each.what);
     const launch_result result = run({kProgram, "fill-file", each.megabytes}, limits).result;
     EXPECT_EQ(result.file_limit_hit, each.over);
@@ -260,7 +266,8 @@ LINUX_TEST(ProgramLauncher, StopsARunPastItsProcessesAndEndsAWritePastTheFileLim
 }
 
 LINUX_TEST(ProgramLauncher, ThePeakIsTheProgramsOwnWhateverTheCallerHolds,
-           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+           "the program launcher watches a run through /proc and a child subreaper, which only "
+           "Linux has") {
   std::vector<char> held(200 * kMegabyte, 1);
   ASSERT_GE(own_resident_bytes(), 200 * kMegabyte);
   const launch_result result =
@@ -272,7 +279,8 @@ LINUX_TEST(ProgramLauncher, ThePeakIsTheProgramsOwnWhateverTheCallerHolds,
 }
 
 LINUX_TEST(ProgramLauncher, StopsTheRunAtEachLimit,
-           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+           "the program launcher watches a run through /proc and a child subreaper, which only "
+           "Linux has") {
   struct limit_case {
     const char* what;
     std::vector<std::string> argv;
@@ -303,7 +311,8 @@ LINUX_TEST(ProgramLauncher, StopsTheRunAtEachLimit,
 }
 
 LINUX_TEST(ProgramLauncher, AStopByTheInheritedHardCpuLimitIsACpuLimitHit,
-           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+           "the program launcher watches a run through /proc and a child subreaper, which only "
+           "Linux has") {
   // In a child of this process whose hard CPU limit is 1 s, as a shell's
   // `ulimit -t 1` would give cubecases, below the 3 s asked.
   int ends[2];
@@ -338,7 +347,8 @@ LINUX_TEST(ProgramLauncher, AStopByTheInheritedHardCpuLimitIsACpuLimitHit,
 }
 
 LINUX_TEST(ProgramLauncher, ASetsidGrandchildEndsWithTheRun,
-           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+           "the program launcher watches a run through /proc and a child subreaper, which only "
+           "Linux has") {
   scratch_directory scratch;
   const std::string file = scratch.file("written");
   const finished_run finished =
@@ -352,7 +362,8 @@ LINUX_TEST(ProgramLauncher, ASetsidGrandchildEndsWithTheRun,
 }
 
 LINUX_TEST(ProgramLauncher, StopEndsTheProgramAndEveryDescendant,
-           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+           "the program launcher watches a run through /proc and a child subreaper, which only "
+           "Linux has") {
   scratch_directory scratch;
   const std::string file = scratch.file("written");
   std::unique_ptr<started_run> started =
@@ -371,7 +382,8 @@ LINUX_TEST(ProgramLauncher, StopEndsTheProgramAndEveryDescendant,
 }
 
 LINUX_TEST(ProgramLauncher, ARunEndsWhenItsCallerDies,
-           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+           "the program launcher watches a run through /proc and a child subreaper, which only "
+           "Linux has") {
   // The caller, a child of this process, is killed while its run goes on.
   scratch_directory scratch;
   int ends[2];
@@ -406,7 +418,8 @@ LINUX_TEST(ProgramLauncher, ARunEndsWhenItsCallerDies,
 }
 
 LINUX_TEST(ProgramLauncher, OnlyTheStandardDescriptorsReachTheProgram,
-           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+           "the program launcher watches a run through /proc and a child subreaper, which only "
+           "Linux has") {
   ASSERT_GE(testing::handed_down_descriptor, 3);
   const int opened_since = ::dup(1);  // without close-on-exec
   ASSERT_GE(opened_since, 3);
@@ -417,7 +430,8 @@ LINUX_TEST(ProgramLauncher, OnlyTheStandardDescriptorsReachTheProgram,
 }
 
 LINUX_TEST(ProgramLauncher, NamesWhatMissesWhenAProgramCannotStart,
-           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+           "the program launcher watches a run through /proc and a child subreaper, which only "
+           "Linux has") {
   struct start_case {
     const char* what;
     const char* contents;  // of the program; none: it does not exist
@@ -450,7 +464,8 @@ LINUX_TEST(ProgramLauncher, NamesWhatMissesWhenAProgramCannotStart,
 }
 
 LINUX_TEST(ProgramLauncher, RunsFromSeveralThreadsAtOnce,
-           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+           "the program launcher watches a run through /proc and a child subreaper, which only "
+           "Linux has") {
   // Eight runs that each wait until all eight have started, and then print:
   // run one after another, the first would wait until its wall limit.
   // Each gets its own output.
@@ -494,7 +509,8 @@ bool ends_soon(pid_t pid) {
 }
 
 LINUX_TEST(ProgramLauncher, ARunsPeakAndCpuAreItsOwnNotThoseOfAnEarlierRunOnTheThread,
-           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+           "the program launcher watches a run through /proc and a child subreaper, which only "
+           "Linux has") {
   // The three runs go to the same supervisor, one after another.  Touching
   // 300 MB costs CPU time of its own (the kernel zeroes every page), more
   // on a loaded machine: that run gets a limit it cannot meet.
@@ -514,7 +530,8 @@ LINUX_TEST(ProgramLauncher, ARunsPeakAndCpuAreItsOwnNotThoseOfAnEarlierRunOnTheT
 }
 
 LINUX_TEST(ProgramLauncher, AThreadsRunsGoToOneSupervisorOfItsOwn,
-           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+           "the program launcher watches a run through /proc and a child subreaper, which only "
+           "Linux has") {
   const pid_t mine = supervisor_of_a_run();
   ASSERT_GT(mine, 1);
   EXPECT_EQ(supervisor_of_a_run(), mine);
@@ -542,7 +559,8 @@ LINUX_TEST(ProgramLauncher, AThreadsRunsGoToOneSupervisorOfItsOwn,
 }
 
 LINUX_TEST(ProgramLauncher, ASupervisorKilledFromOutsideIsReplacedOnTheNextLaunch,
-           "the program launcher watches a run through /proc and a child subreaper, which only Linux has") {
+           "the program launcher watches a run through /proc and a child subreaper, which only "
+           "Linux has") {
   // Between runs, the next launch at once (the request may reach the
   // supervisor as it ends) or once it has gone.
   for (const bool at_once : {true, false}) {

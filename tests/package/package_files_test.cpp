@@ -54,7 +54,8 @@ cases = [[30, 30], [1, -3]]
 
 // The package of `plan` in `layout` written into `dir` and read back.
 package_model written_package(const scratch_dir& dir, const char* plan, set_layout layout) {
-  const manifest header = planned_problem_of(parse_problem_plan(plan, "problem.toml", 1), layout).header;
+  const manifest header =
+      planned_problem_of(parse_problem_plan(plan, "problem.toml", 1), layout).header;
   const inside here(dir.path());
   for (const case_group& group : header.groups) {
     if (!group.directory.empty()) {
@@ -73,7 +74,8 @@ const package_group* group_in(const package_model& model, const std::string& fol
 }
 
 TEST(PackageFiles, WriteThePlansMemoryLimitWhereEachJudgeReadsIt) {
-  for (const set_layout layout : {set_layout::kattis, set_layout::kattis_2025_09, set_layout::cms}) {
+  for (const set_layout layout :
+       {set_layout::kattis, set_layout::kattis_2025_09, set_layout::cms}) {
     SCOPED_TRACE(layout_name(layout));
     scratch_dir dir;
     EXPECT_EQ(written_package(dir, kPassFail, layout).memory_limit_mb, 768);

@@ -32,12 +32,13 @@ TEST(PackageModel, ReadsAKattisPackageWhole) {
   scratch_dir dir;
   put(dir, "problem.yaml", "type: scoring\nname: \"Cube walk\"\nlimits: {memory: 2048}\n");
   put(dir, ".timelimit", "2.5\n");
-  put(dir, "data/testdata.yaml", "on_reject: continue\nrange: 0 100\ngrader_flags: ignore_sample\n");
+  put(dir, "data/testdata.yaml",
+      "on_reject: continue\nrange: 0 100\ngrader_flags: ignore_sample\n");
   put(dir, "data/sample/testdata.yaml", "{accept_score: 0, range: '0 0'}\n");
   put(dir, "data/sample/01.in", "1 0\n1 2 3 4 5 6\n");
   put(dir, "data/sample/01.ans", "6\n");
   put(dir, "data/secret/small/testdata.yaml",
-            "on_reject: break\r\naccept_score: 40\r\ninput_validator_flags: n_min=1 n_max=5\r\n");
+      "on_reject: break\r\naccept_score: 40\r\ninput_validator_flags: n_min=1 n_max=5\r\n");
   put(dir, "data/secret/small/01.in", "1 0\n1 2 3 4 5 6\n");
   const inside here(dir.path());
   const package_model model = read_package(system_file_system(), set_layout::kattis);
@@ -64,7 +65,7 @@ TEST(PackageModel, ReadsAKattisPackageWhole) {
 TEST(PackageModel, ReadsADatedFormatsTimeLimitFromProblemYaml) {
   scratch_dir dir;
   put(dir, "problem.yaml",
-            "problem_format_version: 2023-07\nlimits:\n  time_limit: 1.5\n  memory: 512\n");
+      "problem_format_version: 2023-07\nlimits:\n  time_limit: 1.5\n  memory: 512\n");
   put(dir, ".timelimit", "9\n");  // not the dated formats' place
   const inside here(dir.path());
   const package_model model = read_package(system_file_system(), set_layout::kattis);
@@ -103,8 +104,9 @@ TEST(PackageModel, ReadsA2025FormatPackageWithItsTestGroups) {
 
 TEST(PackageModel, ReadsACmsTaskWithItsGroups) {
   scratch_dir dir;
-  put(dir, "task.yaml", "name: cubewalk\ntitle: \"Cube walk\"\ntime_limit: 1.5\n"
-                         "memory_limit: 256\n");
+  put(dir, "task.yaml",
+      "name: cubewalk\ntitle: \"Cube walk\"\ntime_limit: 1.5\n"
+      "memory_limit: 256\n");
   put(dir, "gen/GEN", "# Written by hand.\n# ST: 0\n1 0\n# ST: 100\n5 2\n8 -1\n");
   put(dir, "input/input0.txt", "1 0\n1 2 3 4 5 6\n");
   put(dir, "output/output0.txt", "6\n");
@@ -118,8 +120,7 @@ TEST(PackageModel, ReadsACmsTaskWithItsGroups) {
   EXPECT_EQ(model.gen[0].cases, (std::vector<std::pair<long long, long long>>{{1, 0}}));
   EXPECT_EQ(model.gen[1].points, 100);
   EXPECT_EQ(model.gen[1].cases, (std::vector<std::pair<long long, long long>>{{5, 2}, {8, -1}}));
-  EXPECT_EQ(model.case_files,
-            (std::vector<std::string>{"input/input0.txt", "output/output0.txt"}));
+  EXPECT_EQ(model.case_files, (std::vector<std::string>{"input/input0.txt", "output/output0.txt"}));
 }
 
 TEST(PackageModel, RefusesAYamlFileThatIsNotYaml) {

@@ -32,13 +32,13 @@ TEST(TimeLimitRule, FindsTheLimitFromTheSlowestAcceptedCaseByEachFormat) {
     double margin;  // the limit a TLE program must pass
   };
   const row rows[] = {
-      {"2023-07", dated_format_rule(), 0.31, 1, 1.5},      // 0.62 up to 1
-      {"legacy", legacy_format_rule(), 0.31, 2, 4},        // 1.55 up to 2
+      {"2023-07", dated_format_rule(), 0.31, 1, 1.5},        // 0.62 up to 1
+      {"legacy", legacy_format_rule(), 0.31, 2, 4},          // 1.55 up to 2
       {"2023-07, 1.2 s", dated_format_rule(), 1.2, 3, 4.5},  // 2.4 up to 3
-      {"legacy, 0.4 s", legacy_format_rule(), 0.4, 2, 4},  // exactly 2 stays
-      {"resolution 0.5", half, 0.31, 1, 1.5},              // 0.62 up to 1.0
-      {"resolution 0.5, 0.8 s", half, 0.8, 2, 3},          // 1.6 up to 2.0
-      {"resolution 0.1", tenth, 0.31, 0.7, 1.05},          // 0.62 up to 0.7
+      {"legacy, 0.4 s", legacy_format_rule(), 0.4, 2, 4},    // exactly 2 stays
+      {"resolution 0.5", half, 0.31, 1, 1.5},                // 0.62 up to 1.0
+      {"resolution 0.5, 0.8 s", half, 0.8, 2, 3},            // 1.6 up to 2.0
+      {"resolution 0.1", tenth, 0.31, 0.7, 1.05},            // 0.62 up to 0.7
       // At least one step of the resolution, however fast.
       {"instant", dated_format_rule(), 0, 1, 1.5},
       {"instant, resolution 0.1", tenth, 0, 0.1, 0.15},
@@ -59,10 +59,8 @@ TEST(TimeLimitRule, WarnsOfAnAcceptedProgramWithinTheMarginOfAGivenLimit) {
     bool leaves;
   };
   const row rows[] = {
-      {dated_format_rule(), 0.4, 1, true},
-      {dated_format_rule(), 0.5, 1, true},  // exactly x 2
-      {dated_format_rule(), 0.6, 1, false},
-      {legacy_format_rule(), 0.3, 2, true},
+      {dated_format_rule(), 0.4, 1, true},    {dated_format_rule(), 0.5, 1, true},  // exactly x 2
+      {dated_format_rule(), 0.6, 1, false},   {legacy_format_rule(), 0.3, 2, true},
       {legacy_format_rule(), 0.45, 2, false},
   };
   for (const row& each : rows) {
@@ -83,8 +81,9 @@ TEST(TimeLimitRule, ReadsTheFormatVersionAndMultipliersOfProblemYaml) {
   const row rows[] = {
       {"no version", "name: x\nlimits:\n  memory: 1024\n", "legacy", 5, 1, 2},
       {"empty file", "", "legacy", 5, 1, 2},
-      {"legacy multipliers", "problem_format_version: legacy\nlimits:\n  time_multiplier: 3\n"
-                             "  time_safety_margin: 1.5  # ours\n",
+      {"legacy multipliers",
+       "problem_format_version: legacy\nlimits:\n  time_multiplier: 3\n"
+       "  time_safety_margin: 1.5  # ours\n",
        "legacy", 3, 1, 1.5},
       {"2023-07", "problem_format_version: 2023-07\n", "2023-07", 2, 1, 1.5},
       {"draft, quoted", "problem_format_version: '2023-07-draft'\n", "2023-07-draft", 2, 1, 1.5},

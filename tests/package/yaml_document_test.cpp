@@ -63,15 +63,13 @@ TEST(YamlDocument, NamesTheLineAndColumnOfWhatIsNotYaml) {
 }
 
 // problem.yaml as cubecases writes it for a pass-fail problem.
-constexpr const char* kOurs =
-    "# Written by cubecases from the problem's plan.  Add the license\n"
-    "# (license:, rights_owner:) and a uuid: before you publish it.\n"
-    "name: \"Cube walk\"\n"
-    "limits:\n"
-    "  memory: 1024\n";
-constexpr const char* kHead =
-    "# Written by cubecases from the problem's plan.  Add the license\n"
-    "# (license:, rights_owner:) and a uuid: before you publish it.\n";
+constexpr const char* kOurs = "# Written by cubecases from the problem's plan.  Add the license\n"
+                              "# (license:, rights_owner:) and a uuid: before you publish it.\n"
+                              "name: \"Cube walk\"\n"
+                              "limits:\n"
+                              "  memory: 1024\n";
+constexpr const char* kHead = "# Written by cubecases from the problem's plan.  Add the license\n"
+                              "# (license:, rights_owner:) and a uuid: before you publish it.\n";
 
 TEST(MergedYaml, KeepsTheEntriesASetterAddedWithTheirCommentsWordForWord) {
   struct row {
@@ -82,21 +80,19 @@ TEST(MergedYaml, KeepsTheEntriesASetterAddedWithTheirCommentsWordForWord) {
   const row rows[] = {
       {"as written", kOurs, kOurs},
       {"entries and comments added",
-       std::string(kHead) +
-           "name: \"Old name\"\n"
-           "# The license, as the school asked:\n"
-           "license: cc by-sa   # see LICENSE\n"
-           "limits:\n"
-           "  memory: 2048\n"
-           "  # raised for Java\n"
-           "  time_limit: 3\n"
-           "uuid: 'a-b'\n",
-       std::string(kOurs) +
-           "  # raised for Java\n"
-           "  time_limit: 3\n"
-           "# The license, as the school asked:\n"
-           "license: cc by-sa   # see LICENSE\n"
-           "uuid: 'a-b'\n"},
+       std::string(kHead) + "name: \"Old name\"\n"
+                            "# The license, as the school asked:\n"
+                            "license: cc by-sa   # see LICENSE\n"
+                            "limits:\n"
+                            "  memory: 2048\n"
+                            "  # raised for Java\n"
+                            "  time_limit: 3\n"
+                            "uuid: 'a-b'\n",
+       std::string(kOurs) + "  # raised for Java\n"
+                            "  time_limit: 3\n"
+                            "# The license, as the school asked:\n"
+                            "license: cc by-sa   # see LICENSE\n"
+                            "uuid: 'a-b'\n"},
       {"flow style on disk", "{name: x, limits: {memory: 2048, time_limit: 3}, uuid: \"u\"}\n",
        std::string(kOurs) + "  time_limit: 3\nuuid: \"u\"\n"},
       {"CR LF and no final line feed", "name: x\r\nlicense: mit",

@@ -39,7 +39,8 @@ std::vector<read_member> read_archive(const scratch_dir& dir, const std::string&
   for (int at = unzGoToFirstFile(file); at == UNZ_OK; at = unzGoToNextFile(file)) {
     unz_file_info info{};
     char name[512] = {};
-    EXPECT_EQ(unzGetCurrentFileInfo(file, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
+    EXPECT_EQ(unzGetCurrentFileInfo(file, &info, name, sizeof name, nullptr, 0, nullptr, 0),
+              UNZ_OK);
     read_member member;
     member.name = name;
     member.mode = info.external_fa >> 16;

@@ -40,7 +40,7 @@ TEST(ReadCaseFile, ReadsTheGeneratedLayoutAndItsVariants) {
       {"2 0\n3 1 2 6 5 4\n1 6 5 4 3 2\n", 2, 0},
       {"2 -7\r\n3 1 2 6 5 4\r\n1 6 5 4 3 2\r\n", 2, -7},  // Windows line ends
       {"2 +3\n3  1 2\t6 5 4\n1 6 5 4 3 2", 2, 3},         // spacing, no final line feed
-      {" \t2 03 \n3 1 2 6 5 4\t\n1 6 5 4 3 2\r", 2, 3},     // spacing at the ends of lines
+      {" \t2 03 \n3 1 2 6 5 4\t\n1 6 5 4 3 2\r", 2, 3},   // spacing at the ends of lines
   };
   for (const row& r : rows) {
     dir.write("case.in", r.text);
@@ -65,7 +65,8 @@ TEST(ReadCaseFile, NamesTheFileAndLineOfEveryFault) {
       {"x 0\n", "1: expected n and m, found \"x\""},
       {"0 0\n", "1: n must be between 1 and 1009, got 0"},
       {"1010 0\n", "1: n must be between 1 and 1009, got 1010"},
-      {"1 99999999999\n1 2 3 4 5 6\n", "1: expected n and m, found \"99999999999\", beyond the range of int"},
+      {"1 99999999999\n1 2 3 4 5 6\n",
+       "1: expected n and m, found \"99999999999\", beyond the range of int"},
       {"2 0\n1 2 3 4 5 6\n", "3: expected cube 2 of 2, found end of file"},
       {"1 0\n1 2 3 4 5\n", "2: expected six labels, found 5 fields"},
       {"1 0\n1 2 3 4 5 6 7\n", "2: expected six labels, found 7 fields"},
@@ -143,8 +144,8 @@ TEST(ReadCaseFile, StopsAtALongLineAndReadsLittleOfAnEndlessFile) {
   std::string cubes;
   for (int cube = 0; cube < kMaxCubes; ++cube) cubes += "1 2 3 4 5 6\n";
   const row rows[] = {
-      {{"", std::string(1, '\0')}, "1: line too long"},                    // /dev/zero
-      {{std::string(1 << 20, '7') + "\n", ""}, "1: line too long"},          // 1 MB on one line
+      {{"", std::string(1, '\0')}, "1: line too long"},              // /dev/zero
+      {{std::string(1 << 20, '7') + "\n", ""}, "1: line too long"},  // 1 MB on one line
       {{"1 0\n", "x"}, "2: line too long"},
       {{"1009 0\n", "1 2 3 4 5 6\n"}, "1011: extra line after the last cube"},
       {{"1009 0\n" + cubes, "\n"}, "1011: extra line after the last cube"},

@@ -49,7 +49,8 @@ TEST(CaseNaming, NamesEveryLayoutPaddedToTheCaseCount) {
     EXPECT_EQ(answer->case_number, r.case_number);
     EXPECT_FALSE(answer->is_input);
   }
-  EXPECT_EQ(case_naming(set_layout::cms, 5).directories(), (std::vector<std::string>{"input", "output"}));
+  EXPECT_EQ(case_naming(set_layout::cms, 5).directories(),
+            (std::vector<std::string>{"input", "output"}));
   EXPECT_TRUE(case_naming(set_layout::kattis, 5).directories().empty());
 }
 
@@ -59,21 +60,33 @@ TEST(CaseNaming, DoesNotTakeLookAlikesForCaseFiles) {
     const char* name;
   };
   const row rows[] = {
-      {set_layout::dot, ".01.in"},     {set_layout::dot, ".0.in"},     {set_layout::dot, ".1.in.tmp.Ab12Cd"},
-      {set_layout::dot, "1.in"},       {set_layout::dot, ".x.out"},    {set_layout::kattis, "1.in"},
-      {set_layout::kattis, "001.ans"}, {set_layout::kattis, "00.in"},  {set_layout::polygon, "1"},
-      {set_layout::polygon, "01.ans"}, {set_layout::polygon, "cubecases.json"},
-      {set_layout::cms, "input/input01.txt"}, {set_layout::cms, "output/input0.txt"},
+      {set_layout::dot, ".01.in"},
+      {set_layout::dot, ".0.in"},
+      {set_layout::dot, ".1.in.tmp.Ab12Cd"},
+      {set_layout::dot, "1.in"},
+      {set_layout::dot, ".x.out"},
+      {set_layout::kattis, "1.in"},
+      {set_layout::kattis, "001.ans"},
+      {set_layout::kattis, "00.in"},
+      {set_layout::polygon, "1"},
+      {set_layout::polygon, "01.ans"},
+      {set_layout::polygon, "cubecases.json"},
+      {set_layout::cms, "input/input01.txt"},
+      {set_layout::cms, "output/input0.txt"},
       {set_layout::cms, "input0.txt"},
   };
   for (const row& r : rows) {
-    EXPECT_FALSE(case_naming(r.layout, 12).recognise(r.name)) << layout_name(r.layout) << " " << r.name;
+    EXPECT_FALSE(case_naming(r.layout, 12).recognise(r.name))
+        << layout_name(r.layout) << " " << r.name;
   }
   // Numbers beyond int name no case, whatever their length.
   const row beyond[] = {
-      {set_layout::dot, ".2147483648.in"},         {set_layout::dot, ".99999999999.out"},
-      {set_layout::dot, ".4294967297.in"},         {set_layout::kattis, "2147483648.in"},
-      {set_layout::polygon, "9999999999"},         {set_layout::cms, "input/input2147483647.txt"},
+      {set_layout::dot, ".2147483648.in"},
+      {set_layout::dot, ".99999999999.out"},
+      {set_layout::dot, ".4294967297.in"},
+      {set_layout::kattis, "2147483648.in"},
+      {set_layout::polygon, "9999999999"},
+      {set_layout::cms, "input/input2147483647.txt"},
       {set_layout::cms, "output/output4294967295.txt"},
   };
   for (const row& r : beyond) {

@@ -15,10 +15,10 @@
 namespace cubecases {
 namespace {
 
-using testing::entries;
-using testing::inside;
 using testing::answer_file_name;
+using testing::entries;
 using testing::input_file_name;
+using testing::inside;
 using testing::scratch_dir;
 
 // One cube and no least number of flips: not flipping closes the walk from
@@ -64,7 +64,8 @@ TEST(CasePublisher, ABatchThatFailsPartWayLeavesNothingOfItsCases) {
   }
   // Case 3's new files had been renamed into place before .4.in failed;
   // they are gone again, as are the old answers of the batch.
-  EXPECT_EQ(set_entries(dir), (std::set<std::string>{".1.in", ".1.out", ".2.in", ".2.out", ".4.in"}));
+  EXPECT_EQ(set_entries(dir),
+            (std::set<std::string>{".1.in", ".1.out", ".2.in", ".2.out", ".4.in"}));
   for (int i = 1; i <= 2; ++i) {
     EXPECT_EQ(dir.read(input_file_name(i)), kInput);
     EXPECT_EQ(dir.read(answer_file_name(i)), kAnswer);
@@ -99,8 +100,8 @@ TEST(CasePublisher, ABatchIsPublishedAtItsDeadlineAndNotBefore) {
   publisher.publish_if_due(staged_at + hour - std::chrono::seconds(1));
   EXPECT_FALSE(dir.exists(".1.in"));
   publisher.publish_if_due(staged_at + hour + std::chrono::seconds(1));
-  EXPECT_EQ(set_entries(dir), (std::set<std::string>{".1.in", ".1.out", ".2.in", ".2.out", ".3.in",
-                                                 ".3.out"}));
+  EXPECT_EQ(set_entries(dir),
+            (std::set<std::string>{".1.in", ".1.out", ".2.in", ".2.out", ".3.in", ".3.out"}));
 }
 
 TEST(CasePublisher, WithAManifestLaterBatchesGrowWithThePublishedOnes) {

@@ -25,8 +25,8 @@ using testing::fake_file_system;
 TEST(FindCaseSet, ListsTheCasesTheirFilesAndTheFaultyNames) {
   fake_file_system files;
   add_cases(files, 1, 3, "input/input%d.txt", "output/output%d.txt", 1);
-  files.memory.erase("output/output1.txt");   // case 2 without its answer
-  files.memory.erase("input/input2.txt");     // case 3 without its input
+  files.memory.erase("output/output1.txt");  // case 2 without its answer
+  files.memory.erase("input/input2.txt");    // case 3 without its input
   add_case(files, "input/input9.txt", "output/output01.txt");
   files.memory["input/input4.txt.tmp.Ab12Cd"] = {"", ""};
   files.memory["notes.txt"] = {"", ""};

@@ -31,33 +31,32 @@ manifest two_case_manifest() {
 
 TEST(Manifest, IsWrittenInAFixedFormAndReadsBack) {
   const std::string text = manifest_text(two_case_manifest());
-  EXPECT_EQ(text,
-            "{\n"
-            "  \"tool\": \"cubecases\",\n"
-            "  \"version\": \"9.9.9\",\n"
-            "  \"format\": 1,\n"
-            "  \"seed\": 4294967295,\n"
-            "  \"layout\": \"kattis\",\n"
-            "  \"case_count\": 3,\n"
-            "  \"cases\": [\n"
-            "    {\n"
-            "      \"number\": 1,\n"
-            "      \"n\": 3,\n"
-            "      \"m\": 0,\n"
-            "      \"input\": \"01.in\",\n"
-            "      \"answer_file\": \"01.ans\",\n"
-            "      \"answer\": 10\n"
-            "    },\n"
-            "    {\n"
-            "      \"number\": 2,\n"
-            "      \"n\": 2,\n"
-            "      \"m\": -5,\n"
-            "      \"input\": \"02.in\",\n"
-            "      \"answer_file\": \"02.ans\",\n"
-            "      \"answer\": 0\n"
-            "    }\n"
-            "  ]\n"
-            "}\n");
+  EXPECT_EQ(text, "{\n"
+                  "  \"tool\": \"cubecases\",\n"
+                  "  \"version\": \"9.9.9\",\n"
+                  "  \"format\": 1,\n"
+                  "  \"seed\": 4294967295,\n"
+                  "  \"layout\": \"kattis\",\n"
+                  "  \"case_count\": 3,\n"
+                  "  \"cases\": [\n"
+                  "    {\n"
+                  "      \"number\": 1,\n"
+                  "      \"n\": 3,\n"
+                  "      \"m\": 0,\n"
+                  "      \"input\": \"01.in\",\n"
+                  "      \"answer_file\": \"01.ans\",\n"
+                  "      \"answer\": 10\n"
+                  "    },\n"
+                  "    {\n"
+                  "      \"number\": 2,\n"
+                  "      \"n\": 2,\n"
+                  "      \"m\": -5,\n"
+                  "      \"input\": \"02.in\",\n"
+                  "      \"answer_file\": \"02.ans\",\n"
+                  "      \"answer\": 0\n"
+                  "    }\n"
+                  "  ]\n"
+                  "}\n");
   const manifest read = parse_manifest(text, "cubecases.json");
   EXPECT_EQ(read.version, "9.9.9");
   EXPECT_EQ(read.seed, 4294967295u);
@@ -154,7 +153,8 @@ TEST(Manifest, RefusesWhatIsNotAManifestOfThisFormat) {
        "\"seed\" is missing"},
       {edited("\"m\": -5", "\"m\": []").replace(good.find("\"n\": 3"), 6, "\"n\": 0"),
        "case 1 of \"cases\": \"n\" must be between 1 and 1009"},
-      {edited("\"m\": -5", "\"m\": {\"a\": [1]}"), "case 2 of \"cases\": \"m\" must be a whole number"},
+      {edited("\"m\": -5", "\"m\": {\"a\": [1]}"),
+       "case 2 of \"cases\": \"m\" must be a whole number"},
       // Whole numbers beyond int64 are out of range, not taken modulo 2^64
       // (2^64 - 1 is not -1, 2^63 not -2^63).
       {edited("\"m\": -5", "\"m\": 18446744073709551615"),
@@ -235,14 +235,15 @@ TEST(ManifestListing, HoldsWhatTheTextListsInAnyOrderOfItsMembers) {
 // case 3 has no cube.
 std::string hand_made_manifest(const std::vector<int>& order, bool faulty_case) {
   const std::string header_members[] = {"\"tool\": \"cubecases\"", "\"version\": \"2.0\"",
-                                        "\"format\": 1", "\"seed\": 4294967295",
-                                        "\"layout\": \"kattis\"", "\"case_count\": 100"};
+                                        "\"format\": 1",           "\"seed\": 4294967295",
+                                        "\"layout\": \"kattis\"",  "\"case_count\": 100"};
   const std::string cases =
       "\"cases\": [{\"number\": 1, \"n\": 3, \"m\": 0, \"input\": \"001.in\", "
       "\"answer_file\": \"001.ans\", \"answer\": 10}, "
       "{\"number\": 2, \"n\": 1009, \"m\": -2147483648, \"input\": \"002.in\", "
       "\"answer_file\": \"002.ans\", \"answer\": 1000000006}, "
-      "{\"number\": 3, \"n\": " + std::string(faulty_case ? "0" : "1") +
+      "{\"number\": 3, \"n\": " +
+      std::string(faulty_case ? "0" : "1") +
       ", \"m\": 2147483647, \"input\": \"003.in\", \"answer_file\": \"003.ans\", "
       "\"answer\": 0}]";
   std::string text = "{";
@@ -353,7 +354,8 @@ manifest problem_manifest() {
                                   {"data/secret/small/02.in", "data/secret/small/02.ans"},
                                   {"data/secret/full/01.in", "data/secret/full/01.ans"}};
   for (int at = 0; at < 4; ++at) {
-    contents.cases.push_back({at + 1, 3 + at, at, {files[at][0], files[at][1]}, 10 + at, groups[at]});
+    contents.cases.push_back(
+        {at + 1, 3 + at, at, {files[at][0], files[at][1]}, 10 + at, groups[at]});
   }
   return contents;
 }

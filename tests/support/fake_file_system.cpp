@@ -310,8 +310,8 @@ void add_case(fake_file_system& files, const std::string& input, const std::stri
   files.memory[answer] = {"6\n", ""};
 }
 
-void add_cases(fake_file_system& files, int first, int last, const char* input,
-               const char* answer, int offset) {
+void add_cases(fake_file_system& files, int first, int last, const char* input, const char* answer,
+               int offset) {
   for (int number = first; number <= last; ++number) {
     char in[64];
     char ans[64];

@@ -32,8 +32,8 @@ inline constexpr const char* kInjectedFault = "injected fault";
 struct fake_options {
   enum class backing { memory, disk };
   backing files = backing::memory;
-  int fail_at = 0;           // the step that fails, counting from 1; 0 for none
-  bool flush_all = true;     // what can_flush_all_files says
+  int fail_at = 0;              // the step that fails, counting from 1; 0 for none
+  bool flush_all = true;        // what can_flush_all_files says
   std::size_t chunk = 1 << 20;  // the most bytes one read hands out
 
   static fake_options in_memory(std::size_t chunk = std::size_t{1} << 20) {
@@ -141,7 +141,7 @@ void add_case(fake_file_system& files, const std::string& input, const std::stri
 
 // The cases first to last, their names printed by the patterns `input` and
 // `answer` from the number in the name (`offset` below the case number).
-void add_cases(fake_file_system& files, int first, int last, const char* input,
-               const char* answer, int offset = 0);
+void add_cases(fake_file_system& files, int first, int last, const char* input, const char* answer,
+               int offset = 0);
 
 }  // namespace cubecases::testing

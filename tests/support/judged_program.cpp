@@ -174,8 +174,7 @@ void spin_for_cpu(double seconds) {
 // allocation.
 void flash_memory() {
   const std::size_t bytes = 68 * kMegabyte;
-  void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1,
-                        0);
+  void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) throw std::bad_alloc();
   ::madvise(memory, bytes, MADV_HUGEPAGE);
   volatile char* pages = static_cast<char*>(memory);
@@ -446,8 +445,7 @@ int main(int argc, char** argv) {
   const bool answers = mode == "right" || mode == "reserve" || mode == "touch-100" ||
                        mode == "local-array" || mode == "recurse" || mode == "stderr-junk" ||
                        mode == "grandchild" || mode == "lock-out" || mode == "descriptors" ||
-                       mode == "signals" || mode == "flash" ||
-                       mode == "relay-spin";
+                       mode == "signals" || mode == "flash" || mode == "relay-spin";
   if (answers) std::printf("%d\n", answer);
   if (mode == "spaced") std::printf("\n  %d \t\n\n", answer);
   if (mode == "wrong") std::printf("%d\n", answer + 1);

@@ -86,11 +86,11 @@ struct run_request {
 };
 
 struct run_result {
-  int exit_code = -1;  // -1 when ended by a signal
-  int signal = 0;      // the signal that ended it (always 0 on Windows)
-  bool killed = false;  // ended by started_run::kill()
-  std::string out;     // what it wrote to a captured standard output
-  std::string err;     // and standard error
+  int exit_code = -1;       // -1 when ended by a signal
+  int signal = 0;           // the signal that ended it (always 0 on Windows)
+  bool killed = false;      // ended by started_run::kill()
+  std::string out;          // what it wrote to a captured standard output
+  std::string err;          // and standard error
   long peak_kilobytes = 0;  // the most resident memory it used (POSIX)
 };
 

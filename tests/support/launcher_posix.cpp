@@ -146,12 +146,8 @@ started_run::started_run(const std::string& work_dir, const run_request& request
       state_->io.write("stdin", request.input.text);
       streams[0] = {state_->io.file("stdin"), O_RDONLY};
       break;
-    case input_source::kind::path:
-      streams[0] = {request.input.text, O_RDONLY};
-      break;
-    case input_source::kind::closed:
-      streams[0].closed = true;
-      break;
+    case input_source::kind::path: streams[0] = {request.input.text, O_RDONLY}; break;
+    case input_source::kind::closed: streams[0].closed = true; break;
     case input_source::kind::pipe:
       if (::pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
       streams[0].inherited = pipe_ends[0];
@@ -165,12 +161,8 @@ started_run::started_run(const std::string& work_dir, const run_request& request
       case output_target::kind::captured:
         plan = {state_->io.file(captured[at]), O_WRONLY | O_CREAT | O_TRUNC};
         break;
-      case output_target::kind::path:
-        plan = {outputs[at]->path, O_WRONLY | O_NOCTTY};
-        break;
-      case output_target::kind::closed:
-        plan.closed = true;
-        break;
+      case output_target::kind::path: plan = {outputs[at]->path, O_WRONLY | O_NOCTTY}; break;
+      case output_target::kind::closed: plan.closed = true; break;
     }
   }
 

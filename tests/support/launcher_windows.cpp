@@ -55,10 +55,10 @@ void append_quoted(std::wstring& line, const std::wstring& word) {
 // A handle the started program inherits, for reading or writing a file.
 HANDLE inheritable_file(const std::string& name, bool for_writing) {
   SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
-  const HANDLE handle = ::CreateFileW(
-      wide(name).c_str(), for_writing ? GENERIC_WRITE : GENERIC_READ,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &attributes,
-      for_writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      ::CreateFileW(wide(name).c_str(), for_writing ? GENERIC_WRITE : GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &attributes,
+                    for_writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + name);
   return handle;
 }

@@ -39,9 +39,12 @@ struct memoised_walks {
 
   int ways(label a, label b, int cube, int flips) {
     if (cube == n) return (b == a && flips >= m) ? 1 : 0;
-    int& slot = memo[((static_cast<std::size_t>(a - 1) * kFaceCount + static_cast<std::size_t>(b - 1)) *
-                          side + static_cast<std::size_t>(cube)) * side +
-                     static_cast<std::size_t>(flips)];
+    int& slot =
+        memo[((static_cast<std::size_t>(a - 1) * kFaceCount + static_cast<std::size_t>(b - 1)) *
+                  side +
+              static_cast<std::size_t>(cube)) *
+                 side +
+             static_cast<std::size_t>(flips)];
     if (slot >= 0) return slot;
     const int kept = ways(a, b, cube + 1, flips);
     const int flipped = ways(a, partners[cube][b], cube + 1, flips + 1);

@@ -25,9 +25,9 @@ class scratch_dir {
     const fs::path base = fs::temp_directory_path();
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device device;
-    std::mt19937 engine(device() ^
-                        static_cast<std::uint32_t>(
-                            std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::mt19937 engine(
+        device() ^
+        static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     // create_directory fails on an existing name, so the directory is ours
     // alone, as with mkdtemp; draw another name on a collision.
     for (int attempt = 0; attempt < 100; ++attempt) {
