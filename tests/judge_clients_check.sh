@@ -84,7 +84,9 @@ echo "== kattis-2025-09: BAPCtools"
 mkdir 2025-09 && "$cubecases" --plan pass_fail.toml --layout kattis-2025-09 -C 2025-09/cubewalk >/dev/null
 # Its uuid cache lives with this run: the same plan gives the same uuid.
 (cd 2025-09/cubewalk && XDG_CONFIG_HOME="$work/config" "$shared/bapctools/bt" validate --no-bar) \
-  >bt.log 2>&1 || true
+  >bt.raw 2>&1 || true
+# BAPCtools colours its words where CI is set, terminal or not.
+sed -E 's/\x1b\[[0-9;]*m//g' bt.raw >bt.log
 grep -E "ERROR|WARNING|Done" bt.log || true
 if grep -q -E "ERROR|Traceback|[1-9][0-9]* errors?" bt.log || ! grep -q "Input validation: Done" bt.log; then
   cat bt.log
