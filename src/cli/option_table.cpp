@@ -338,6 +338,12 @@ const mode_row kModes[] = {
 };
 const std::size_t kModeRowCount = std::size(kModes);
 
+const option_conflict kOptionConflicts[] = {
+    {"all-cases", "first-failure",
+     "one runs every case, the other stops at the first failure"},
+};
+const std::size_t kOptionConflictCount = std::size(kOptionConflicts);
+
 std::string spelled(const option_row& row) { return std::string("--") + row.name; }
 
 const option_row& option_named(const char* name) {

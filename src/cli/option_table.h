@@ -83,6 +83,16 @@ struct mode_row {
 extern const mode_row kModes[];
 extern const std::size_t kModeRowCount;
 
+// Two options of one mode that ask for opposite things: giving both is a
+// usage error, "--first and --second cannot be combined: why".
+struct option_conflict {
+  const char* first;   // the long names, as kOptions holds them
+  const char* second;
+  const char* why;
+};
+extern const option_conflict kOptionConflicts[];
+extern const std::size_t kOptionConflictCount;
+
 // "--seed": the option as messages name it, whichever way it was given.
 std::string spelled(const option_row& row);
 

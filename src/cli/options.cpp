@@ -176,6 +176,17 @@ void check_options(const command_line& line, const mode_row& mode) {
   }
 }
 
+// Refuses two options that ask for opposite things.
+void check_conflicts(const command_line& line) {
+  for (std::size_t at = 0; at < kOptionConflictCount; ++at) {
+    const option_conflict& pair = kOptionConflicts[at];
+    if (line.has(pair.first) && line.has(pair.second)) {
+      throw usage_error{std::string("--") + pair.first + " and --" + pair.second +
+                        " cannot be combined: " + pair.why};
+    }
+  }
+}
+
 // Refuses operands that do not fit the mode.
 void check_operands(const std::vector<std::string>& operands, const mode_row& mode) {
   const std::string spelled_mode = mode.option ? std::string("--") + mode.option : "";
@@ -211,6 +222,7 @@ options parse_options(int argc, char** argv, const run_defaults& defaults) {
   // other check.
   if (mode.operands == operand_rule::none_at_all) check_operands(line.parsed.operands, mode);
   check_options(line, mode);
+  check_conflicts(line);
   check_operands(line.parsed.operands, mode);
   options parsed = std::move(line.parsed);
   parsed.mode = mode.mode;

@@ -120,10 +120,6 @@ void check_outside_set(const char* option, const std::string& name, const char* 
 // program runs: every program, and where the report and the page go.
 void check_before_running(file_system& files, const std::vector<std::string>& programs,
                           const judge_settings& settings, const judged_set& set) {
-  if (settings.all_cases && settings.first_failure) {
-    throw failure("--all-cases: runs every case, and --first-failure stops at the first "
-                  "failure; give one");
-  }
   if (settings.write_time_limit && set.groups.empty()) {
     throw failure("--write-time-limit: the set has no groups; only a problem's time limit is "
                   "found from its accepted programs");

@@ -439,9 +439,12 @@ LINUX_TEST(JudgePackage, StopsWhereTheJudgesStopUnlessAllCasesIsGiven, "runs she
   }
   const run_result both =
       run_cubecases(package, {{"--judge", "--all-cases", "--first-failure", small_only}});
-  EXPECT_EQ(both.exit_code, 1) << both.out;
-  EXPECT_TRUE(contains(both.err, "cubecases: --all-cases: runs every case, and --first-failure "
-                                 "stops at the first failure; give one"))
+  // A usage error, found before anything runs.
+  EXPECT_EQ(both.exit_code, 2) << both.out;
+  EXPECT_EQ(both.out, "");
+  EXPECT_TRUE(contains(both.err,
+                       "cubecases: --all-cases and --first-failure cannot be combined: one runs "
+                       "every case, the other stops at the first failure\n"))
       << both.err;
 }
 

@@ -155,6 +155,10 @@ TEST(Usage, OptionErrorsAreReportedInTheGnuForm) {
       // Two modes: that is the fault, not the operand either takes or refuses.
       {{"--solve", "--verify", "x"}, "cubecases: --solve and --verify cannot be combined\n"},
       {{"--verify", "--solve", "x"}, "cubecases: --solve and --verify cannot be combined\n"},
+      // Two options of one mode that ask for opposite things, in either order.
+      {{"--judge", "--first-failure", "--all-cases", "p"},
+       "cubecases: --all-cases and --first-failure cannot be combined: one runs every case, the "
+       "other stops at the first failure\n"},
   };
   for (const auto& [args, message] : rows) {
     scratch_dir dir;
