@@ -339,8 +339,7 @@ const mode_row kModes[] = {
 const std::size_t kModeRowCount = std::size(kModes);
 
 const option_conflict kOptionConflicts[] = {
-    {"all-cases", "first-failure",
-     "one runs every case, the other stops at the first failure"},
+    {"all-cases", "first-failure", "one runs every case, the other stops at the first failure"},
 };
 const std::size_t kOptionConflictCount = std::size(kOptionConflicts);
 

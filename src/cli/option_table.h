@@ -86,7 +86,7 @@ extern const std::size_t kModeRowCount;
 // Two options of one mode that ask for opposite things: giving both is a
 // usage error, "--first and --second cannot be combined: why".
 struct option_conflict {
-  const char* first;   // the long names, as kOptions holds them
+  const char* first;  // the long names, as kOptions holds them
   const char* second;
   const char* why;
 };
