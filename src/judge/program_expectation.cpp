@@ -47,9 +47,118 @@ std::optional<int> bare_number(std::string_view text) {
   return value;
 }
 
+// The folder of `input` relative to data/ ("data/secret/small/01.in":
+// "secret/small").
+std::string folder_of_case(const std::string& input) {
+  const std::string name = test_case_name_of(input);
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash);
+}
+
+// The scores of the whole problem ("") and of every test data group that
+// holds a group of the problem, each the points of the groups in it.
+std::vector<group_score> group_scores_of(const format_expectation& expected,
+                                         const problem_score& scored) {
+  std::vector<group_score> scores{{"", static_cast<double>(scored.score)}};
+  for (const std::string& folder : expected.group_folders) {
+    for (std::size_t end = folder.find('/'); true; end = folder.find('/', end + 1)) {
+      const std::string group = folder.substr(0, end);
+      bool seen = false;
+      for (const group_score& each : scores) seen = seen || each.group == group;
+      if (!seen) scores.push_back({group, 0});
+      if (end == std::string::npos) break;
+    }
+  }
+  for (group_score& each : scores) {
+    if (each.group.empty()) continue;
+    for (std::size_t at = 0; at < expected.group_folders.size() && at < scored.groups.size();
+         ++at) {
+      const std::string& folder = expected.group_folders[at];
+      if (folder == each.group || folder.rfind(each.group + "/", 0) == 0) {
+        each.score += scored.groups[at].points;
+      }
+    }
+  }
+  return scores;
+}
+
+bool meets_format_rules(const format_expectation& expected, const problem_score& scored,
+                        const std::vector<verdict>& cases, const std::vector<std::string>& names,
+                        std::string& why) {
+  std::vector<std::string> case_names;
+  for (const std::string& name : names) case_names.push_back(test_case_name_of(name));
+  return meets_rules(expected.rules, case_names, cases, group_scores_of(expected, scored), why);
+}
+
+// The verdict shown for a program of `rules`, as expectation_by_rules
+// says, and whether the time limit is found from it.
+verdict shown_verdict_of(const std::vector<expectation_rule>& rules, bool& finds_time_limit) {
+  const verdict_set tle_alone = verdict_set::of_names({"TLE"}).value_or(verdict_set());
+  const verdict_set ac_alone = verdict_set::of_names({"AC"}).value_or(verdict_set());
+  verdict_set permitted = verdict_set::all();
+  verdict_set required;
+  bool upper = false;
+  bool lower = false;
+  bool unused = false;
+  for (const expectation_rule& rule : rules) {
+    if (rule.case_glob) continue;
+    if (rule.permitted) permitted = permitted & *rule.permitted;
+    if (rule.required) {
+      for (const verdict each : kVerdicts) {
+        if (rule.required->has(each)) required.add(each);
+      }
+    }
+    upper = upper || rule.use == time_limit_use::upper ||
+            (rule.required && *rule.required == tle_alone);
+    lower = lower || rule.use == time_limit_use::lower;
+    unused = unused || rule.use == time_limit_use::unused;
+  }
+  finds_time_limit = lower || (permitted == ac_alone && !unused && !upper);
+  if (upper) return verdict::time_limit_exceeded;
+  if (permitted == ac_alone) return verdict::accepted;
+  const verdict_set named = required.empty() ? permitted : required;
+  for (const verdict each :
+       {verdict::wrong_answer, verdict::run_time_error, verdict::time_limit_exceeded}) {
+    if (named.has(each)) return each;
+  }
+  return verdict::accepted;
+}
+
 }  // namespace
 
+program_expectation expectation_by_rules(const std::vector<submission_rules>& table,
+                                         const std::string& program, const judged_set& set) {
+  format_expectation format;
+  format.submission = submission_name_of(program);
+  format.rules = rules_holding(table, format.submission);
+  if (format.rules.empty()) {
+    throw failure(program + ": no rule holds " + format.submission + ": it lies in no default " +
+                  "folder (accepted, rejected, wrong_answer, time_limit_exceeded, "
+                  "run_time_error, brute_force) and no glob of " +
+                  "submissions.yaml matches it");
+  }
+  const bool scoring = points_of(set.groups) > 0;
+  for (const expectation_rule& rule : format.rules) {
+    if (rule.score && !scoring) {
+      throw failure(rule.where + ": score: the problem's groups score no points");
+    }
+  }
+  const std::vector<std::size_t> groups = group_of_cases(set);
+  format.group_folders.assign(set.groups.size(), std::string());
+  std::vector<bool> named(set.groups.size(), false);
+  for (std::size_t at = 0; at < groups.size() && at < set.cases.size(); ++at) {
+    if (groups[at] >= named.size() || named[groups[at]]) continue;
+    named[groups[at]] = true;
+    format.group_folders[groups[at]] = folder_of_case(set.cases[at].input);
+  }
+  program_expectation expected;
+  expected.expected = shown_verdict_of(format.rules, format.finds_time_limit);
+  expected.format = std::move(format);
+  return expected;
+}
+
 bool expected_accepted(const program_expectation& expected) {
+  if (expected.format) return expected.format->finds_time_limit;
   return expected.expected == verdict::accepted && !expected.partial;
 }
 
@@ -137,6 +246,7 @@ std::optional<int> expected_score_of(file_system& files, const std::string& prog
 bool meets_problem_expectation(const program_expectation& expected, const problem_score& scored,
                                const std::vector<verdict>& cases,
                                const std::vector<std::string>& names, std::string& why) {
+  if (expected.format) return meets_format_rules(*expected.format, scored, cases, names, why);
   why.clear();
   const std::string got = std::to_string(scored.score) + "/" + std::to_string(scored.max_score);
   if (expected.score) {

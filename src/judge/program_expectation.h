@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "expectation_rules.h"
 #include "file_system.h"
+#include "judged_set.h"
 #include "problem_score.h"
 #include "verdict.h"
 
@@ -34,6 +36,17 @@ bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
 bool meets_expectation(verdict expected, const std::vector<verdict>& cases,
                        const std::vector<std::string>& names, std::string& why);
 
+// What the 2025-09 format's rules expect of a program: the rules that hold
+// its submission name, and the test data groups of the problem, each
+// group's folder relative to data/ ("secret/small"), by the problem's
+// group index, for the scores the rules give.
+struct format_expectation {
+  std::string submission;  // its name under submissions/ ("accepted/sol")
+  std::vector<expectation_rule> rules;
+  std::vector<std::string> group_folders;
+  bool finds_time_limit = false;  // the time limit is found from it
+};
+
 // What a program is expected to get on a problem.
 struct program_expectation {
   // The verdict its folders give (AC for accepted/, partially_accepted/
@@ -41,10 +54,15 @@ struct program_expectation {
   verdict expected = verdict::accepted;
   bool partial = false;      // partially_accepted/: a score above 0 and below the most
   std::optional<int> score;  // the score it says it gets, when it says one
+  // A 2025-09 package's: the format's rules, which then are all it must
+  // meet; `expected` is then the verdict the report and the page show.
+  std::optional<format_expectation> format;
 };
 
 // Whether a program is expected to be accepted in full: one of those a
-// problem's time limit is found from.
+// problem's time limit is found from.  By the format's rules, one whose
+// rules without a case glob permit AC alone (unless use_for_time_limit is
+// false there) or say use_for_time_limit: lower.
 bool expected_accepted(const program_expectation& expected);
 
 // The directories of `path`, in order ('/' or '\\' between them); the last
@@ -79,7 +97,10 @@ std::optional<int> expected_score_in(std::string_view text, bool bare_number_all
 std::optional<int> expected_score_of(file_system& files, const std::string& program);
 
 // Whether a program with verdicts `cases` on the set's cases, named
-// `names` (as many), that scored `scored` meets `expected`.  With an
+// `names` (as many), that scored `scored` meets `expected`.  By the
+// format's rules (expected.format), as meets_rules says, the cases named
+// by test_case_name_of, the problem scoring scored.score and each test
+// data group the points of its groups.  Else, with an
 // expected score its total must equal it; for accepted/ (or no verdict
 // folder) and partially_accepted/ that is all it must do.  Otherwise
 // partially_accepted/ needs a score above 0 and below the most, accepted/
@@ -89,6 +110,18 @@ std::optional<int> expected_score_of(file_system& files, const std::string& prog
 bool meets_problem_expectation(const program_expectation& expected, const problem_score& scored,
                                const std::vector<verdict>& cases,
                                const std::vector<std::string>& names, std::string& why);
+
+// The expectation of `program` in the 2025-09 problem `set` by the rules
+// of `table` (read_submission_rules) that hold its submission name
+// (submission_name_of).  Its shown verdict: TLE when its rules without a
+// case glob require TLE alone or say use_for_time_limit: upper (it then
+// must pass a found limit's TLE margin), else AC when they permit AC
+// alone, else the first of WA, RTE (as RE), TLE that they require or
+// permit.  Throws `failure` when no rule holds it ("<program>: no rule
+// holds accepted_ish/sol: ...") or a rule gives a score and the problem's
+// groups score no points.
+program_expectation expectation_by_rules(const std::vector<submission_rules>& table,
+                                         const std::string& program, const judged_set& set);
 
 // What Kattis' checker sees of a program on a package: the verdict and
 // score of the whole problem, as its grader combined the cases'.

@@ -28,6 +28,7 @@
 #include "program_expectation.h"
 #include "report_line.h"
 #include "resolved_path.h"
+#include "submissions_file.h"
 #include "time_limit_finding.h"
 #include "time_limit_product.h"
 #include "time_limit_rule.h"
@@ -150,7 +151,15 @@ std::vector<program_expectation> problem_expectations(file_system& files,
   check_groups(set.groups, set.cases.size());
   const int max_score = points_of(set.groups);
   std::vector<program_expectation> expectations;
+  // A 2025-09 package holds its programs to the format's own rules.
+  const bool by_rules = set.naming.layout() == set_layout::kattis_2025_09;
+  const std::vector<submission_rules> rules =
+      by_rules ? read_submission_rules(files) : std::vector<submission_rules>();
   for (const std::string& program : programs) {
+    if (by_rules) {
+      expectations.push_back(expectation_by_rules(rules, program, set));
+      continue;
+    }
     program_expectation expected = expectation_of_folders(program);
     expected.score = expected_score_of(files, program);
     if (expected.score && max_score == 0) {

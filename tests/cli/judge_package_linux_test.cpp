@@ -181,6 +181,69 @@ LINUX_TEST(JudgePackage, HoldsEachProgramOfAFourGroupPlanToWhatKattisCheckerFind
       });
 }
 
+// A 2025-09 package holds its programs to the format's own rules: the
+// default folders' permitted and required verdicts, and those of its
+// submissions.yaml, each case named as the format's globs name it.  The
+// reasons are worked out by hand from the README's plan: the samples have
+// 3 and 20 cubes, small 1 to 10, full 1009; a program "right" up to 10
+// cubes is wrong or spins from sample/02 on.
+LINUX_TEST(JudgePackage, HoldsEachProgramOfA2025PackageToTheFormatsRules, "runs shell scripts") {
+  scratch_dir dir;
+  dir.write("problem.toml", kReadmePlan);
+  const run_result made = run_cubecases(
+      dir.path(), {{"--plan", "problem.toml", "--layout", "kattis-2025-09", "-C", "package"}});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  std::filesystem::create_directories(scratch_dir::native(dir.file("package/submissions")));
+  dir.write("package/submissions/submissions.yaml",
+            "# The partial programs: the points of small alone.\n"
+            "partial/*:\n  score: 30\n  secret/small:\n    permitted: [AC]\n"
+            "# A slow program may be wrong too; it must still time out.\n"
+            "time_limit_exceeded:\n  permitted: [AC, WA, TLE]\n");
+  const std::vector<package_program> programs = {
+      {"accepted/right", "right", 0, "", ""},
+      {"accepted/small_only", "right", 10, "",
+       "case sample/02 is WA, which accepted/ does not permit (permitted: AC)"},
+      {"wrong_answer/small_only", "right", 10, "", ""},
+      {"wrong_answer/spin_full", "right", -10, "",
+       "case sample/02 is TLE, which wrong_answer/ does not permit (permitted: AC, WA)"},
+      {"time_limit_exceeded/spin_full", "right", -10, "", ""},
+      {"time_limit_exceeded/small_only", "right", 10, "",
+       "no case is TLE, which submissions.yaml's `time_limit_exceeded` requires of one"},
+      {"run_time_error/crash", "crash", 0, "", ""},
+      {"brute_force/crash", "crash", 0, "", ""},
+      {"rejected/right", "right", 0, "",
+       "no case is WA, TLE or RTE, which rejected/ requires of one"},
+      {"partial/small_only", "right", 10, "", ""},
+      {"partial/wrong", "wrong", 0, "",
+       "case secret/small/01 is WA, which submissions.yaml's `partial/*` for secret/small does "
+       "not permit (permitted: AC)"},
+  };
+  for (const package_program& program : programs) {
+    SCOPED_TRACE(program.path);
+    const std::string under = std::string("package/submissions/") + program.path;
+    const std::string path = write_program(dir, {under.c_str(), program.mode, program.most_cubes,
+                                                 program.checker, program.why});
+    const run_result judged =
+        run_cubecases(dir.path() + "/package", {{"--judge", "--time-limit", "1", path}});
+    const bool expected = std::string(program.why).empty();
+    EXPECT_EQ(judged.exit_code, expected ? 0 : 1) << judged.out << judged.err;
+    if (!expected) {
+      EXPECT_TRUE(contains(judged.out, path + ": does not meet its expectation: " + program.why))
+          << judged.out;
+    }
+  }
+  // A key the format does not know ends the run before any program runs.
+  dir.write("package/submissions/submissions.yaml", "accepted:\n  permited: [AC]\n");
+  const run_result refused =
+      run_cubecases(dir.path() + "/package", {{"--judge", "--time-limit", "1",
+                                               dir.file("package/submissions/accepted/right")}});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_TRUE(contains(refused.err, "cubecases: submissions/submissions.yaml: line 2: `accepted`: "
+                                    "unknown key permited"))
+      << refused.err;
+  EXPECT_EQ(refused.out, "");
+}
+
 // --first-failure leaves a folder at its first failure where its on_reject
 // is break, and goes on where it is continue.
 LINUX_TEST(JudgePackage, StopsAtAFailureWhereTheFolderBreaksAndGoesOnWhereItContinues,

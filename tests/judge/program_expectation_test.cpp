@@ -291,5 +291,109 @@ TEST(ExpectedScore, ReadsTheFileBesideTheProgramFirstAndOnlyTheProgramsStart) {
   EXPECT_EQ(expected_score_of(files, "plain"), std::nullopt);
 }
 
+// A 2025-09 problem of kGroups: its cases in data/sample, data/secret/small
+// and data/secret/full.
+judged_set format_set(std::vector<case_group> groups) {
+  judged_set set;
+  set.groups = std::move(groups);
+  const char* folders[] = {"sample", "secret/small", "secret/full"};
+  for (std::size_t group = 0; group < set.groups.size(); ++group) {
+    for (int at = 1; at <= set.groups[group].case_count; ++at) {
+      judge_case one;
+      one.number = static_cast<int>(set.cases.size()) + 1;
+      one.input = std::string("data/") + folders[group] + "/0" + std::to_string(at) + ".in";
+      set.cases.push_back(one);
+    }
+  }
+  return set;
+}
+
+TEST(ExpectationByRules, ShowsTheFoldersVerdictAndFindsTheLimitFromAcceptedAlone) {
+  const judged_set set = format_set(kGroups);
+  struct row {
+    const char* program;
+    verdict shown;
+    bool finds_time_limit;
+  };
+  const row rows[] = {
+      {"submissions/accepted/sol", ac, true},
+      {"programs/accepted/sol", ac, true},
+      {"submissions/wrong_answer/sol", wa, false},
+      // It must pass a found limit's TLE margin.
+      {"submissions/time_limit_exceeded/sol", tle, false},
+      {"submissions/run_time_error/sol", verdict::run_time_error, false},
+      // Required RTE or TLE: no upper bound of the limit, as the format says.
+      {"submissions/brute_force/sol", verdict::run_time_error, false},
+      {"submissions/rejected/sol", wa, false},
+  };
+  const std::vector<submission_rules> table = default_folder_rules();
+  for (const row& each : rows) {
+    const program_expectation expected = expectation_by_rules(table, each.program, set);
+    ASSERT_TRUE(expected.format) << each.program;
+    EXPECT_EQ(expected.expected, each.shown) << each.program;
+    EXPECT_EQ(expected_accepted(expected), each.finds_time_limit) << each.program;
+  }
+  const program_expectation expected = expectation_by_rules(table, "submissions/accepted/sol", set);
+  EXPECT_EQ(expected.format->submission, "accepted/sol");
+  EXPECT_EQ(expected.format->group_folders,
+            (std::vector<std::string>{"sample", "secret/small", "secret/full"}));
+}
+
+TEST(ExpectationByRules, MeetsTheRulesWithTheScoresOfTheProblemAndOfEachGroup) {
+  const judged_set set = format_set(kGroups);
+  std::vector<submission_rules> table = default_folder_rules();
+  expectation_rule small;
+  small.origin = "small";
+  small.case_glob = "secret/small";
+  small.score = score_bounds{30, 30};
+  expectation_rule secret = small;
+  secret.origin = "secret";
+  secret.case_glob = "secret";
+  secret.score = score_bounds{30, 100};
+  table.push_back({"partial", {small, secret}});
+  const program_expectation expected = expectation_by_rules(table, "partial/sol", set);
+  const std::vector<std::string> names = {"data/sample/01.in",       "data/sample/02.in",
+                                          "data/secret/small/01.in", "data/secret/small/02.in",
+                                          "data/secret/full/01.in",  "data/secret/full/02.in",
+                                          "data/secret/full/03.in"};
+  // small scores 30 of 30, full nothing: secret 30.
+  const std::vector<verdict> small_only = {ac, wa, ac, ac, wa, ac, ac};
+  std::string why;
+  EXPECT_TRUE(meets_problem_expectation(expected, score_on_groups(kGroups, small_only), small_only,
+                                        names, why))
+      << why;
+  const std::vector<verdict> full_only = {ac, ac, wa, ac, ac, ac, ac};
+  EXPECT_FALSE(meets_problem_expectation(expected, score_on_groups(kGroups, full_only), full_only,
+                                         names, why));
+  EXPECT_EQ(why, "scores 0 on secret/small, which small requires to be 30");
+}
+
+TEST(ExpectationByRules, RefusesAProgramNoRuleHoldsAndAScoreInAPassFailProblem) {
+  const judged_set pass_fail =
+      format_set({group_of("sample", 0, 1), group_of("small", 0, 1), group_of("full", 0, 1)});
+  std::vector<submission_rules> table = default_folder_rules();
+  try {
+    expectation_by_rules(table, "submissions/partially_accepted/sol", pass_fail);
+    ADD_FAILURE() << "partially_accepted/ is no folder of the format";
+  } catch (const failure& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "submissions/partially_accepted/sol: no rule holds partially_accepted/sol: it lies "
+              "in no default folder (accepted, rejected, wrong_answer, time_limit_exceeded, "
+              "run_time_error, brute_force) and no glob of submissions.yaml matches it");
+  }
+  expectation_rule scored;
+  scored.score = score_bounds{100, 100};
+  scored.where = "submissions/submissions.yaml: line 1: `accepted`";
+  table[0].rules.push_back(scored);
+  try {
+    expectation_by_rules(table, "submissions/accepted/sol", pass_fail);
+    ADD_FAILURE() << "a score in a pass-fail problem";
+  } catch (const failure& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "submissions/submissions.yaml: line 1: `accepted`: score: the problem's groups "
+              "score no points");
+  }
+}
+
 }  // namespace
 }  // namespace cubecases
