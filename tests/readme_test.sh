@@ -15,9 +15,13 @@
 # of the block's own, with standard input from /dev/null and, first on
 # PATH, a directory where `cubecases` is the program under test (its
 # standard output line-buffered, as on a terminal; held to resident memory
-# in a sanitized build, see below).  A block must make the
-# files it needs itself (a heredoc does).  A command's exit status shows
-# only where the block prints it (echo $?).  A block whose output holds
+# in a sanitized build, see below).  A block makes the files it needs
+# itself (a heredoc does), or goes on where the console block before it in
+# the same file left off: a block fenced ```console continued first runs
+# the commands of that block (and of those it went on from), what they
+# print left out, so that each step of one workflow is checked in the
+# directory and with the files the steps before it leave.  A command's
+# exit status shows only where the block prints it (echo $?).  A block whose output holds
 # timings or depends on the machine is written as ```text, and setup
 # commands (apt-get, cmake builds) as ```sh: those are not run, and a
 # ```console block that holds a setup command is a fault.
@@ -75,8 +79,10 @@ marker=$'\036'  # starts each command's place in the output
 
 # Runs the block that ends here: `commands` holds its commands (each with
 # its "> " lines, prompts stripped), `shown` its lines as written,
-# `displayed` each command's lines as written.  The transcript of the run
-# is each command as written, then what it printed.
+# `displayed` each command's lines as written, and `before` the commands
+# of the blocks it goes on from, run first with their output left out.
+# The transcript of the run is each command as written, then what it
+# printed.
 run_block() {
   local document=$1 line_number=$2
   local block="$work/block" index
@@ -91,6 +97,11 @@ run_block() {
     # The marker keeps $? for a command that shows it (echo $?).
     printf '%s\n' "readme_mark() {" "  local status=\$?" "  printf '\\036%s\\n' \"\$1\"" \
       "  return \$status" "}"
+    if ((${#before[@]} > 0)); then
+      printf '%s\n' "{"
+      printf '%s\n' "${before[@]}"
+      printf '%s\n' "} > /dev/null 2>&1"
+    fi
     for index in "${!commands[@]}"; do
       printf 'readme_mark %s\n' "$index"
       printf '%s\n' "${commands[index]}"
@@ -127,15 +138,23 @@ setup_command='^(sudo |apt-get |apt |cmake |scripts/install-dependencies|\(cd bu
 for document in "${documents[@]}"; do
   in_block=no
   line_number=0
+  chain=()  # the commands of the console blocks a continued block goes on from
   while IFS= read -r line || [[ -n $line ]]; do
     line_number=$((line_number + 1))
     if [[ $in_block == no ]]; then
       # A block may be indented (in a list): its lines lose the fence's indent.
-      if [[ $line =~ ^( *)'```console'$ ]]; then
+      if [[ $line =~ ^( *)'```console'( continued)?$ ]]; then
         in_block=yes
         indent=${BASH_REMATCH[1]}
         start=$line_number
-        commands=() shown=() displayed=() setup=no
+        commands=() shown=() displayed=() setup=no before=()
+        if [[ -n ${BASH_REMATCH[2]} ]]; then
+          if ((${#chain[@]} == 0)); then
+            echo "$document:$line_number: a continued console block with no console block before it"
+            failed=$((failed + 1))
+          fi
+          before=("${chain[@]}")
+        fi
       fi
       continue
     fi
@@ -143,6 +162,7 @@ for document in "${documents[@]}"; do
     if [[ $line == '```' ]]; then
       # A block with a setup command is never run: it would change the machine.
       [[ $setup == no ]] && run_block "$document" "$start"
+      chain=("${before[@]}" "${commands[@]}")
       in_block=no
       continue
     fi
