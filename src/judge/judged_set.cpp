@@ -1,6 +1,8 @@
 #include "judged_set.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -80,7 +82,7 @@ void add_hand_case(file_system& files, judged_set& set, const std::string& input
 }
 
 // `set`, a kattis or cms problem, with its package as it lies on disk:
-// its testdata.yaml files, its fixed time limit, and, where the judge reads
+// its testdata.yaml files, its fixed time limit, its memory limit, and, where the judge reads
 // data/ whole, every .in under it that `set` does not hold yet, each with
 // its .ans.
 void read_package_on_disk(file_system& files, judged_set& set) {
@@ -88,6 +90,14 @@ void read_package_on_disk(file_system& files, judged_set& set) {
   set.package_read = true;
   set.testdata = model.groups;
   set.package_time_limit = model.time_limit_seconds.value_or(0);
+  if (const std::optional<long long> memory = model.memory_limit_mb) {
+    // As --memory-limit takes it.
+    if (*memory < 1 || *memory > 1048576) {
+      throw failure("the package's memory limit: " + std::to_string(*memory) +
+                    " MB is not from 1 to 1048576");
+    }
+    set.package_memory_limit = static_cast<int>(*memory);
+  }
   if (!package_row_of(set.naming.layout()).data_folder_read_whole) return;
   std::vector<std::string> held;
   for (const judge_case& listed : set.cases) held.push_back(listed.input);

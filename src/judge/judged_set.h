@@ -37,6 +37,7 @@ struct judged_set {
   bool package_read = false;
   std::vector<package_group> testdata;
   double package_time_limit = 0;
+  int package_memory_limit = 0;  // MB, 0 where the package gives none
 };
 
 // The set in the current directory: its names, and its cases in case

@@ -627,10 +627,13 @@ bool judge_current_directory(const std::vector<std::string>& programs, const jud
   // Interrupted, no program is left running and no directory behind.
   end_on_interrupt();
   const judged_set set = in_judging_order(set_to_judge(files, given.layout));
-  // A problem's plan gives its memory limit unless --memory-limit does.
+  // A problem's package gives its memory limit as it lies on disk, else
+  // its plan does, unless --memory-limit is given.
   judge_settings settings = given;
-  if (!given.memory_limit_given && set.plan_memory_limit > 0) {
-    settings.limits.memory_limit_mb = set.plan_memory_limit;
+  const int memory_limit =
+      set.package_memory_limit > 0 ? set.package_memory_limit : set.plan_memory_limit;
+  if (!given.memory_limit_given && memory_limit > 0) {
+    settings.limits.memory_limit_mb = memory_limit;
   }
   check_before_running(files, programs, settings, set);
   const bool problem = !set.groups.empty();

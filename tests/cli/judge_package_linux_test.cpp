@@ -324,6 +324,26 @@ LINUX_TEST(JudgePackage, HoldsTheProgramsToTheMemoryLimitGivenOverThePlans, "run
       EXPECT_EQ(run["verdict"], each.verdict) << run;
     }
   }
+  // A limit the setter changed in problem.yaml is the judges' limit, and
+  // so the judge's, over what the plan said.
+  std::string problem = dir.read("package/problem.yaml");
+  const std::size_t at = problem.find("  memory: 64\n");
+  ASSERT_NE(at, std::string::npos) << problem;
+  problem.replace(at, 13, "  memory: 256\n");
+  dir.write("package/problem.yaml", problem);
+  const run_result judged = run_cubecases(
+      dir.path() + "/package",
+      {{"--judge", "--time-limit", "60", "--report", dir.file("report.json"), burst}, ""});
+  EXPECT_EQ(judged.exit_code, 0) << judged.out << judged.err;
+  EXPECT_EQ(nlohmann::json::parse(dir.read("report.json"))["memory_limit_mb"], 256);
+  // One no judge could keep is refused before anything runs.
+  problem.replace(at, 14, "  memory: 0\n");
+  dir.write("package/problem.yaml", problem);
+  const run_result refused = run_cubecases(dir.path() + "/package", {{"--judge", burst}, ""});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "cubecases: the package's memory limit: 0 MB is not from 1 to 1048576\n");
 }
 
 // ---- The package as it lies on disk --------------------------------------------
