@@ -342,8 +342,7 @@ LINUX_TEST(JudgePackage, HoldsTheProgramsToTheMemoryLimitGivenOverThePlans, "run
   const run_result refused = run_cubecases(dir.path() + "/package", {{"--judge", burst}, ""});
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(refused.err,
-            "cubecases: the package's memory limit: 0 MB is not from 1 to 1048576\n");
+  EXPECT_EQ(refused.err, "cubecases: the package's memory limit: 0 MB is not from 1 to 1048576\n");
 }
 
 // ---- The package as it lies on disk --------------------------------------------
