@@ -23,6 +23,7 @@ rounds=$1
 cubecases=$(realpath "$2")
 judged=$(realpath "$3")
 verifyproblem=$(realpath "$4")
+# shellcheck source=tests/support/kattis_programs.sh
 source "$(dirname "$0")/../tests/support/kattis_programs.sh"
 
 work=$(mktemp -d)

@@ -14,6 +14,7 @@ set -euo pipefail
 cubecases=$(realpath "$1")
 judged=$(realpath "$2")
 verifyproblem=$(realpath "$3")
+# shellcheck source=tests/support/kattis_programs.sh
 source "$(dirname "$0")/support/kattis_programs.sh"
 
 work=$(mktemp -d)

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The problems and programs that Kattis' checker (problemtools'
 # verifyproblem) and --judge are run on side by side, sourced by
 # tests/kattis_expectations_check.sh, tests/kattis_package_check.sh and
@@ -12,6 +13,7 @@
 #
 # The sourcing script sets `judged` to the judged program's absolute path
 # before it writes any program.
+# shellcheck disable=SC2154  # judged: set by the script that sources this
 
 kattis_support=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
