@@ -20,30 +20,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 layouts=(dot kattis kattis-2025-09 polygon cms)
 
-cat >"$work/problem.toml" <<'PLAN'
-name = "cubewalk"            # short name: lower-case letters, digits
-title = "Cube walk"
-memory_limit_mb = 1024       # the default
-seed = 2026
-
-[[group]]
-name = "sample"
-cases = [[3, 0], [20, 5]]    # [n, m], in order
-
-[[group]]
-name = "small"
-points = 30
-n = [1, 10]
-cases = [[5, 2], [10, -1]]
-random = { count = 20, m = [-1, 11] }
-
-[[group]]
-name = "full"
-points = 70
-cases = [[1009, 505], [1009, 0], { n = 29, m = 15, cubes = "alike" },
-         { n = 30, m = 13, cubes = "alike" }]
-kinds = ["least_m", "least_m", "m_equals_n"]
-PLAN
+# The README's worked plan, from the fixture the tests share.
+cp "$(dirname "$0")/support/readme_plan.toml" "$work/problem.toml"
 
 # A pass-fail plan: one secret group, no points, fixed limits.
 cat >"$work/pass_fail.toml" <<'PLAN'

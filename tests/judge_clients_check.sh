@@ -15,6 +15,7 @@
 #   tests/judge_clients_check.sh CUBECASES [SHARED]
 set -euo pipefail
 cubecases=$(realpath "$1")
+support=$(cd "$(dirname "$0")/support" && pwd)
 shared=${2:-$(dirname "$0")/../../shared}
 if [[ ! -d $shared ]]; then
   echo "judge_clients_check: no $shared: skipped"
@@ -26,27 +27,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-cat >problem.toml <<'EOF'
-name = "cubewalk"
-title = "Cube walk"
-seed = 2026
-
-[[group]]
-name = "sample"
-cases = [[3, 0], [20, 5]]
-
-[[group]]
-name = "small"
-points = 30
-n = [1, 10]
-cases = [[5, 2], [10, -1]]
-random = { count = 20, m = [-1, 11] }
-
-[[group]]
-name = "full"
-points = 70
-cases = [[1009, 505], [1009, 0]]
-EOF
+cp "$support/readme_plan.toml" problem.toml
 cat >pass_fail.toml <<'EOF'
 name = "cubewalk"
 title = "Cube walk"

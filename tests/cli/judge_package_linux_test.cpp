@@ -13,65 +13,24 @@
 #include <vector>
 
 #include "cli_support.h"
+#include "plan_fixtures.h"
 #include "test_platform.h"
 
 namespace cubecases {
 namespace {
 
 using testing::contains;
+using testing::four_group_plan;
+using testing::readme_plan;
 using testing::run_cubecases;
 using testing::run_result;
 using testing::scratch_dir;
 
-// The README's plan: sample (3 and 20 cubes), small of 30 points (1 to 10
-// cubes), full of 70 (1009 cubes).
-const char kReadmePlan[] = R"(name = "cubewalk"
-title = "Cube walk"
-seed = 2026
-[[group]]
-name = "sample"
-cases = [[3, 0], [20, 5]]
-[[group]]
-name = "small"
-points = 30
-n = [1, 10]
-cases = [[5, 2], [10, -1]]
-random = { count = 20, m = [-1, 11] }
-[[group]]
-name = "full"
-points = 70
-cases = [[1009, 505], [1009, 0]]
-)";
-
-// Four groups whose folders sort otherwise than the plan lists them: the
+// The plans: the README's (plan_fixtures.h: sample of 3 and 20 cubes,
+// small of 30 points of 1 to 10 cubes, full of 70, every case of it above
+// 10 cubes: 1009, 1009, 29, 30 and the drawn 173, 486 and 562), and one of
+// four groups whose folders sort otherwise than the plan lists them: the
 // judges run big, four, one, three.
-const char kFourGroupPlan[] = R"(name = "quads"
-title = "Four groups"
-seed = 7
-memory_limit_mb = 256
-[[group]]
-name = "sample"
-cases = [[2, 0], [3, 1]]
-[[group]]
-name = "one"
-points = 10
-n = [1, 2]
-cases = [[1, 0], [2, 1], [2, 2]]
-[[group]]
-name = "three"
-points = 20
-n = [3, 3]
-cases = [[3, 0], [3, 2]]
-[[group]]
-name = "four"
-points = 30
-n = [4, 6]
-cases = [[4, 0], [5, 1]]
-[[group]]
-name = "big"
-points = 40
-cases = [[6, 3], [8, -1]]
-)";
 
 // A program of a package, and what Kattis' checker found of it.
 struct package_program {
@@ -104,7 +63,8 @@ std::string write_program(const scratch_dir& dir, const package_program& program
 // Writes the package of `plan`, judges each program alone on it (stopped
 // at its first failure as its package's grader stops) and checks its exit
 // status and reason against the checker's finding.
-void expect_checker_findings(const char* plan, const std::vector<package_program>& programs) {
+void expect_checker_findings(const std::string& plan,
+                             const std::vector<package_program>& programs) {
   scratch_dir dir;
   dir.write("problem.toml", plan);
   const run_result made = run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "package"}});
@@ -126,7 +86,7 @@ void expect_checker_findings(const char* plan, const std::vector<package_program
 LINUX_TEST(JudgePackage, HoldsEachProgramOfTheReadmesPlanToWhatKattisCheckerFinds,
            "runs shell scripts") {
   expect_checker_findings(
-      kReadmePlan,
+      readme_plan(),
       {
           {"accepted/right", "right", 0, "OK: AC (100)", ""},
           {"accepted/wrong", "wrong", 0, "got WA",
@@ -154,7 +114,7 @@ LINUX_TEST(JudgePackage, HoldsEachProgramOfTheReadmesPlanToWhatKattisCheckerFind
 LINUX_TEST(JudgePackage, HoldsEachProgramOfAFourGroupPlanToWhatKattisCheckerFinds,
            "runs shell scripts") {
   expect_checker_findings(
-      kFourGroupPlan,
+      four_group_plan(),
       {
           {"accepted/right", "right", 0, "OK: AC (100)", ""},
           // Spins from four cubes: big and four TLE, one and three AC.
@@ -249,7 +209,7 @@ LINUX_TEST(JudgePackage, HoldsEachProgramOfA2025PackageToTheFormatsRules, "runs 
 LINUX_TEST(JudgePackage, StopsAtAFailureWhereTheFolderBreaksAndGoesOnWhereItContinues,
            "runs shell scripts") {
   scratch_dir dir;
-  dir.write("scoring.toml", kReadmePlan);
+  dir.write("scoring.toml", readme_plan());
   // Pass-fail: no points, one group in data/secret/ itself.
   dir.write("pass-fail.toml", "name = \"cubewalk\"\nseed = 3\n[[group]]\nname = \"sample\"\n"
                               "cases = [[3, 0], [20, 5]]\n[[group]]\nname = \"all\"\n"
@@ -270,8 +230,8 @@ LINUX_TEST(JudgePackage, StopsAtAFailureWhereTheFolderBreaksAndGoesOnWhereItCont
     const char* summary;  // in its summary line
   };
   const row rows[] = {
-      // The samples and secret continue: only full's second case is not run.
-      {"scoring", small_only, "AC 23/26, score 30/100, 1 case not run (on_reject: break)"},
+      // The samples and secret continue: full's cases after its first are not run.
+      {"scoring", small_only, "AC 23/31, score 30/100, 6 cases not run (on_reject: break)"},
       // Every folder breaks: nothing after the failing sample runs.
       {"pass-fail", wrong, "AC 1/5, 3 cases not run (on_reject: break)"},
   };
@@ -350,7 +310,7 @@ LINUX_TEST(JudgePackage, HoldsTheProgramsToTheMemoryLimitGivenOverThePlans, "run
 // Writes the package of the README's plan in `dir`/package and returns its
 // path.
 std::string readme_package(const scratch_dir& dir) {
-  dir.write("problem.toml", kReadmePlan);
+  dir.write("problem.toml", readme_plan());
   const run_result made = run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "package"}});
   EXPECT_EQ(made.exit_code, 0) << made.err;
   return dir.path() + "/package";
@@ -414,8 +374,8 @@ LINUX_TEST(JudgePackage, JudgesACaseAddedByHandAgainstItsAnswer, "runs shell scr
     const char* shown;  // in standard error then, else in standard output
   };
   const row rows[] = {
-      {"right", 0, false, ": AC 27/27, score 100/100"},
-      {"wrong", 1, false, ": WA (first on data/secret/full/hand.in), AC 26/27, score 30/100"},
+      {"right", 0, false, ": AC 32/32, score 100/100"},
+      {"wrong", 1, false, ": WA (first on data/secret/full/hand.in), AC 31/32, score 30/100"},
       {"", 1, true, "cubecases: data/secret/full/hand.in: data/secret/full/hand.ans is missing"},
   };
   for (const row& each : rows) {
@@ -453,14 +413,14 @@ LINUX_TEST(JudgePackage, GradesByTheTestdataFilesAsASetterEditedThem, "runs shel
     const char* groups;   // the end of its groups line
   };
   const row rows[] = {
-      {"", "", "", "AC 23/26, score 30/100, 1 case not run (on_reject: break), slowest",
+      {"", "", "", "AC 23/31, score 30/100, 6 cases not run (on_reject: break), slowest",
        "; graded AC 30/100"},
-      // full goes on after its first failure: its second case runs.
+      // full goes on after its first failure: its other cases run.
       {"secret/full/testdata.yaml", "on_reject: break", "on_reject: continue",
-       "AC 23/26, score 30/100, slowest", "; graded AC 30/100"},
+       "AC 23/31, score 30/100, slowest", "; graded AC 30/100"},
       // secret is no longer AC when one of its groups is: its first error.
       {"secret/testdata.yaml", "first_error accept_if_any_accepted", "first_error",
-       "AC 23/26, score 30/100, 1 case not run (on_reject: break), slowest", "; graded WA 30/100"},
+       "AC 23/31, score 30/100, 6 cases not run (on_reject: break), slowest", "; graded WA 30/100"},
   };
   for (const row& each : rows) {
     SCOPED_TRACE(each.file);
@@ -500,11 +460,11 @@ LINUX_TEST(JudgePackage, StopsWhereTheJudgesStopUnlessAllCasesIsGiven, "runs she
     int not_run;          // the report's cases_not_run
   };
   const row rows[] = {
-      {{}, "AC 23/26, score 30/100, 1 case not run (on_reject: break), slowest", 1},
+      {{}, "AC 23/31, score 30/100, 6 cases not run (on_reject: break), slowest", 6},
       {{"--first-failure"},
-       "AC 23/26, score 30/100, 1 case not run (on_reject: break), slowest",
-       1},
-      {{"--all-cases"}, "AC 23/26, score 30/100, slowest", 0},
+       "AC 23/31, score 30/100, 6 cases not run (on_reject: break), slowest",
+       6},
+      {{"--all-cases"}, "AC 23/31, score 30/100, slowest", 0},
   };
   for (const row& each : rows) {
     SCOPED_TRACE(each.options.empty() ? "default" : each.options[0]);

@@ -13,6 +13,7 @@
 
 #include "cli_support.h"
 #include "judged_programs.h"
+#include "plan_fixtures.h"
 #include "test_platform.h"
 #include "verify_output.h"
 
@@ -23,32 +24,10 @@ using testing::contains;
 using testing::kWindows;
 using testing::lines_of;
 using testing::make_judged_program;
+using testing::readme_plan;
 using testing::run_cubecases;
 using testing::run_result;
 using testing::scratch_dir;
-
-// A plan of the README's example's shape: 2 samples, 22 small cases (20
-// drawn), 2 full.
-const char kPlan[] = R"(name = "cubewalk"
-title = "Cube walk"
-seed = 2026
-
-[[group]]
-name = "sample"
-cases = [[3, 0], [20, 5]]
-
-[[group]]
-name = "small"
-points = 30
-n = [1, 10]
-cases = [[5, 2], [10, -1]]
-random = { count = 20, m = [-1, 11] }
-
-[[group]]
-name = "full"
-points = 70
-cases = [[1009, 505], [1009, 0]]
-)";
 
 // Every file below `root` of `dir`, relative to it, with its bytes.
 std::map<std::string, std::string> files_below(const scratch_dir& dir, const std::string& root) {
@@ -72,10 +51,10 @@ std::set<std::string> names_of(const std::map<std::string, std::string>& files) 
 // "01", "02", ... as a layout pads case numbers within a folder.
 std::string two_digits(int number) { return (number < 10 ? "0" : "") + std::to_string(number); }
 
-// The case files of the example's groups (2, 22, 2 cases) in `layout`.
+// The case files of the README's plan's groups (2, 22, 7 cases) in `layout`.
 std::set<std::string> example_case_files(const std::string& layout) {
   const std::vector<std::pair<std::string, int>> groups = {
-      {"sample", 2}, {"small", 22}, {"full", 2}};
+      {"sample", 2}, {"small", 22}, {"full", 7}};
   std::set<std::string> names;
   int global = 0;
   for (const auto& [group, count] : groups) {
@@ -120,7 +99,7 @@ TEST(Plan, WritesEachLayoutsTreeThatVerifyAndFromAccept) {
   for (const auto& [layout, package_files] : extras) {
     SCOPED_TRACE(layout);
     scratch_dir dir;
-    dir.write("problem.toml", kPlan);
+    dir.write("problem.toml", readme_plan());
     const run_result run = run_cubecases(
         dir.path(), {{"--plan", "problem.toml", "--layout", layout, "-C", "cubewalk"}});
     ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -153,7 +132,7 @@ TEST(Plan, WritesEachLayoutsTreeThatVerifyAndFromAccept) {
 
     const run_result verified = run_cubecases(dir.file("cubewalk"), {{"--verify"}});
     EXPECT_EQ(verified.exit_code, 0) << verified.out << verified.err;
-    EXPECT_EQ(without_strength(verified.out), "26 cases checked, all sound\n");
+    EXPECT_EQ(without_strength(verified.out), "31 cases checked, all sound\n");
 
     // The manifest alone makes the same package again, byte for byte.
     const run_result again =
@@ -165,7 +144,7 @@ TEST(Plan, WritesEachLayoutsTreeThatVerifyAndFromAccept) {
 
 TEST(Plan, PutsTheListedCasesInTheirGroupsAndTheBoundsAndPointsBesideThem) {
   scratch_dir dir;
-  dir.write("problem.toml", kPlan);
+  dir.write("problem.toml", readme_plan());
   const run_result run = run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const auto first_line = [&](const std::string& name) {
@@ -198,7 +177,7 @@ TEST(Plan, PutsTheListedCasesInTheirGroupsAndTheBoundsAndPointsBesideThem) {
 
 TEST(Plan, LeavesTheSettersOwnFilesAsTheyAre) {
   scratch_dir dir;
-  dir.write("problem.toml", kPlan);
+  dir.write("problem.toml", readme_plan());
   std::filesystem::create_directories(
       scratch_dir::native(dir.file("cubewalk/submissions/accepted")));
   std::filesystem::create_directories(scratch_dir::native(dir.file("cubewalk/problem_statement")));
@@ -232,11 +211,11 @@ TEST(Plan, LeavesTheSettersOwnFilesAsTheyAre) {
 
 TEST(Plan, VerifyNamesAGroupFolderThePlanNoLongerHas) {
   scratch_dir dir;
-  dir.write("problem.toml", kPlan);
+  dir.write("problem.toml", readme_plan());
   ASSERT_EQ(run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}}).exit_code, 0);
   // The group "full" renamed: the rewrite removes its old folder, which
   // would still be judged.
-  std::string renamed = kPlan;
+  std::string renamed = readme_plan();
   renamed.replace(renamed.find("\"full\""), 6, "\"big\"");
   dir.write("problem.toml", renamed);
   ASSERT_EQ(run_cubecases(dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk"}}).exit_code, 0);
@@ -311,7 +290,7 @@ TEST(Plan, WritesTheKeysEachJudgeReadsFromThePlan) {
 // problem.yaml, which --plan then keeps.
 TEST(Plan, JudgesA2025FormatPackageAndRecordsItsTimeLimitInProblemYaml) {
   scratch_dir dir;
-  dir.write("problem.toml", kPlan);
+  dir.write("problem.toml", readme_plan());
   ASSERT_EQ(run_cubecases(dir.path(), {{"--plan", "problem.toml", "--layout", "kattis-2025-09",
                                         "-C", "cubewalk"}})
                 .exit_code,
@@ -338,7 +317,7 @@ TEST(Plan, JudgesA2025FormatPackageAndRecordsItsTimeLimitInProblemYaml) {
 // bytes wherever and whenever it is written.
 TEST(Plan, ZipsThePackageWithItsContentsAtTheRoot) {
   scratch_dir dir;
-  dir.write("problem.toml", kPlan);
+  dir.write("problem.toml", readme_plan());
   std::filesystem::create_directories(scratch_dir::native(dir.file("zips")));
   const run_result first = run_cubecases(
       dir.path(), {{"--plan", "problem.toml", "-C", "cubewalk", "--zip", "zips/first.zip"}});
@@ -389,20 +368,20 @@ TEST(Plan, RefusesAFaultyPlanBeforeItWritesAnything) {
     std::string plan;
     std::string message;
   };
-  const std::string bad_case =
-      std::string(kPlan).replace(std::string(kPlan).find("[5, 2]"), 6, "[12, 2]");
-  const std::string ninety = std::string(kPlan).replace(std::string(kPlan).find("70"), 2, "60");
+  const std::string plan = readme_plan();
+  const std::string bad_case = std::string(plan).replace(plan.find("[5, 2]"), 6, "[12, 2]");
+  const std::string ninety = std::string(plan).replace(plan.find("points = 70"), 11, "points = 60");
   const std::vector<row> rows = {
       {{"--plan", "problem.toml", "-C", "out"},
        bad_case,
-       "cubecases: problem.toml:13:11: group \"small\": cases[1]: n = 12 is outside the group's "
+       "cubecases: problem.toml:14:11: group \"small\": cases[1]: n = 12 is outside the group's "
        "n = [1, 10]\n"},
       {{"--plan", "problem.toml", "--layout", "cms", "-C", "out"},
        ninety,
        "cubecases: problem.toml: the groups' points sum to 90; cms takes a problem only when they "
        "sum to 100\n"},
       // The system's reason follows, in its own words.
-      {{"--plan", "missing.toml", "-C", "out"}, kPlan, "cubecases: missing.toml: "},
+      {{"--plan", "missing.toml", "-C", "out"}, plan, "cubecases: missing.toml: "},
   };
   for (const row& each : rows) {
     SCOPED_TRACE(each.message);
@@ -415,7 +394,7 @@ TEST(Plan, RefusesAFaultyPlanBeforeItWritesAnything) {
     EXPECT_FALSE(dir.exists("out"));
   }
   scratch_dir dir;
-  dir.write("problem.toml", kPlan);
+  dir.write("problem.toml", readme_plan());
   const run_result run = run_cubecases(dir.path(), {{"--plan", "problem.toml", "--no-manifest"}});
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_TRUE(contains(run.err, "--no-manifest does not apply to --plan")) << run.err;
@@ -583,40 +562,18 @@ TEST(PlanKinds, FromAndVerifyDrawTheKindsAgain) {
 
 // ---- What the secret data catch ----------------------------------------------
 
-// The README's example plan, whose secret data catch every wrong idea twice
-// but dense_table, which no case can catch under 1024 MB.
-const char kCatchingPlan[] = R"(name = "cubewalk"
-memory_limit_mb = 1024
-seed = 2026
-
-[[group]]
-name = "sample"
-cases = [[3, 0], [20, 5]]
-
-[[group]]
-name = "small"
-points = 30
-n = [1, 10]
-cases = [[5, 2], [10, -1]]
-random = { count = 20, m = [-1, 11] }
-
-[[group]]
-name = "full"
-points = 70
-cases = [[1009, 505], [1009, 0], { n = 29, m = 15, cubes = "alike" },
-         { n = 30, m = 13, cubes = "alike" }]
-kinds = ["least_m", "least_m", "m_equals_n"]
-)";
-
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
+// The README's plan, whose secret data catch every wrong idea twice but
+// dense_table, which no case can catch under 1024 MB.
 TEST(PlanCatches, WarnsOfTheIdeasTheSecretDataCatchFewerThanTwice) {
+  const std::string plan = readme_plan();
   struct row {
-    std::string from;  // replaced in kCatchingPlan
+    std::string from;  // replaced in the README's plan
     std::string to;
     std::string warning;     // the line on standard error, "" for none
     std::string from2 = "";  // and then this
@@ -641,8 +598,7 @@ TEST(PlanCatches, WarnsOfTheIdeasTheSecretDataCatchFewerThanTwice) {
   };
   for (const row& each : rows) {
     SCOPED_TRACE(each.from + " -> " + each.to);
-    std::string text =
-        each.from.empty() ? kCatchingPlan : replaced(kCatchingPlan, each.from, each.to);
+    std::string text = each.from.empty() ? plan : replaced(plan, each.from, each.to);
     if (!each.from2.empty()) text = replaced(text, each.from2, each.to2);
     scratch_dir dir;
     dir.write("problem.toml", text);

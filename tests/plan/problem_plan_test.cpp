@@ -9,34 +9,12 @@
 #include <vector>
 
 #include "failure.h"
+#include "plan_fixtures.h"
 
 namespace cubecases {
 namespace {
 
-// The plan a setter would write for a scoring problem: samples, a small
-// group with drawn cases, a full group.
-constexpr const char* kExamplePlan = R"(name = "cubewalk"
-title = "Cube walk"
-memory_limit_mb = 1024
-time_limit_seconds = 2
-seed = 2026
-
-[[group]]
-name = "sample"
-cases = [[3, 0], [20, 5]]
-
-[[group]]
-name = "small"
-points = 30
-n = [1, 10]
-cases = [[5, 2], [10, -1]]
-random = { count = 20, m = [-1, 11] }
-
-[[group]]
-name = "full"
-points = 70
-cases = [[1009, 505], [1009, 0]]
-)";
+using testing::readme_plan;
 
 std::vector<std::pair<int, int>> pairs_of(const std::vector<planned_case>& cases) {
   std::vector<std::pair<int, int>> pairs;
@@ -55,12 +33,15 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text.replace(at, from.size(), to);
 }
 
-TEST(ProblemPlan, ReadsTheExamplePlanFieldByField) {
-  const problem_plan plan = parse_problem_plan(kExamplePlan, "problem.toml", 7);
+// The README's plan, which a setter would write for a scoring problem:
+// samples, a small group with drawn cases, a full group with cases of
+// alike cubes and cases drawn by kind.
+TEST(ProblemPlan, ReadsTheReadmesPlanFieldByField) {
+  const problem_plan plan = parse_problem_plan(readme_plan(), "problem.toml", 7);
   EXPECT_EQ(plan.name, "cubewalk");
   EXPECT_EQ(plan.title, "Cube walk");
   EXPECT_EQ(plan.memory_limit_mb, 1024);
-  EXPECT_EQ(plan.time_limit_seconds, 2.0);
+  EXPECT_FALSE(plan.time_limit_seconds.has_value());
   EXPECT_EQ(plan.seed, 2026u);
   EXPECT_TRUE(plan.scoring);
   ASSERT_EQ(plan.groups.size(), 3u);
@@ -86,24 +67,51 @@ TEST(ProblemPlan, ReadsTheExamplePlanFieldByField) {
     EXPECT_TRUE(n >= 1 && n <= 10) << n;
     EXPECT_TRUE(m >= -1 && m <= 11) << m;
   }
+  for (const planned_case& one : small.cases) EXPECT_EQ(one.cubes, cube_kind::random);
 
+  // The listed cases, then the kinds in order: least_m twice, m_equals_n.
   const plan_group& full = plan.groups[2];
   EXPECT_EQ(full.name, "full");
   EXPECT_EQ(full.points, 70);
-  EXPECT_EQ(pairs_of(full.cases), (std::vector<std::pair<int, int>>{{1009, 505}, {1009, 0}}));
+  ASSERT_EQ(full.cases.size(), 7u);
+  EXPECT_EQ(pairs_of({full.cases.begin(), full.cases.begin() + 4}),
+            (std::vector<std::pair<int, int>>{{1009, 505}, {1009, 0}, {29, 15}, {30, 13}}));
+  const std::vector<cube_kind> listed_cubes = {cube_kind::random, cube_kind::random,
+                                               cube_kind::alike, cube_kind::alike};
+  for (std::size_t at = 0; at < listed_cubes.size(); ++at) {
+    EXPECT_EQ(full.cases[at].cubes, listed_cubes[at]) << at;
+  }
+  for (std::size_t at = 4; at < 6; ++at) {
+    EXPECT_EQ(full.cases[at].m, INT_MIN) << at;
+    EXPECT_TRUE(full.cases[at].n >= 1 && full.cases[at].n <= 1009) << full.cases[at].n;
+    EXPECT_EQ(full.cases[at].cubes, cube_kind::random) << at;
+  }
+  const planned_case& m_equals_n = full.cases[6];
+  EXPECT_EQ(m_equals_n.m, m_equals_n.n);
+  EXPECT_EQ(m_equals_n.n % 2, 0) << m_equals_n.n;
+  EXPECT_EQ(m_equals_n.cubes, cube_kind::alike);
+}
+
+TEST(ProblemPlan, ReadsAWholeNumberOfSecondsAsTheTimeLimit) {
+  const problem_plan plan = parse_problem_plan(replaced(readme_plan(), "seed = 2026\n",
+                                                        "time_limit_seconds = 2\nseed = 2026\n"),
+                                               "problem.toml", 7);
+  ASSERT_TRUE(plan.time_limit_seconds.has_value());
+  EXPECT_EQ(*plan.time_limit_seconds, 2.0);
 }
 
 TEST(ProblemPlan, DrawsFollowTheSeedAloneAndTheCallersSeedOnlyWhenThePlanHasNone) {
-  const problem_plan first = parse_problem_plan(kExamplePlan, "problem.toml", 7);
-  const problem_plan again = parse_problem_plan(kExamplePlan, "problem.toml", 8);
+  const std::string example = readme_plan();
+  const problem_plan first = parse_problem_plan(example, "problem.toml", 7);
+  const problem_plan again = parse_problem_plan(example, "problem.toml", 8);
   EXPECT_EQ(again.seed, 2026u);
   EXPECT_EQ(drawn_of(again, 1, 2), drawn_of(first, 1, 2));
 
   const problem_plan other =
-      parse_problem_plan(replaced(kExamplePlan, "seed = 2026", "seed = 2027"), "problem.toml", 7);
+      parse_problem_plan(replaced(example, "seed = 2026", "seed = 2027"), "problem.toml", 7);
   EXPECT_NE(drawn_of(other, 1, 2), drawn_of(first, 1, 2));
 
-  const std::string unseeded = replaced(kExamplePlan, "seed = 2026\n", "");
+  const std::string unseeded = replaced(example, "seed = 2026\n", "");
   const problem_plan as_2026 = parse_problem_plan(unseeded, "problem.toml", 2026);
   EXPECT_EQ(as_2026.seed, 2026u);
   EXPECT_EQ(drawn_of(as_2026, 1, 2), drawn_of(first, 1, 2));
