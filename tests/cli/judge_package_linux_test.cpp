@@ -145,11 +145,11 @@ LINUX_TEST(JudgePackage, HoldsEachProgramOfAFourGroupPlanToWhatKattisCheckerFind
 // default folders' permitted and required verdicts, and those of its
 // submissions.yaml, each case named as the format's globs name it.  The
 // reasons are worked out by hand from the README's plan: the samples have
-// 3 and 20 cubes, small 1 to 10, full 1009; a program "right" up to 10
+// 3 and 20 cubes, small 1 to 10, full 29 to 1009; a program "right" up to 10
 // cubes is wrong or spins from sample/02 on.
 LINUX_TEST(JudgePackage, HoldsEachProgramOfA2025PackageToTheFormatsRules, "runs shell scripts") {
   scratch_dir dir;
-  dir.write("problem.toml", kReadmePlan);
+  dir.write("problem.toml", readme_plan());
   const run_result made = run_cubecases(
       dir.path(), {{"--plan", "problem.toml", "--layout", "kattis-2025-09", "-C", "package"}});
   ASSERT_EQ(made.exit_code, 0) << made.err;
