@@ -180,7 +180,7 @@ std::vector<group_strength> groups_of(const case_set& set, int last_case,
     next = s.last_case + 1;
     const std::uint64_t catchable = catchable_ideas(g, limits);
     for (std::size_t i = 0; i < idea_count(); ++i) {
-      idea_catches c;
+      idea_catching c;
       c.catchable = (catchable >> i & 1U) != 0;
       s.ideas.push_back(c);
     }
@@ -192,7 +192,7 @@ std::vector<group_strength> groups_of(const case_set& set, int last_case,
   return result;
 }
 
-void add_catch(idea_catches& c, int number) {
+void add_catch(idea_catching& c, int number) {
   ++c.cases;
   if (c.first_case == 0) c.first_case = number;
 }
@@ -261,7 +261,7 @@ set_strength measure_set_strength(const case_set& set, const manifest* header,
 
 strength_count count_caught(const set_strength& strength, long long least) {
   strength_count count;
-  for (const idea_catches& c : strength.ideas) {
+  for (const idea_catching& c : strength.ideas) {
     if (!c.catchable) {
       ++count.uncatchable;
     } else if (c.cases >= least) {

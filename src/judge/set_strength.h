@@ -16,7 +16,7 @@
 namespace cubecases {
 
 // The cases of a group (or of the whole set) that catch one idea.
-struct idea_catches {
+struct idea_catching {
   long long cases = 0;  // how many catch it
   int first_case = 0;   // the first of them (1-based), 0 when none does
   // Whether some case within the group's bounds and the limits could
@@ -36,7 +36,7 @@ struct group_strength {
   int first_case = 1;  // its cases, first_case .. last_case
   int last_case = 0;
   case_group bounds;                 // its constraints (a plain set: the problem's)
-  std::vector<idea_catches> ideas;   // by the catalogue's order
+  std::vector<idea_catching> ideas;   // by the catalogue's order
   std::vector<bound_reach> reached;  // each bound its constraints allow
 };
 
@@ -45,7 +45,7 @@ struct set_strength {
   long long cases_read = 0;            // the cases whose input file was read
   std::vector<std::string> faults;     // a case that could not be read: "case 3: .3.in: why"
   std::vector<group_strength> groups;  // in case order; a plain set: one
-  std::vector<idea_catches> ideas;     // the whole set, by the catalogue's order
+  std::vector<idea_catching> ideas;     // the whole set, by the catalogue's order
 };
 
 // Whether any case of n in [bounds.n_min, bounds.n_max] and m in

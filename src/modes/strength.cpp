@@ -36,17 +36,17 @@ std::string why_uncatchable(const wrong_idea& idea, const set_strength& strength
          ", m " + std::to_string(b.m_min) + ".." + std::to_string(b.m_max);
 }
 
-std::string catches_text(const idea_catches& c) {
+std::string catches_text(const idea_catching& c) {
   return std::to_string(c.cases) + ", case " + std::to_string(c.first_case);
 }
 
 // A group's cell: "-" for an idea its bounds let no case catch.
-std::string group_cell(const idea_catches& c) {
+std::string group_cell(const idea_catching& c) {
   if (!c.catchable) return "-";
   return c.cases == 0 ? "0" : catches_text(c);
 }
 
-std::string set_cell(const wrong_idea& idea, const idea_catches& c, const set_strength& strength) {
+std::string set_cell(const wrong_idea& idea, const idea_catching& c, const set_strength& strength) {
   if (!c.catchable) return why_uncatchable(idea, strength);
   return c.cases == 0 ? "missed" : catches_text(c);
 }
@@ -102,7 +102,7 @@ std::string short_ideas(const set_strength& strength, long long at_least) {
   std::string few;
   std::size_t at = 0;
   for (const wrong_idea& idea : wrong_ideas()) {
-    const idea_catches& c = strength.ideas[at++];
+    const idea_catching& c = strength.ideas[at++];
     if (!c.catchable || c.cases >= at_least) continue;
     std::string& list = c.cases == 0 ? missed : few;
     list += (list.empty() ? "" : ", ") + std::string(idea.name);

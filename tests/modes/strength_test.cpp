@@ -81,7 +81,7 @@ TEST(Strength, OnePlainCubeWithoutLeastCatchesTheFourIdeasItExposes) {
   const std::vector<std::string> caught = {"more_than_m", "five_start_labels",
                                            "empty_set_forgotten", "ending_anywhere"};
   for (const wrong_idea& idea : wrong_ideas()) {
-    const idea_catches& c = strength.ideas[index_of(idea.name)];
+    const idea_catching& c = strength.ideas[index_of(idea.name)];
     const bool expected = std::find(caught.begin(), caught.end(), idea.name) != caught.end();
     EXPECT_EQ(c.cases, expected ? 1 : 0) << idea.name;
     EXPECT_EQ(c.first_case, expected ? 1 : 0) << idea.name;
