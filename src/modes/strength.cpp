@@ -89,12 +89,6 @@ void print_table(const std::vector<std::vector<std::string>>& rows, std::FILE* o
   }
 }
 
-std::string times_text(long long at_least) {
-  if (at_least == 1) return "at least once";
-  if (at_least == 2) return "at least twice";
-  return "at least " + std::to_string(at_least) + " times";
-}
-
 // The ideas that can be caught and that fewer than `at_least` cases catch,
 // with none or with some.
 std::string short_ideas(const set_strength& strength, long long at_least) {
@@ -136,13 +130,6 @@ idea_limits strength_limits(const strength_settings& settings, const manifest* h
   return limits;
 }
 
-std::string strength_words(const set_strength& strength, long long at_least) {
-  const strength_count count = count_caught(strength, at_least);
-  const auto catchable = static_cast<int>(strength.ideas.size()) - count.uncatchable;
-  return "catches " + std::to_string(count.caught) + " of " + std::to_string(catchable) +
-         " wrong ideas " + times_text(at_least);
-}
-
 std::vector<std::string> coverage_warnings(const set_strength& strength) {
   std::vector<std::string> lines;
   for (const group_strength& g : strength.groups) {
@@ -161,7 +148,7 @@ bool print_set_strength(const strength_settings& settings, file_system& files, s
   const manifest* header = listing ? &listing->header : nullptr;
   const case_set set = find_case_set(files, settings.layout.value_or(kDefaultLayout), header);
   const set_strength strength =
-      measure_set_strength(set, header, strength_limits(settings, header), settings.jobs, files);
+      measure_set_strength(set, strength_limits(settings, header), settings.jobs, files);
   for (const std::string& fault : strength.faults) print_line(out, fault);
   if (strength.cases_read == 0) {
     print_line(out, "no cases to read: " + set.naming.names_of(1).input + " is missing");

@@ -41,9 +41,6 @@ idea_limits strength_limits(const strength_settings& settings, const manifest* h
 // Throws failure as --verify does for the manifest and the lock.
 bool print_set_strength(const strength_settings& settings, file_system& files, std::FILE* out);
 
-// "catches 30 of 32 wrong ideas at least twice": the summary's words.
-std::string strength_words(const set_strength& strength, long long at_least);
-
 // "warning: group small: no case has m = n": a line for each bound of a
 // group that no case reaches, in group order.
 std::vector<std::string> coverage_warnings(const set_strength& strength);

@@ -49,7 +49,7 @@ void add_set(fake_file_system& files, const std::vector<std::string>& inputs) {
 set_strength strength_of(fake_file_system& files) {
   hold_current_directory(files, lock_mode::shared);
   const case_set set = find_case_set(files, kDefaultLayout, nullptr);
-  return measure_set_strength(set, nullptr, idea_limits{}, 1,
+  return measure_set_strength(set, idea_limits{}, 1,
                               files);  // the fake is not for threads
 }
 
