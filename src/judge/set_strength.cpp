@@ -251,9 +251,8 @@ set_strength measure_cases(const std::vector<case_group>& groups,
   };
   for (const case_to_read& one : cases) {
     if (in_flight.size() >= window) add_front();
-    in_flight.push_back(pool.submit([&files, &one, &limits] {
-      return measure_case(files, one.number, one.input, limits);
-    }));
+    in_flight.push_back(pool.submit(
+        [&files, &one, &limits] { return measure_case(files, one.number, one.input, limits); }));
   }
   while (!in_flight.empty()) add_front();
   return strength;
@@ -274,8 +273,8 @@ set_strength measure_set_strength(const case_set& set, const idea_limits& limits
     case_to_read one{there.number, set.naming.names_of(there.number).input, 0};
     if (!set.groups.empty()) {
       const auto end = std::lower_bound(group_ends.begin(), group_ends.end(), there.number);
-      one.group = end == group_ends.end() ? kNoGroup
-                                          : static_cast<std::size_t>(end - group_ends.begin());
+      one.group =
+          end == group_ends.end() ? kNoGroup : static_cast<std::size_t>(end - group_ends.begin());
     }
     cases.push_back(std::move(one));
   }
@@ -287,8 +286,9 @@ set_strength judged_set_strength(const judged_set& set, const idea_limits& limit
   const std::vector<std::size_t> group_of = group_of_cases(set);
   std::vector<case_to_read> cases;
   for (std::size_t at = 0; at < set.cases.size(); ++at) {
-    const std::size_t group = set.groups.empty() ? 0 : at < group_of.size() ? group_of[at]
-                                                                             : kNoGroup;
+    const std::size_t group = set.groups.empty()     ? 0
+                              : at < group_of.size() ? group_of[at]
+                                                     : kNoGroup;
     cases.push_back({set.cases[at].number, set.cases[at].input, group});
   }
   return measure_cases(set.groups, cases, limits, jobs, files);

@@ -37,16 +37,20 @@ struct bound_reach {
 struct group_strength {
   std::string name;                  // "" for a plain set, which is one group
   case_group bounds;                 // its constraints (a plain set: the problem's)
-  std::vector<idea_catching> ideas;   // by the catalogue's order
+  std::vector<idea_catching> ideas;  // by the catalogue's order
   std::vector<bound_reach> reached;  // each bound its constraints allow
 };
+
+// The cases each idea that can be caught should be caught by, unless
+// --strength is given another number: twice.
+inline constexpr long long kWantedCatches = 2;
 
 struct set_strength {
   idea_limits limits;                  // what the cost ideas were judged against
   long long cases_read = 0;            // the cases whose input file was read
   std::vector<std::string> faults;     // a case that could not be read: "case 3: .3.in: why"
   std::vector<group_strength> groups;  // in case order; a plain set: one
-  std::vector<idea_catching> ideas;     // the whole set, by the catalogue's order
+  std::vector<idea_catching> ideas;    // the whole set, by the catalogue's order
 };
 
 // Whether any case of n in [bounds.n_min, bounds.n_max] and m in

@@ -17,7 +17,7 @@ struct strength_settings {
   int jobs = 1;  // threads to count on
   // The layout of a set without a manifest, as verify_settings::layout.
   std::optional<set_layout> layout;
-  long long at_least = 2;  // the cases each idea that can be caught needs
+  long long at_least = kWantedCatches;  // the cases each idea that can be caught needs
   // The limits the ideas of cost are judged at; by default the manifest's
   // (a problem's plan), else 2 s and 1024 MB.
   std::optional<double> time_limit_seconds;
