@@ -605,19 +605,21 @@ idea_limits strength_limits_of(const judge_settings& settings, const problem_tim
 }
 
 // Writes the report of `state` to settings.report and its page to
-// settings.html, once, under its mutex.
+// settings.html, once, under its mutex.  The set's strength is measured
+// first, outside it, once every program has run: an interruption
+// meanwhile writes them without it.
 void write_report(judging_state& state, const judge_settings& settings, file_system& files,
                   bool interrupted) {
-  const std::lock_guard<std::mutex> lock(state.mutex);
-  if ((!settings.report && !settings.html) || state.report_written) return;
-  state.report_written = true;
-  const catching_analysis catching = catching_of(*state.set, state.results);
-  // Interrupted, the run ends without reading the whole set again.
+  if (!settings.report && !settings.html) return;
   std::optional<set_strength> strength;
   if (!interrupted) {
     strength = judged_set_strength(*state.set, strength_limits_of(settings, state.timing),
                                    settings.jobs, files);
   }
+  const std::lock_guard<std::mutex> lock(state.mutex);
+  if (state.report_written) return;
+  state.report_written = true;
+  const catching_analysis catching = catching_of(*state.set, state.results);
   const set_strength* measured = strength ? &*strength : nullptr;
   if (settings.report) {
     write_file_staged(files, *settings.report,
