@@ -2,8 +2,8 @@
 // that shows how close each program runs to the time limit on each case,
 // which cases catch which program, the smallest part of the set that
 // still catches them all, and which wrong ideas of the catalogue it
-// catches.  It needs nothing but itself: no network, no file
-// beside it, and reads in full without its script.
+// catches.  It needs nothing but itself: no network, no file beside it,
+// and reads in full without its script.
 #pragma once
 
 #include <cstddef>
