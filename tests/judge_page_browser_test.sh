@@ -5,7 +5,8 @@
 # page must load with no console message (a request the page's
 # Content-Security-Policy refuses shows as one), run its script,
 # hold every program and case, show in each cell the verdict the JSON
-# report gives, and make a screenshot.  Skipped (status 77) where chromium
+# report gives and a row for each wrong idea of its strength, and make a
+# screenshot.  Skipped (status 77) where chromium
 # is not installed.
 # Usage: judge_page_browser_test.sh CUBECASES
 set -u
@@ -135,6 +136,19 @@ done
 grep -qF 'only one case catches it' dom.html ||
   fail "no warning for the programs one case alone catches"
 grep -q '"smallest_catching_set"' r.json || fail "the report has no smallest_catching_set"
+# The wrong ideas the set catches, after what catches what: a row for each
+# idea of the report's strength (its ideas' keys at eight spaces), and its
+# count of those caught twice.
+[[ $(grep -o '<section id="[a-z]*"' dom.html | tail -2 | tr '\n' ' ') == \
+  '<section id="catching" <section id="strength" ' ]] ||
+  fail "the block of wrong ideas does not follow what catches what"
+rows=$(sed -n '/<table id="ideas"/,/<\/table>/p' dom.html | grep -c '<td><code>')
+ideas=$(grep -c '^        "kind": ' r.json)
+((rows == ideas && ideas > 0)) || fail "the page shows $rows wrong ideas, the report $ideas"
+twice=$(sed -n 's/^    "caught_at_least_twice": \([0-9]*\),$/\1/p' r.json)
+catchable=$(sed -n 's/^    "catchable": \([0-9]*\),$/\1/p' r.json)
+grep -qF "The set catches $twice of $catchable wrong ideas at least twice" dom.html ||
+  fail "the page does not say the set catches $twice of $catchable wrong ideas twice"
 
 if ((failures > 0)); then
   echo "$failures failures"

@@ -45,7 +45,7 @@ margin-right:4px}.s1{stroke:#1f77b4;color:#1f77b4}.s2{stroke:#d62728;color:#d627
 .s5{stroke:#ff7f0e;color:#ff7f0e}.s6{stroke:#8c564b;color:#8c564b}
 .s7{stroke:#e377c2;color:#e377c2}.s8{stroke:#7f7f7f;color:#7f7f7f}
 .s9{stroke:#bcbd22;color:#bcbd22}.s10{stroke:#17becf;color:#17becf}.lt{color:#1a1a1a}
-li.hi{font-weight:600}code{font-size:12px}
+li.hi{font-weight:600}code{font-size:12px}tr.few td{background:#fff4d6}
 )";
 
 // The script: sorting the matrix by a column (its header, or the select),
@@ -587,6 +587,83 @@ void write_catching(std::string& out, const judge_page& page) {
   out += "</section>\n";
 }
 
+// ---- The wrong ideas the set catches ------------------------------------------------
+
+// A cell of the table of ideas: how many cases catch it and the first, or
+// `none` when no case does, or `cannot` when no case could.
+std::string idea_cell(const judge_page& page, const idea_catching& c, const char* none,
+                      const char* cannot) {
+  if (!c.catchable) return std::string("<td class=\"nr\">") + cannot + "</td>";
+  if (c.cases == 0) return std::string("<td class=\"n\">") + none + "</td>";
+  return "<td class=\"n\">" + std::to_string(c.cases) + ", first " +
+         case_link(page.cases[static_cast<std::size_t>(c.first_case - 1)]) + "</td>";
+}
+
+// "a, b" of the names of the ideas `wanted` picks from the whole set's.
+template <typename Wanted>
+std::string idea_names(const set_strength& strength, Wanted wanted) {
+  std::string names;
+  std::size_t at = 0;
+  for (const wrong_idea& idea : wrong_ideas()) {
+    if (wanted(strength.ideas[at++]))
+      names += (names.empty() ? "" : ", ") + html_escaped(idea.name);
+  }
+  return names;
+}
+
+// The summary of the set's strength: how many ideas it catches twice,
+// and those it misses or catches once.
+void write_strength_summary(std::string& out, const set_strength& strength) {
+  out += "<p class=\"note\">A case catches a wrong idea of the catalogue when a solution "
+         "built on it fails the case (docs/wrong-ideas.md); the ideas of cost are judged at " +
+         number_text(strength.limits.time_limit_seconds) + " s and " +
+         std::to_string(strength.limits.memory_limit_bytes >> 20) + " MB. " +
+         std::to_string(strength.cases_read) + (strength.cases_read == 1 ? " case" : " cases") +
+         " read.</p>\n";
+  for (const std::string& fault : strength.faults) {
+    out += "<p class=\"bad\">Not read: " + html_escaped(fault) + "</p>\n";
+  }
+  out += "<p id=\"strength-summary\">The set " + strength_words(strength, kWantedCatches);
+  const std::string missed =
+      idea_names(strength, [](const idea_catching& c) { return c.catchable && c.cases == 0; });
+  const std::string once =
+      idea_names(strength, [](const idea_catching& c) { return c.catchable && c.cases == 1; });
+  if (!missed.empty()) out += "; <span class=\"warn\">missed: " + missed + "</span>";
+  if (!once.empty()) out += "; <span class=\"warn\">caught once: " + once + "</span>";
+  out += ".</p>\n";
+}
+
+void write_strength(std::string& out, const judge_page& page) {
+  out += "<section id=\"strength\"><h2>Wrong ideas the set catches</h2>\n";
+  if (!page.strength) {
+    out += "<p class=\"note\">Not measured: the run was interrupted.</p></section>\n";
+    return;
+  }
+  const set_strength& strength = *page.strength;
+  write_strength_summary(out, strength);
+  const bool grouped = !page.groups.empty();
+  out += "<table id=\"ideas\"><thead><tr><th>idea</th><th>kind</th>";
+  if (grouped) {
+    for (const group_strength& g : strength.groups) out += "<th>" + html_escaped(g.name) + "</th>";
+  }
+  out += "<th>all cases</th><th></th></tr></thead><tbody>\n";
+  std::size_t at = 0;
+  for (const wrong_idea& idea : wrong_ideas()) {
+    const idea_catching& whole = strength.ideas[at];
+    const bool few = whole.catchable && whole.cases < kWantedCatches;
+    out += std::string(few ? "<tr class=\"few\">" : "<tr>") + "<td><code>" +
+           html_escaped(idea.name) + "</code></td><td>" + html_escaped(idea_kind_name(idea.kind)) +
+           "</td>";
+    if (grouped) {
+      for (const group_strength& g : strength.groups) out += idea_cell(page, g.ideas[at], "0", "-");
+    }
+    out += idea_cell(page, whole, "missed", "cannot be caught");
+    out += few ? "<td class=\"warn\">fewer than twice</td></tr>\n" : "<td></td></tr>\n";
+    ++at;
+  }
+  out += "</tbody></table></section>\n";
+}
+
 }  // namespace
 
 std::string html_escaped(const std::string& text) {
@@ -640,6 +717,7 @@ std::string judge_page_html(const judge_page& page) {
   write_matrix(out, page);
   write_chart(out, page);
   write_catching(out, page);
+  write_strength(out, page);
   out += "<script>";
   out += kScript;
   out += "</script>\n</body></html>\n";

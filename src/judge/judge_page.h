@@ -1,8 +1,9 @@
 // The page of a judging (--judge --html FILE): one self-contained HTML file
 // that shows how close each program runs to the time limit on each case,
-// which cases catch which program, and the smallest part of the set that
-// still catches them all.  It needs nothing but itself: no network, no file
-// beside it, and reads in full without its script.
+// which cases catch which program, the smallest part of the set that
+// still catches them all, and which wrong ideas of the catalogue it
+// catches.  It needs nothing but itself: no network, no file beside it,
+// and reads in full without its script.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "catching_cases.h"
+#include "set_strength.h"
 #include "verdict.h"
 
 namespace cubecases {
@@ -69,6 +71,9 @@ struct judge_page {
   std::vector<page_case> cases;    // in case order (the samples first)
   std::vector<page_program> programs;
   catching_analysis catching;  // of the programs, in their order, on the cases
+  // Which wrong ideas the set's cases catch, each first_case the place of
+  // a case in `cases` (1-based; 0 for none); none when it was not measured.
+  std::optional<set_strength> strength;
 };
 
 // The page, a whole HTML document: a header (the set, its limits and how
@@ -78,7 +83,9 @@ struct judge_page {
 // CPU time of each program per case against the time limit (and its TLE
 // margin), log scaled when what it draws spans more than two orders of
 // magnitude, what catches each program, with a warning where one case
-// alone does, and the smallest set of cases that still catches them all.
+// alone does, the smallest set of cases that still catches them all, and
+// beside them the wrong ideas of the catalogue the set catches (in each
+// group and in all), those caught fewer than twice marked.
 // A small inline script sorts, filters and highlights the matrix.  Every
 // text is escaped; the only URLs are the relative links to the inputs.
 // Complexity: O(cases x programs), about 40 bytes a cell.

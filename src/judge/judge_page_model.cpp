@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "judge_numbers.h"
 #include "resolved_path.h"
@@ -67,12 +68,33 @@ page_program page_program_of(const program_result& result, const judged_set& set
   return shown;
 }
 
+// `strength` with each case it names by its number named by its place in
+// the set's cases instead (1-based), as the page links it.
+set_strength strength_by_place(set_strength strength, const judged_set& set) {
+  std::map<int, int> place_of_number;
+  for (std::size_t at = 0; at < set.cases.size(); ++at) {
+    place_of_number[set.cases[at].number] = static_cast<int>(at) + 1;
+  }
+  const auto by_place = [&](std::vector<idea_catching>& ideas) {
+    for (idea_catching& c : ideas) {
+      if (c.first_case != 0) c.first_case = place_of_number[c.first_case];
+    }
+  };
+  by_place(strength.ideas);
+  for (group_strength& g : strength.groups) {
+    by_place(g.ideas);
+    g.name = valid_utf8(g.name);
+  }
+  for (std::string& fault : strength.faults) fault = valid_utf8(fault);
+  return strength;
+}
+
 }  // namespace
 
 judge_page page_model_of(const judged_set& set, const std::vector<program_result>& results,
                          const problem_timing* timing, const judge_settings& settings,
                          const std::string& started, const catching_analysis& catching,
-                         bool interrupted) {
+                         const set_strength* strength, bool interrupted) {
   judge_page page;
   page.title = set.title.empty() ? set.problem : set.title + " (" + set.problem + ")";
   if (page.title.empty()) page.title = resolved_path(".").filename().u8string();
@@ -100,6 +122,7 @@ judge_page page_model_of(const judged_set& set, const std::vector<program_result
     page.programs.push_back(page_program_of(result, set, timing, page.max_score));
   }
   page.catching = catching;
+  if (strength) page.strength = strength_by_place(*strength, set);
   return page;
 }
 

@@ -16,7 +16,7 @@ namespace cubecases {
 
 // The page of the judging of `results` on `set`, started at `started`
 // (UTC, ISO 8601), with what its cases catch (`catching`, of `results` in
-// order): its title (the problem's title and name, else the set's folder),
+// order) and the set's `strength` (nullptr when it was not measured): its title (the problem's title and name, else the set's folder),
 // its limits and how the time limit was set (by the problem's `timing`,
 // else by `settings`), each case linked relative to settings.html, which
 // is given, and each program with its expectation, whether it met it and
@@ -25,6 +25,6 @@ namespace cubecases {
 judge_page page_model_of(const judged_set& set, const std::vector<program_result>& results,
                          const problem_timing* timing, const judge_settings& settings,
                          const std::string& started, const catching_analysis& catching,
-                         bool interrupted);
+                         const set_strength* strength, bool interrupted);
 
 }  // namespace cubecases

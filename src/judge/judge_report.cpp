@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -84,11 +85,71 @@ nlohmann::json case_names_entry(const judged_set& set, const std::vector<int>& i
   return names;
 }
 
+// The report's "strength": the limits the ideas of cost were judged at,
+// the cases read and those that could not be, and for each idea of the
+// catalogue how many cases catch it and the first, in the whole set and
+// (in a problem) in each group, with the ideas missed, caught once, and
+// those no case within the bounds and limits can catch.
+nlohmann::json strength_entry(const set_strength& strength, const judged_set& set, bool by_input) {
+  std::map<int, int> index_of_number;
+  for (std::size_t at = 0; at < set.cases.size(); ++at) {
+    index_of_number[set.cases[at].number] = static_cast<int>(at);
+  }
+  const auto catches = [&](const idea_catching& c) {
+    nlohmann::json first = nullptr;
+    if (c.first_case != 0)
+      first = case_names_entry(set, {index_of_number[c.first_case]}, by_input)[0];
+    return nlohmann::json{{"cases", c.cases}, {"first_case", first}, {"catchable", c.catchable}};
+  };
+  nlohmann::json ideas = nlohmann::json::array();
+  nlohmann::json missed = nlohmann::json::array();
+  nlohmann::json once = nlohmann::json::array();
+  nlohmann::json cannot = nlohmann::json::array();
+  std::size_t at = 0;
+  for (const wrong_idea& idea : wrong_ideas()) {
+    const idea_catching& whole = strength.ideas[at];
+    nlohmann::json entry = catches(whole);
+    entry["name"] = idea.name;
+    entry["kind"] = idea_kind_name(idea.kind);
+    if (!set.groups.empty()) {
+      nlohmann::json groups = nlohmann::json::array();
+      for (const group_strength& g : strength.groups) {
+        groups.push_back(catches(g.ideas[at]));
+        groups.back()["name"] = valid_utf8(g.name);
+      }
+      entry["groups"] = std::move(groups);
+    }
+    ideas.push_back(std::move(entry));
+    if (!whole.catchable) {
+      cannot.push_back(idea.name);
+    } else if (whole.cases == 0) {
+      missed.push_back(idea.name);
+    } else if (whole.cases == 1) {
+      once.push_back(idea.name);
+    }
+    ++at;
+  }
+  nlohmann::json unread = nlohmann::json::array();
+  for (const std::string& fault : strength.faults) unread.push_back(valid_utf8(fault));
+  const strength_count twice = count_caught(strength, kWantedCatches);
+  return {{"time_limit_seconds", seconds_value(strength.limits.time_limit_seconds)},
+          {"memory_limit_mb", strength.limits.memory_limit_bytes >> 20},
+          {"cases_read", strength.cases_read},
+          {"unread_cases", std::move(unread)},
+          {"caught_at_least_twice", twice.caught},
+          {"catchable", static_cast<int>(strength.ideas.size()) - twice.uncatchable},
+          {"ideas", std::move(ideas)},
+          {"missed", std::move(missed)},
+          {"caught_once", std::move(once)},
+          {"cannot_be_caught", std::move(cannot)}};
+}
+
 }  // namespace
 
 std::string report_text(const judge_limits& limits, const judged_set& set,
                         const std::vector<program_result>& results, const problem_timing* timing,
-                        const catching_analysis& catching, bool interrupted) {
+                        const catching_analysis& catching, const set_strength* strength,
+                        bool interrupted) {
   const std::vector<judge_case>& cases = set.cases;
   nlohmann::json programs = nlohmann::json::array();
   for (const program_result& result : results) {
@@ -119,7 +180,9 @@ std::string report_text(const judge_limits& limits, const judged_set& set,
       {"programs", std::move(programs)},
       {"smallest_catching_set",
        {{"cases", case_names_entry(set, catching.smallest_set, timing != nullptr)},
-        {"exact", catching.exact}}}};
+        {"exact", catching.exact}}},
+      {"strength",
+       strength ? strength_entry(*strength, set, timing != nullptr) : nlohmann::json(nullptr)}};
   if (timing) {
     report["time_limit_seconds"] =
         timing->limit > 0 ? seconds_value(timing->limit) : nlohmann::json(nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,7 @@
 #include "program_expectation.h"
 #include "report_line.h"
 #include "resolved_path.h"
+#include "set_strength.h"
 #include "submissions_file.h"
 #include "time_limit_finding.h"
 #include "time_limit_product.h"
@@ -597,24 +599,43 @@ std::string utc_now() {
   return text;
 }
 
+// The limits the set's strength judges the ideas of cost at: the
+// judging's, with a problem's time limit as it was found or given.
+idea_limits strength_limits_of(const judge_settings& settings, const problem_timing* timing) {
+  idea_limits limits;
+  limits.time_limit_seconds =
+      timing && timing->limit > 0 ? timing->limit : settings.limits.time_limit_seconds;
+  limits.memory_limit_bytes = std::int64_t{settings.limits.memory_limit_mb} << 20;
+  return limits;
+}
+
 // Writes the report of `state` to settings.report and its page to
-// settings.html, once, under its mutex.
+// settings.html, once, under its mutex.  The set's strength is measured
+// first, outside it, once every program has run: an interruption
+// meanwhile writes them without it.
 void write_report(judging_state& state, const judge_settings& settings, file_system& files,
                   bool interrupted) {
+  if (!settings.report && !settings.html) return;
+  std::optional<set_strength> strength;
+  if (!interrupted) {
+    strength = judged_set_strength(*state.set, strength_limits_of(settings, state.timing),
+                                   settings.jobs, files);
+  }
   const std::lock_guard<std::mutex> lock(state.mutex);
-  if ((!settings.report && !settings.html) || state.report_written) return;
+  if (state.report_written) return;
   state.report_written = true;
   const catching_analysis catching = catching_of(*state.set, state.results);
+  const set_strength* measured = strength ? &*strength : nullptr;
   if (settings.report) {
     write_file_staged(files, *settings.report,
                       report_text(settings.limits, *state.set, state.results, state.timing,
-                                  catching, interrupted));
+                                  catching, measured, interrupted));
   }
   if (settings.html) {
     write_file_staged(
         files, *settings.html,
         judge_page_html(page_model_of(*state.set, state.results, state.timing, settings,
-                                      state.started, catching, interrupted)));
+                                      state.started, catching, measured, interrupted)));
   }
 }
 

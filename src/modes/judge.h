@@ -52,9 +52,11 @@ namespace cubecases {
 // with settings.html, the page of the judging (judge_page_html), each
 // case linked relative to it.  Both say which cases catch each program
 // (a verdict not AC; a case not run catches nothing) and the smallest set
-// that catches every program the set catches (analyse_catching).  An
-// interruption writes them too, with the cases judged so far, marked
-// "interrupted", before the run ends by the signal.  Returns whether every
+// that catches every program the set catches (analyse_catching), and the
+// set's strength (judged_set_strength, after the last run, on
+// settings.jobs threads).  An interruption writes them too, with the cases
+// judged so far, marked "interrupted" and without the strength (also while
+// it is being measured), before the run ends by the signal.  Returns whether every
 // program met its expectation.  Holds the directory's lock shared, as
 // --verify does.  Before the first run, throws `failure` when the set
 // cannot be read (no case, a case without its answer file, an answer file

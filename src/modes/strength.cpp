@@ -36,17 +36,17 @@ std::string why_uncatchable(const wrong_idea& idea, const set_strength& strength
          ", m " + std::to_string(b.m_min) + ".." + std::to_string(b.m_max);
 }
 
-std::string catches_text(const idea_catches& c) {
+std::string catches_text(const idea_catching& c) {
   return std::to_string(c.cases) + ", case " + std::to_string(c.first_case);
 }
 
 // A group's cell: "-" for an idea its bounds let no case catch.
-std::string group_cell(const idea_catches& c) {
+std::string group_cell(const idea_catching& c) {
   if (!c.catchable) return "-";
   return c.cases == 0 ? "0" : catches_text(c);
 }
 
-std::string set_cell(const wrong_idea& idea, const idea_catches& c, const set_strength& strength) {
+std::string set_cell(const wrong_idea& idea, const idea_catching& c, const set_strength& strength) {
   if (!c.catchable) return why_uncatchable(idea, strength);
   return c.cases == 0 ? "missed" : catches_text(c);
 }
@@ -89,12 +89,6 @@ void print_table(const std::vector<std::vector<std::string>>& rows, std::FILE* o
   }
 }
 
-std::string times_text(long long at_least) {
-  if (at_least == 1) return "at least once";
-  if (at_least == 2) return "at least twice";
-  return "at least " + std::to_string(at_least) + " times";
-}
-
 // The ideas that can be caught and that fewer than `at_least` cases catch,
 // with none or with some.
 std::string short_ideas(const set_strength& strength, long long at_least) {
@@ -102,7 +96,7 @@ std::string short_ideas(const set_strength& strength, long long at_least) {
   std::string few;
   std::size_t at = 0;
   for (const wrong_idea& idea : wrong_ideas()) {
-    const idea_catches& c = strength.ideas[at++];
+    const idea_catching& c = strength.ideas[at++];
     if (!c.catchable || c.cases >= at_least) continue;
     std::string& list = c.cases == 0 ? missed : few;
     list += (list.empty() ? "" : ", ") + std::string(idea.name);
@@ -136,13 +130,6 @@ idea_limits strength_limits(const strength_settings& settings, const manifest* h
   return limits;
 }
 
-std::string strength_words(const set_strength& strength, long long at_least) {
-  const strength_count count = count_caught(strength, at_least);
-  const auto catchable = static_cast<int>(strength.ideas.size()) - count.uncatchable;
-  return "catches " + std::to_string(count.caught) + " of " + std::to_string(catchable) +
-         " wrong ideas " + times_text(at_least);
-}
-
 std::vector<std::string> coverage_warnings(const set_strength& strength) {
   std::vector<std::string> lines;
   for (const group_strength& g : strength.groups) {
@@ -161,7 +148,7 @@ bool print_set_strength(const strength_settings& settings, file_system& files, s
   const manifest* header = listing ? &listing->header : nullptr;
   const case_set set = find_case_set(files, settings.layout.value_or(kDefaultLayout), header);
   const set_strength strength =
-      measure_set_strength(set, header, strength_limits(settings, header), settings.jobs, files);
+      measure_set_strength(set, strength_limits(settings, header), settings.jobs, files);
   for (const std::string& fault : strength.faults) print_line(out, fault);
   if (strength.cases_read == 0) {
     print_line(out, "no cases to read: " + set.naming.names_of(1).input + " is missing");

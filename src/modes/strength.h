@@ -17,7 +17,7 @@ struct strength_settings {
   int jobs = 1;  // threads to count on
   // The layout of a set without a manifest, as verify_settings::layout.
   std::optional<set_layout> layout;
-  long long at_least = 2;  // the cases each idea that can be caught needs
+  long long at_least = kWantedCatches;  // the cases each idea that can be caught needs
   // The limits the ideas of cost are judged at; by default the manifest's
   // (a problem's plan), else 2 s and 1024 MB.
   std::optional<double> time_limit_seconds;
@@ -40,9 +40,6 @@ idea_limits strength_limits(const strength_settings& settings, const manifest* h
 // idea that can be caught is caught by fewer than settings.at_least cases.
 // Throws failure as --verify does for the manifest and the lock.
 bool print_set_strength(const strength_settings& settings, file_system& files, std::FILE* out);
-
-// "catches 30 of 32 wrong ideas at least twice": the summary's words.
-std::string strength_words(const set_strength& strength, long long at_least);
 
 // "warning: group small: no case has m = n": a line for each bound of a
 // group that no case reaches, in group order.

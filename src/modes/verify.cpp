@@ -294,8 +294,8 @@ std::string strength_summary(const verify_settings& settings, const case_set& se
                              const manifest_listing* described, file_system& files,
                              std::FILE* out) {
   const manifest* header = described ? &described->header : nullptr;
-  const set_strength strength = measure_set_strength(
-      set, header, strength_limits(strength_settings{}, header), settings.jobs, files);
+  const set_strength strength =
+      measure_set_strength(set, strength_limits(strength_settings{}, header), settings.jobs, files);
   for (const std::string& warning : coverage_warnings(strength)) print_line(out, warning);
   return "; " + strength_words(strength, strength_settings{}.at_least) + " (see --strength)";
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -431,7 +432,7 @@ TEST(Judge, WritesTheReportFieldByField) {
   };
   EXPECT_EQ(keys(report),
             (std::vector<std::string>{"interrupted", "memory_limit_mb", "programs",
-                                      "smallest_catching_set", "time_limit_seconds"}));
+                                      "smallest_catching_set", "strength", "time_limit_seconds"}));
   EXPECT_EQ(report.at("interrupted"), false);
   // Every case catches the wrong program; one of them, the first, is enough.
   EXPECT_EQ(report.at("smallest_catching_set"), (nlohmann::json{{"cases", {1}}, {"exact", true}}));
@@ -472,6 +473,66 @@ TEST(Judge, WritesTheReportFieldByField) {
       EXPECT_LT(one.at("wall_seconds").get<double>(), 5);
     }
   }
+}
+
+TEST(Judge, ReportsWhichWrongIdeasTheSetCatches) {
+  // Smallest exposing cases of docs/wrong-ideas.md, each right answer 6:
+  // case 1, one plain cube at m = 0, fails more_than_m (0); case 2, two
+  // plain cubes at m = 2, fails more_than_m (0), zero_when_m_reaches_n (0)
+  // and m_ignored (12); case 3, one plain cube at m = -1, fails
+  // negative_m_gives_zero (0).  No case has the 29 cubes a modulus needs;
+  // dense_table cannot pass 1024 MB.
+  scratch_dir set;
+  scratch_dir programs;
+  set.write(".1.in", "1 0\n1 2 3 4 5 6\n");
+  set.write(".2.in", "2 2\n1 2 3 4 5 6\n1 2 3 4 5 6\n");
+  set.write(".3.in", "1 -1\n1 2 3 4 5 6\n");
+  for (const char* answer : {".1.out", ".2.out", ".3.out"}) set.write(answer, "6\n");
+  const std::string right = make_judged_program(programs, "accepted", "right");
+  const run_result run = run_cubecases(set.path(), {{"--judge", "--report", "r.json", right}, ""});
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  const nlohmann::json strength = nlohmann::json::parse(set.read("r.json")).at("strength");
+  EXPECT_EQ(strength.at("cases_read"), 3);
+  EXPECT_EQ(strength.at("unread_cases"), nlohmann::json::array());
+  EXPECT_EQ(strength.at("time_limit_seconds"), 2);
+  EXPECT_EQ(strength.at("memory_limit_mb"), 1024);
+  std::map<std::string, nlohmann::json> ideas;
+  for (const nlohmann::json& idea : strength.at("ideas")) ideas[idea.at("name")] = idea;
+  EXPECT_EQ(ideas.size(), 32u);
+  struct caught {
+    const char* idea;
+    int cases;
+    nlohmann::json first;
+  };
+  const caught rows[] = {
+      {"more_than_m", 2, 1},           {"zero_when_m_reaches_n", 1, 2}, {"m_ignored", 1, 2},
+      {"negative_m_gives_zero", 1, 3}, {"no_modulus", 0, nullptr},
+  };
+  for (const caught& row : rows) {
+    SCOPED_TRACE(row.idea);
+    const nlohmann::json& idea = ideas[row.idea];
+    EXPECT_EQ(idea.at("cases"), row.cases);
+    EXPECT_EQ(idea.at("first_case"), row.first);
+    EXPECT_EQ(idea.at("catchable"), true);
+    EXPECT_FALSE(idea.contains("groups"));  // a plain set is one group
+  }
+  EXPECT_EQ(ideas["more_than_m"].at("kind"), "bound");
+  EXPECT_EQ(ideas["dense_table"].at("catchable"), false);
+  EXPECT_EQ(strength.at("cannot_be_caught"), nlohmann::json{"dense_table"});
+  const auto holds = [&](const char* list, const char* idea) {
+    const nlohmann::json& names = strength.at(list);
+    return std::find(names.begin(), names.end(), idea) != names.end();
+  };
+  EXPECT_TRUE(holds("missed", "no_modulus"));
+  EXPECT_FALSE(holds("missed", "more_than_m"));
+  for (const char* once : {"zero_when_m_reaches_n", "m_ignored", "negative_m_gives_zero"}) {
+    EXPECT_TRUE(holds("caught_once", once)) << once;
+  }
+  EXPECT_FALSE(holds("caught_once", "more_than_m"));
+  EXPECT_EQ(strength.at("catchable"), 31);
+  EXPECT_EQ(strength.at("caught_at_least_twice").get<std::size_t>() + strength.at("missed").size() +
+                strength.at("caught_once").size(),
+            31u);
 }
 
 TEST(Judge, StopsEachProgramAtItsFirstFailureWhenAsked) {
@@ -643,6 +704,8 @@ TEST(Judge, AnInterruptionKeepsTheLinesAndTheReportOfWhatWasJudged) {
     EXPECT_EQ(judged.at(1).at("cases").size(), 1u);
     EXPECT_EQ(judged.at(1).at("verdict"), "WA");
     EXPECT_EQ(judged.at(1).at("cases_not_run"), 1);
+    // Ended, the run does not read the whole set again for its strength.
+    EXPECT_TRUE(report.at("strength").is_null());
   }
 }
 

@@ -129,6 +129,79 @@ TEST(JudgePage, WarnsWhereOneCaseAloneOrNoCaseCatchesAProgram) {
   EXPECT_TRUE(holds(page, "<b>greedy</b>"));
 }
 
+// The row of the table of ideas that shows `idea`.
+std::string idea_row(const std::string& page, const std::string& idea) {
+  const std::size_t name = page.find("<td><code>" + idea + "</code>");
+  if (name == std::string::npos) return "";
+  const std::size_t start = page.rfind("<tr", name);
+  return page.substr(start, page.find("</tr>", name) - start);
+}
+
+TEST(JudgePage, ShowsTheWrongIdeasTheSetCatchesBesideWhatCatchesWhat) {
+  // Every idea caught by two cases, the first data/secret/01.in, but
+  // more_than_m (first data/sample/01.in), negative_m_gives_zero (once),
+  // no_modulus (by none) and dense_table (by no case within the limits):
+  // 29 of the 31 that can be caught are caught twice.
+  judge_page judging = small_judging();
+  judging.groups[1].name = "<q>";
+  set_strength strength;
+  strength.cases_read = 4;
+  strength.faults = {"case 9: <x>.in: expected m"};
+  strength.ideas.resize(wrong_ideas().size, idea_catching{2, 2, true});
+  strength.groups = {{"sample", {}, {}, {}}, {"<q>", {}, {}, {}}};
+  strength.groups[0].ideas.resize(wrong_ideas().size, idea_catching{0, 0, true});
+  strength.groups[1].ideas = strength.ideas;
+  const auto set = [&](const char* name, idea_catching sample, idea_catching secret,
+                       idea_catching all) {
+    const auto at = static_cast<std::size_t>(find_wrong_idea(name) - wrong_ideas().begin());
+    strength.groups[0].ideas[at] = sample;
+    strength.groups[1].ideas[at] = secret;
+    strength.ideas[at] = all;
+  };
+  set("more_than_m", {1, 1, true}, {1, 3, true}, {2, 1, true});
+  set("negative_m_gives_zero", {0, 0, true}, {1, 4, true}, {1, 4, true});
+  set("no_modulus", {0, 0, true}, {0, 0, true}, {0, 0, true});
+  set("dense_table", {0, 0, false}, {0, 0, false}, {0, 0, false});
+  judging.strength = strength;
+  const std::string page = judge_page_html(judging);
+  const std::size_t block = page.find("<section id=\"strength\"><h2>Wrong ideas the set catches");
+  ASSERT_NE(block, std::string::npos);
+  EXPECT_LT(page.find("<section id=\"catching\">"), block);
+  EXPECT_TRUE(holds(page, "The set catches 29 of 31 wrong ideas at least twice; "
+                          "<span class=\"warn\">missed: no_modulus</span>; "
+                          "<span class=\"warn\">caught once: negative_m_gives_zero</span>."));
+  EXPECT_TRUE(holds(page, "judged at 2 s and 1024 MB. 4 cases read."));
+  EXPECT_TRUE(holds(page, "Not read: case 9: &lt;x&gt;.in: expected m"));
+  EXPECT_TRUE(holds(page, "<th>sample</th><th>&lt;q&gt;</th><th>all cases</th>"));
+  EXPECT_FALSE(holds(page, "<q>"));
+  const std::string sample_link = "<a href=\"cubewalk/data/sample/01.in\">data/sample/01.in</a>";
+  struct row {
+    const char* idea;
+    std::vector<std::string> shown;
+    bool marked;
+  };
+  const row rows[] = {
+      {"more_than_m",
+       {"<td>bound</td>", "<td class=\"n\">1, first " + sample_link + "</td>",
+        "<td class=\"n\">2, first " + sample_link + "</td>"},
+       false},
+      {"negative_m_gives_zero", {"1, first <a href=\"cubewalk/data/secret/03.in\">"}, true},
+      {"no_modulus", {"<td>modulus</td>", "<td class=\"n\">0</td>", ">missed</td>"}, true},
+      {"dense_table", {"<td class=\"nr\">-</td>", ">cannot be caught</td>"}, false},
+      {"m_ignored", {"2, first <a href=\"cubewalk/data/secret/01.in\">"}, false},
+  };
+  for (const row& each : rows) {
+    SCOPED_TRACE(each.idea);
+    const std::string shown = idea_row(page, each.idea);
+    ASSERT_FALSE(shown.empty());
+    for (const std::string& text : each.shown) EXPECT_TRUE(holds(shown, text)) << shown;
+    EXPECT_EQ(holds(shown, "<tr class=\"few\">"), each.marked) << shown;
+    EXPECT_EQ(holds(shown, "fewer than twice"), each.marked) << shown;
+  }
+  judging.strength.reset();
+  EXPECT_TRUE(holds(judge_page_html(judging), "Not measured: the run was interrupted."));
+}
+
 TEST(JudgePage, ScalesTheChartByLogOnlyWhenItSpansMoreThanAHundredfold) {
   struct row {
     double least, most, limit;

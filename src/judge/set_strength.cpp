@@ -158,29 +158,23 @@ const bound_test kBoundTests[] = {
      [](const case_group&, int n, int m) { return m > n; }},
 };
 
-// The groups of the set, each with its bounds and no case counted yet.
-std::vector<group_strength> groups_of(const case_set& set, int last_case,
-                                      const idea_limits& limits) {
-  std::vector<case_group> groups = set.groups;
+// The groups of the set, each with its bounds and no case counted yet: a
+// plain set (no `groups`) is one group of the problem's bounds.
+std::vector<group_strength> groups_of(std::vector<case_group> groups, const idea_limits& limits) {
   if (groups.empty()) {
     case_group whole;
-    whole.case_count = last_case;
     whole.m_min = INT_MIN;
     whole.m_max = INT_MAX;
     groups.push_back(whole);
   }
   std::vector<group_strength> result;
-  int next = 1;
   for (const case_group& g : groups) {
     group_strength s;
     s.name = g.name;
-    s.first_case = next;
-    s.last_case = next + g.case_count - 1;
     s.bounds = g;
-    next = s.last_case + 1;
     const std::uint64_t catchable = catchable_ideas(g, limits);
     for (std::size_t i = 0; i < idea_count(); ++i) {
-      idea_catches c;
+      idea_catching c;
       c.catchable = (catchable >> i & 1U) != 0;
       s.ideas.push_back(c);
     }
@@ -192,13 +186,22 @@ std::vector<group_strength> groups_of(const case_set& set, int last_case,
   return result;
 }
 
-void add_catch(idea_catches& c, int number) {
+void add_catch(idea_catching& c, int number) {
   ++c.cases;
   if (c.first_case == 0) c.first_case = number;
 }
 
-// Adds a case read, in case order, to its group and to the whole set.
-void add_case(set_strength& strength, const case_strength& read) {
+// A case to read: its number, its input file, and the index of its group
+// (kNoGroup for a case past every group's).
+constexpr std::size_t kNoGroup = static_cast<std::size_t>(-1);
+struct case_to_read {
+  int number = 0;
+  std::string input;
+  std::size_t group = kNoGroup;
+};
+
+// Adds a case read, in turn, to its group and to the whole set.
+void add_case(set_strength& strength, const case_strength& read, std::size_t group) {
   if (!read.fault.empty()) {
     strength.faults.push_back(read.fault);
     return;
@@ -207,61 +210,93 @@ void add_case(set_strength& strength, const case_strength& read) {
   for (std::size_t i = 0; i < idea_count(); ++i) {
     if ((read.exposed >> i & 1U) != 0) add_catch(strength.ideas[i], read.number);
   }
-  for (group_strength& g : strength.groups) {
-    if (read.number < g.first_case || read.number > g.last_case) continue;
-    for (std::size_t i = 0; i < idea_count(); ++i) {
-      if ((read.exposed >> i & 1U) != 0) add_catch(g.ideas[i], read.number);
-    }
-    std::size_t at = 0;
-    for (const bound_test& test : kBoundTests) {
-      if (!test.allowed(g.bounds)) continue;
-      bound_reach& reach = g.reached[at++];
-      if (!test.reaches(g.bounds, read.n, read.m)) continue;
-      ++reach.cases;
-      if (reach.first_case == 0) reach.first_case = read.number;
-    }
+  if (group >= strength.groups.size()) return;
+  group_strength& g = strength.groups[group];
+  for (std::size_t i = 0; i < idea_count(); ++i) {
+    if ((read.exposed >> i & 1U) != 0) add_catch(g.ideas[i], read.number);
+  }
+  std::size_t at = 0;
+  for (const bound_test& test : kBoundTests) {
+    if (!test.allowed(g.bounds)) continue;
+    bound_reach& reach = g.reached[at++];
+    if (!test.reaches(g.bounds, read.n, read.m)) continue;
+    ++reach.cases;
+    if (reach.first_case == 0) reach.first_case = read.number;
   }
 }
 
-}  // namespace
-
-set_strength measure_set_strength(const case_set& set, const manifest* header,
-                                  const idea_limits& limits, int jobs, file_system& files) {
+// The strength of `cases`, read in turn, of the sets' `groups`.
+set_strength measure_cases(const std::vector<case_group>& groups,
+                           const std::vector<case_to_read>& cases, const idea_limits& limits,
+                           int jobs, file_system& files) {
   set_strength strength;
   strength.limits = limits;
-  const int last_found = set.cases.empty() ? 0 : set.cases.back().number;
-  const int last_case = header ? std::max(header->case_count, last_found) : last_found;
-  strength.groups = groups_of(set, last_case, limits);
+  strength.groups = groups_of(groups, limits);
   strength.ideas.resize(idea_count());
   for (std::size_t i = 0; i < idea_count(); ++i) {
     strength.ideas[i].catchable =
         std::any_of(strength.groups.begin(), strength.groups.end(),
                     [i](const group_strength& g) { return g.ideas[i].catchable; });
   }
-  work_pool pool(threads_for(jobs, set.cases.size()));
+  work_pool pool(threads_for(jobs, cases.size()));
   // A case's result is a few words, and the cases' costs differ by a
   // factor of a million (n^2): a wide window keeps every thread busy behind
   // a slow case at the front.
   const std::size_t window = 64 * static_cast<std::size_t>(pool.threads());
   std::deque<std::future<case_strength>> in_flight;
+  std::size_t added = 0;
+  const auto add_front = [&] {
+    add_case(strength, in_flight.front().get(), cases[added++].group);
+    in_flight.pop_front();
+  };
+  for (const case_to_read& one : cases) {
+    if (in_flight.size() >= window) add_front();
+    in_flight.push_back(pool.submit(
+        [&files, &one, &limits] { return measure_case(files, one.number, one.input, limits); }));
+  }
+  while (!in_flight.empty()) add_front();
+  return strength;
+}
+
+}  // namespace
+
+set_strength measure_set_strength(const case_set& set, const idea_limits& limits, int jobs,
+                                  file_system& files) {
+  // Each group holds case_count cases after those of the groups before it.
+  std::vector<int> group_ends;
+  for (const case_group& g : set.groups) {
+    group_ends.push_back((group_ends.empty() ? 0 : group_ends.back()) + g.case_count);
+  }
+  std::vector<case_to_read> cases;
   for (const case_presence& there : set.cases) {
     if (!there.input) continue;
-    if (in_flight.size() >= window) {
-      add_case(strength, in_flight.front().get());
-      in_flight.pop_front();
+    case_to_read one{there.number, set.naming.names_of(there.number).input, 0};
+    if (!set.groups.empty()) {
+      const auto end = std::lower_bound(group_ends.begin(), group_ends.end(), there.number);
+      one.group =
+          end == group_ends.end() ? kNoGroup : static_cast<std::size_t>(end - group_ends.begin());
     }
-    const std::string input = set.naming.names_of(there.number).input;
-    const int number = there.number;
-    in_flight.push_back(pool.submit(
-        [&files, number, input, &limits] { return measure_case(files, number, input, limits); }));
+    cases.push_back(std::move(one));
   }
-  for (; !in_flight.empty(); in_flight.pop_front()) add_case(strength, in_flight.front().get());
-  return strength;
+  return measure_cases(set.groups, cases, limits, jobs, files);
+}
+
+set_strength judged_set_strength(const judged_set& set, const idea_limits& limits, int jobs,
+                                 file_system& files) {
+  const std::vector<std::size_t> group_of = group_of_cases(set);
+  std::vector<case_to_read> cases;
+  for (std::size_t at = 0; at < set.cases.size(); ++at) {
+    const std::size_t group = set.groups.empty()     ? 0
+                              : at < group_of.size() ? group_of[at]
+                                                     : kNoGroup;
+    cases.push_back({set.cases[at].number, set.cases[at].input, group});
+  }
+  return measure_cases(set.groups, cases, limits, jobs, files);
 }
 
 strength_count count_caught(const set_strength& strength, long long least) {
   strength_count count;
-  for (const idea_catches& c : strength.ideas) {
+  for (const idea_catching& c : strength.ideas) {
     if (!c.catchable) {
       ++count.uncatchable;
     } else if (c.cases >= least) {
@@ -269,6 +304,16 @@ strength_count count_caught(const set_strength& strength, long long least) {
     }
   }
   return count;
+}
+
+std::string strength_words(const set_strength& strength, long long at_least) {
+  const strength_count count = count_caught(strength, at_least);
+  const auto catchable = static_cast<int>(strength.ideas.size()) - count.uncatchable;
+  const std::string times = at_least == 1   ? "at least once"
+                            : at_least == 2 ? "at least twice"
+                                            : "at least " + std::to_string(at_least) + " times";
+  return "catches " + std::to_string(count.caught) + " of " + std::to_string(catchable) +
+         " wrong ideas " + times;
 }
 
 }  // namespace cubecases
