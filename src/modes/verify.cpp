@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "case_file_reader.h"
 #include "case_publisher.h"
@@ -113,6 +114,7 @@ class case_faults {
     if (fault.empty()) return;
     print_line(out_, "case " + std::to_string(number) + ": " + fault);
     ++faulty_;
+    faulty_inputs_.push_back(naming_.names_of(number).input);
   }
 
   // Prints the run of missing cases still open, if any.
@@ -130,12 +132,15 @@ class case_faults {
   }
 
   long long faulty() const { return faulty_; }
+  // The input files of the faulty cases that have files.
+  const std::vector<std::string>& faulty_inputs() const { return faulty_inputs_; }
 
  private:
   const case_naming& naming_;
   std::FILE* out_;
   std::optional<missing_run> missing_;
   long long faulty_ = 0;
+  std::vector<std::string> faulty_inputs_;
 };
 
 // The cases of a set in case order, checked on a pool with a window of
@@ -344,14 +349,15 @@ bool verify_current_directory(const verify_settings& settings, file_system& file
   for (const std::string& fault : set.name_faults) print_line(out, fault);
   // A problem's package around its cases: each fault counts as a faulty one.
   package_findings package;
-  if (described) package = check_package(files, described->header, set);
+  if (described) package = check_package(files, described->header, set, faults.faulty_inputs());
   for (const std::string& fault : package.faults) print_line(out, fault);
   for (const std::string& note : package.notes) print_line(out, note);
   const long long faulty = faults.faulty() + static_cast<long long>(package.faults.size());
   const long long checked = cases_checked(set, described);
   const bool sound = checked > 0 && faulty == 0 && set.name_faults.empty();
-  const std::string strength =
+  std::string strength =
       sound ? strength_summary(settings, set, described, files, out) : std::string();
+  if (sound && !package.summary.empty()) strength = "; " + package.summary + strength;
   return print_summary(checked, faulty, set, strength, out);
 }
 

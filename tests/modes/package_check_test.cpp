@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "environment_override.h"
 #include "fail_each_step.h"
 #include "fake_file_system.h"
 #include "generate.h"
@@ -383,6 +384,9 @@ TEST(VerifyPackage, ReportsTheFilesAnEarlierPlanLeft) {
 }
 
 TEST(VerifyPackage, AnInterruptedRewriteFromAnotherPlanIsNeverSound) {
+  // The validator is not built for each of the many runs of --verify here
+  // (CXX names no compiler): its runs have tests of their own.
+  const testing::environment_override no_compiler("CXX", "/nonexistent/c++");
   // The package of each plan written whole, for comparison.
   scratch_dir clean;
   ASSERT_EQ(write_plan(clean, kPassFailPlan), "");
