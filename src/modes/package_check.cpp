@@ -209,6 +209,18 @@ void check_other_case_files(file_system& files, const manifest& header, const ca
   }
 }
 
+// The validator among `written` when the package carries one and has no
+// invalid inputs of its own (the legacy Kattis format), else nullptr.
+const package_file* validator_to_run(const std::vector<package_file>& written) {
+  const std::string invalid_folder = std::string(kInvalidInputFolder) + "/";
+  const package_file* validator = nullptr;
+  for (const package_file& file : written) {
+    if (file.name.rfind(invalid_folder, 0) == 0) return nullptr;
+    if (file.text == input_validator_source()) validator = &file;
+  }
+  return validator;
+}
+
 // The words of input_validator_flags.
 std::vector<std::string> words_of(const std::string& flags) {
   std::vector<std::string> words;
@@ -242,12 +254,7 @@ std::vector<std::string> flags_for(const package_model& model, std::string folde
 void run_validator(file_system& files, const case_set& set, const package_model& model,
                    const std::vector<package_file>& written,
                    const std::vector<std::string>& faulty_inputs, package_findings& found) {
-  const std::string invalid_folder = std::string(kInvalidInputFolder) + "/";
-  const package_file* validator = nullptr;
-  for (const package_file& file : written) {
-    if (file.name.rfind(invalid_folder, 0) == 0) return;
-    if (file.text == input_validator_source()) validator = &file;
-  }
+  const package_file* validator = validator_to_run(written);
   if (validator == nullptr) return;
   const std::string input_suffix = suffix_of(set.naming.names_of(1).input, {".in"});
   if (input_suffix.empty()) return;
@@ -269,6 +276,10 @@ void run_validator(file_system& files, const case_set& set, const package_model&
 }
 
 }  // namespace
+
+bool runs_package_validator(const manifest& header) {
+  return !header.groups.empty() && validator_to_run(package_files_of(header)) != nullptr;
+}
 
 package_findings check_package(file_system& files, const manifest& header, const case_set& set,
                                const std::vector<std::string>& faulty_inputs) {

@@ -51,6 +51,12 @@ struct package_findings {
 // Files that find_case_set already reports (set.name_faults, and all in a
 // stray folder) are left to it.  Throws failure when a file cannot be
 // read, as read_package does.
+// Whether check_package runs the package's validator for the manifest
+// `header` (a problem's, in a layout whose package carries the validator
+// and has no place for invalid inputs), so that the caller can make ready
+// what runs programs (prepare_to_run_programs) before it starts threads.
+bool runs_package_validator(const manifest& header);
+
 // `faulty_inputs` are the case inputs already reported faulty (by
 // --verify's check of the cases), which the validator is not run on.
 package_findings check_package(file_system& files, const manifest& header, const case_set& set,

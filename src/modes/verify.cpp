@@ -15,6 +15,7 @@
 #include "cube_draw.h"
 #include "manifest.h"
 #include "package_check.h"
+#include "process.h"
 #include "report_line.h"
 #include "strength.h"
 #include "token_reader.h"
@@ -333,6 +334,8 @@ bool verify_current_directory(const verify_settings& settings, file_system& file
   hold_current_directory(files, lock_mode::shared);
   const std::optional<manifest_listing> listing = read_set_manifest(files, settings.layout);
   const manifest_listing* described = listing ? &*listing : nullptr;
+  // The program launcher is forked while this process has one thread.
+  if (described && runs_package_validator(described->header)) prepare_to_run_programs();
   const case_set set = find_case_set(files, settings.layout.value_or(kDefaultLayout),
                                      described ? &described->header : nullptr);
   case_faults faults(set.naming, out);

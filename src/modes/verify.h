@@ -59,7 +59,12 @@ struct verify_settings {
 // failure.  The set is listed by find_case_set (case_set.h).  With a
 // problem's manifest it then checks the package around the cases
 // (check_package, package_check.h): each fault it finds is a line and
-// counts as a faulty one, each note a line.
+// counts as a faulty one, each note a line.  A legacy Kattis package's
+// validator is built and run there on the invalid inputs and the cases
+// (validator_run.h; the program launcher is forked first, while this
+// process has one thread); a sound run puts its words in the summary,
+// before the strength ("; the validator rejects all 40 invalid inputs
+// (built with c++)").
 // Complexity: O(names + cases + bytes of the files); memory: the manifest
 // read as a stream into 12 bytes a listed case, 12 bytes a numbered case
 // found, the names of the set's directories while they are sorted out,
