@@ -12,6 +12,7 @@
 
 #include "cli_support.h"
 #include "process.h"
+#include "test_platform.h"
 #include "verify_output.h"
 
 namespace cubecases {
@@ -554,6 +555,8 @@ TEST(VerifyValidator, AValidatorEditedToTakeNOfZeroAndBelowFailsNamingTheInputs)
 }
 
 TEST(VerifyValidator, WithoutACompilerOnPathTheRunIsANoteAndTheSetStaysSound) {
+  // ValidatorRun.WithoutACompilerTheRunIsSkippedWithANote runs there.
+  if (testing::kWindows) GTEST_SKIP() << "the test launcher adds no environment on Windows";
   scratch_dir dir;
   write_legacy_package(dir);
   run_request request{{"--verify"}};
