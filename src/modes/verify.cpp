@@ -96,7 +96,10 @@ struct missing_run {
 // that are missing for the same reason.
 class case_faults {
  public:
-  case_faults(const case_naming& naming, std::FILE* out) : naming_(naming), out_(out) {}
+  // With `keep_inputs`, the names of the faulty cases' inputs are kept
+  // (for a package whose validator is run on the rest).
+  case_faults(const case_naming& naming, std::FILE* out, bool keep_inputs)
+      : naming_(naming), out_(out), keep_inputs_(keep_inputs) {}
 
   // Cases with neither file: they extend the open run when they follow it
   // for the same reason, else start a new one.
@@ -115,7 +118,7 @@ class case_faults {
     if (fault.empty()) return;
     print_line(out_, "case " + std::to_string(number) + ": " + fault);
     ++faulty_;
-    faulty_inputs_.push_back(naming_.names_of(number).input);
+    if (keep_inputs_) faulty_inputs_.push_back(naming_.names_of(number).input);
   }
 
   // Prints the run of missing cases still open, if any.
@@ -133,7 +136,7 @@ class case_faults {
   }
 
   long long faulty() const { return faulty_; }
-  // The input files of the faulty cases that have files.
+  // The input files of the faulty cases that have files, when kept.
   const std::vector<std::string>& faulty_inputs() const { return faulty_inputs_; }
 
  private:
@@ -141,6 +144,7 @@ class case_faults {
   std::FILE* out_;
   std::optional<missing_run> missing_;
   long long faulty_ = 0;
+  bool keep_inputs_;
   std::vector<std::string> faulty_inputs_;
 };
 
@@ -334,11 +338,12 @@ bool verify_current_directory(const verify_settings& settings, file_system& file
   hold_current_directory(files, lock_mode::shared);
   const std::optional<manifest_listing> listing = read_set_manifest(files, settings.layout);
   const manifest_listing* described = listing ? &*listing : nullptr;
+  const bool runs_validator = described && runs_package_validator(described->header);
   // The program launcher is forked while this process has one thread.
-  if (described && runs_package_validator(described->header)) prepare_to_run_programs();
+  if (runs_validator) prepare_to_run_programs();
   const case_set set = find_case_set(files, settings.layout.value_or(kDefaultLayout),
                                      described ? &described->header : nullptr);
-  case_faults faults(set.naming, out);
+  case_faults faults(set.naming, out, runs_validator);
   const std::size_t listed_count = described ? described->cases.size() : 0;
   case_window window(threads_for(settings.jobs, std::max(set.cases.size(), listed_count)), faults);
   if (described) {

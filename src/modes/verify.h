@@ -68,7 +68,8 @@ struct verify_settings {
 // Complexity: O(names + cases + bytes of the files); memory: the manifest
 // read as a stream into 12 bytes a listed case, 12 bytes a numbered case
 // found, the names of the set's directories while they are sorted out,
-// and a window of cases in flight.
+// and a window of cases in flight; where a package's validator is run, the
+// names of the faulty cases' inputs too.
 bool verify_current_directory(const verify_settings& settings, file_system& files, std::FILE* out);
 
 }  // namespace cubecases
