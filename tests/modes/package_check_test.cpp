@@ -15,6 +15,7 @@
 #include "fail_each_step.h"
 #include "fake_file_system.h"
 #include "generate.h"
+#include "process.h"
 #include "scratch_dir.h"
 #include "verify.h"
 #include "verify_output.h"
@@ -275,6 +276,28 @@ TEST(VerifyPackage, TakesThe2025PackagesInvalidInputsAsItsOwn) {
     const verified run = verify_problem(dir);
     EXPECT_EQ(run.report, r.report);
   }
+}
+
+TEST(VerifyPackage, RunsTheValidatorOnEachCaseWithItsFoldersFlags) {
+  std::string why_not;
+  if (!find_cxx_compiler(why_not)) GTEST_SKIP() << why_not;
+  scratch_dir dir;
+  ASSERT_EQ(write_plan(dir, kScoringPlan), "");
+  // The cases of small have n = 5 and n = 10; full's, n = 19, is held to
+  // the flags of its own folder.
+  dir.write("problem/data/secret/small/testdata.yaml",
+            "on_reject: break\naccept_score: 30\nrange: 0 30\ngrader_flags: min\n"
+            "input_validator_flags: n_min=1 n_max=4\n");
+  const verified run = verify_problem(dir);
+  EXPECT_FALSE(run.sound);
+  EXPECT_EQ(run.report,
+            "data/secret/small/testdata.yaml: input_validator_flags is n_min=1 n_max=4, but the "
+            "plan gives n_min=1 n_max=10\n"
+            "data/secret/small/01.in: the validator rejects it (status 43), with the flags "
+            "n_min=1 n_max=4\n"
+            "data/secret/small/02.in: the validator rejects it (status 43), with the flags "
+            "n_min=1 n_max=4\n"
+            "4 cases checked, 3 faulty\n");
 }
 
 TEST(VerifyPackage, NamesTheRefusedLineOfAHandAddedCaseAndAnEditedLimit) {
