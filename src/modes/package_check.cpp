@@ -14,6 +14,7 @@
 #include "package_rewrite.h"
 #include "problem_package.h"
 #include "token_reader.h"
+#include "validator_run.h"
 #include "validator_source.h"
 #include "yaml_document.h"
 
@@ -208,9 +209,80 @@ void check_other_case_files(file_system& files, const manifest& header, const ca
   }
 }
 
+// The validator among `written` when the package carries one and has no
+// invalid inputs of its own (the legacy Kattis format), else nullptr.
+const package_file* validator_to_run(const std::vector<package_file>& written) {
+  const std::string invalid_folder = std::string(kInvalidInputFolder) + "/";
+  const package_file* validator = nullptr;
+  for (const package_file& file : written) {
+    if (file.name.rfind(invalid_folder, 0) == 0) return nullptr;
+    if (file.text == input_validator_source()) validator = &file;
+  }
+  return validator;
+}
+
+// The words of input_validator_flags.
+std::vector<std::string> words_of(const std::string& flags) {
+  std::vector<std::string> words;
+  std::size_t at = flags.find_first_not_of(" \t");
+  while (at != std::string::npos) {
+    const std::size_t end = flags.find_first_of(" \t", at);
+    words.push_back(flags.substr(at, end - at));
+    at = end == std::string::npos ? end : flags.find_first_not_of(" \t", end);
+  }
+  return words;
+}
+
+// The validator's flags for a case in `folder`: those of the nearest
+// testdata.yaml at or above it that gives them, as the judges inherit them.
+std::vector<std::string> flags_for(const package_model& model, std::string folder) {
+  for (;;) {
+    for (const package_group& group : model.groups) {
+      if (group.folder == folder && !group.input_validator_flags.empty()) {
+        return words_of(group.input_validator_flags);
+      }
+    }
+    if (folder.find('/') == std::string::npos) return {};
+    folder = folder_of(folder);
+  }
+}
+
+// In a package that carries the validator and no invalid inputs of its
+// own (the legacy Kattis format), the validator is built and run on
+// cubecases' invalid inputs and on every case input of the package that
+// the set does not report already.
+void run_validator(file_system& files, const case_set& set, const package_model& model,
+                   const std::vector<package_file>& written,
+                   const std::vector<std::string>& faulty_inputs, package_findings& found) {
+  const package_file* validator = validator_to_run(written);
+  if (validator == nullptr) return;
+  const std::string input_suffix = suffix_of(set.naming.names_of(1).input, {".in"});
+  if (input_suffix.empty()) return;
+  // What a fault names already is not run again.
+  std::set<std::string> named(faulty_inputs.begin(), faulty_inputs.end());
+  for (const std::string& fault : found.faults) named.insert(fault.substr(0, fault.find(':')));
+  std::vector<validated_case> cases;
+  for (const std::string& name : model.case_files) {
+    if (suffix_of(name, {input_suffix}).empty() || reported_by_set(set, name) ||
+        named.count(name) != 0) {
+      continue;
+    }
+    cases.push_back({name, flags_for(model, folder_of(name))});
+  }
+  validator_findings ran = run_package_validator(files, folder_of(validator->name), cases);
+  found.faults.insert(found.faults.end(), ran.faults.begin(), ran.faults.end());
+  found.notes.insert(found.notes.end(), ran.notes.begin(), ran.notes.end());
+  found.summary = std::move(ran.summary);
+}
+
 }  // namespace
 
-package_findings check_package(file_system& files, const manifest& header, const case_set& set) {
+bool runs_package_validator(const manifest& header) {
+  return !header.groups.empty() && validator_to_run(package_files_of(header)) != nullptr;
+}
+
+package_findings check_package(file_system& files, const manifest& header, const case_set& set,
+                               const std::vector<std::string>& faulty_inputs) {
   package_findings found;
   const std::vector<package_file> written = package_files_of(header);
   if (header.groups.empty() || written.empty()) return found;
@@ -224,6 +296,7 @@ package_findings check_package(file_system& files, const manifest& header, const
     found.faults.push_back(name + ": not written for this plan (left from an earlier one?)");
   }
   check_other_case_files(files, header, set, model, written, found);
+  run_validator(files, set, model, written, faulty_inputs, found);
   return found;
 }
 

@@ -17,6 +17,8 @@ namespace cubecases {
 struct package_findings {
   std::vector<std::string> faults;  // each a full line ("data/testdata.yaml: ...")
   std::vector<std::string> notes;
+  // Words for a sound set's summary line, or "" (see run_validator below).
+  std::string summary;
 };
 
 // Checks the package in the current directory around the set `set` that
@@ -38,9 +40,26 @@ struct package_findings {
 //     it (the generated layout), within its group's bounds, with an
 //     answer file beside it that holds the count of its cubes; an answer
 //     file with no input file and any other file are faults.
+//   - in a package that carries the validator and has no place for
+//     invalid inputs (the legacy Kattis format), the validator is built and
+//     run on cubecases' invalid inputs, each of which it must reject, and
+//     on every case input of the package that no fault names already, with the flags of the nearest
+//     testdata.yaml above it that gives them, each of which it must accept
+//     (run_package_validator, validator_run.h); when it is run and finds no
+//     fault, `summary` says so ("the validator rejects all 40 invalid
+//     inputs (built with c++)").
 // Files that find_case_set already reports (set.name_faults, and all in a
 // stray folder) are left to it.  Throws failure when a file cannot be
 // read, as read_package does.
-package_findings check_package(file_system& files, const manifest& header, const case_set& set);
+// Whether check_package runs the package's validator for the manifest
+// `header` (a problem's, in a layout whose package carries the validator
+// and has no place for invalid inputs), so that the caller can make ready
+// what runs programs (prepare_to_run_programs) before it starts threads.
+bool runs_package_validator(const manifest& header);
+
+// `faulty_inputs` are the case inputs already reported faulty (by
+// --verify's check of the cases), which the validator is not run on.
+package_findings check_package(file_system& files, const manifest& header, const case_set& set,
+                               const std::vector<std::string>& faulty_inputs = {});
 
 }  // namespace cubecases

@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "case_file_reader.h"
 #include "case_publisher.h"
@@ -14,6 +15,7 @@
 #include "cube_draw.h"
 #include "manifest.h"
 #include "package_check.h"
+#include "process.h"
 #include "report_line.h"
 #include "strength.h"
 #include "token_reader.h"
@@ -94,7 +96,10 @@ struct missing_run {
 // that are missing for the same reason.
 class case_faults {
  public:
-  case_faults(const case_naming& naming, std::FILE* out) : naming_(naming), out_(out) {}
+  // With `keep_inputs`, the names of the faulty cases' inputs are kept
+  // (for a package whose validator is run on the rest).
+  case_faults(const case_naming& naming, std::FILE* out, bool keep_inputs)
+      : naming_(naming), out_(out), keep_inputs_(keep_inputs) {}
 
   // Cases with neither file: they extend the open run when they follow it
   // for the same reason, else start a new one.
@@ -113,6 +118,7 @@ class case_faults {
     if (fault.empty()) return;
     print_line(out_, "case " + std::to_string(number) + ": " + fault);
     ++faulty_;
+    if (keep_inputs_) faulty_inputs_.push_back(naming_.names_of(number).input);
   }
 
   // Prints the run of missing cases still open, if any.
@@ -130,12 +136,16 @@ class case_faults {
   }
 
   long long faulty() const { return faulty_; }
+  // The input files of the faulty cases that have files, when kept.
+  const std::vector<std::string>& faulty_inputs() const { return faulty_inputs_; }
 
  private:
   const case_naming& naming_;
   std::FILE* out_;
   std::optional<missing_run> missing_;
   long long faulty_ = 0;
+  bool keep_inputs_;
+  std::vector<std::string> faulty_inputs_;
 };
 
 // The cases of a set in case order, checked on a pool with a window of
@@ -328,9 +338,12 @@ bool verify_current_directory(const verify_settings& settings, file_system& file
   hold_current_directory(files, lock_mode::shared);
   const std::optional<manifest_listing> listing = read_set_manifest(files, settings.layout);
   const manifest_listing* described = listing ? &*listing : nullptr;
+  const bool runs_validator = described && runs_package_validator(described->header);
+  // The program launcher is forked while this process has one thread.
+  if (runs_validator) prepare_to_run_programs();
   const case_set set = find_case_set(files, settings.layout.value_or(kDefaultLayout),
                                      described ? &described->header : nullptr);
-  case_faults faults(set.naming, out);
+  case_faults faults(set.naming, out, runs_validator);
   const std::size_t listed_count = described ? described->cases.size() : 0;
   case_window window(threads_for(settings.jobs, std::max(set.cases.size(), listed_count)), faults);
   if (described) {
@@ -344,14 +357,15 @@ bool verify_current_directory(const verify_settings& settings, file_system& file
   for (const std::string& fault : set.name_faults) print_line(out, fault);
   // A problem's package around its cases: each fault counts as a faulty one.
   package_findings package;
-  if (described) package = check_package(files, described->header, set);
+  if (described) package = check_package(files, described->header, set, faults.faulty_inputs());
   for (const std::string& fault : package.faults) print_line(out, fault);
   for (const std::string& note : package.notes) print_line(out, note);
   const long long faulty = faults.faulty() + static_cast<long long>(package.faults.size());
   const long long checked = cases_checked(set, described);
   const bool sound = checked > 0 && faulty == 0 && set.name_faults.empty();
-  const std::string strength =
+  std::string strength =
       sound ? strength_summary(settings, set, described, files, out) : std::string();
+  if (sound && !package.summary.empty()) strength = "; " + package.summary + strength;
   return print_summary(checked, faulty, set, strength, out);
 }
 

@@ -59,11 +59,17 @@ struct verify_settings {
 // failure.  The set is listed by find_case_set (case_set.h).  With a
 // problem's manifest it then checks the package around the cases
 // (check_package, package_check.h): each fault it finds is a line and
-// counts as a faulty one, each note a line.
+// counts as a faulty one, each note a line.  A legacy Kattis package's
+// validator is built and run there on the invalid inputs and the cases
+// (validator_run.h; the program launcher is forked first, while this
+// process has one thread); a sound run puts its words in the summary,
+// before the strength ("; the validator rejects all 40 invalid inputs
+// (built with c++)").
 // Complexity: O(names + cases + bytes of the files); memory: the manifest
 // read as a stream into 12 bytes a listed case, 12 bytes a numbered case
 // found, the names of the set's directories while they are sorted out,
-// and a window of cases in flight.
+// and a window of cases in flight; where a package's validator is run, the
+// names of the faulty cases' inputs too.
 bool verify_current_directory(const verify_settings& settings, file_system& files, std::FILE* out);
 
 }  // namespace cubecases

@@ -154,6 +154,61 @@ struct process_outcome {
 process_outcome run_process(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& input_file, const process_limits& limits);
 
+// ---- Building a C++ program ---------------------------------------------------
+// A problem package carries programs as sources (its input validator),
+// which the judges build; these build one as they do, and run_process
+// runs it.  The compiler is run with its arguments as words, never through
+// a shell: no path given here can change what the command does.
+
+// A C++ compiler: the program and the words it is given before the
+// build's own.
+struct cxx_compiler {
+  std::vector<std::string> command;  // command[0]: the compiler's absolute path
+  // How messages name it: "c++" (found on PATH), or "$CXX (clang++-16)".
+  std::string named;
+};
+
+// The absolute path of the program `name`: `name` itself when it names a
+// directory ("/usr/bin/g++", "./cc"), taken from the current directory
+// when relative; else the first directory of PATH that holds it, as a
+// program this user may run (POSIX: an executable regular file; Windows:
+// `name` or `name`.exe).  "" when there is none.
+std::string find_program_on_path(const std::string& name);
+
+// The name a program built from sources is given in `directory` as
+// `stem`: `stem` on POSIX, `stem`.exe on Windows, with '/' between names.
+std::string built_program_path(const std::string& directory, const std::string& stem);
+
+// The C++ compiler of this machine: when CXX is set and not blank, its
+// words (split at spaces and tabs, as make splits it; quotes are not
+// read), the first found by find_program_on_path and the others its first
+// arguments; else the first of c++, g++ and clang++ found on PATH.
+// Nothing when there is none: `why_not` then says what was looked for
+// ("no C++ compiler on PATH (c++, g++, clang++) and CXX is not set", or
+// "CXX is nvc++, which is not on PATH").
+std::optional<cxx_compiler> find_cxx_compiler(std::string& why_not);
+
+// The words a C++ program is built with after the compiler's own: those
+// of Kattis' problemtools, without its -static and -g, which a machine
+// without static libraries cannot link and which change no verdict.
+inline const std::vector<std::string>& cxx_build_flags() {
+  static const std::vector<std::string> flags = {"-O2", "-std=gnu++17"};
+  return flags;
+}
+
+// Builds the C++ sources `sources` (absolute paths) into the program
+// `program` (an absolute path, as built_program_path gives it) with
+// `compiler` and cxx_build_flags(): the compiler is run by run_process, in
+// a working directory of its own, from an empty standard input (a file in
+// `scratch`, a directory of the caller's), under limits that no build of
+// one source needs to meet (5 minutes of CPU time, 4 GB held).  "" when
+// the program is built, else why not ("exits with status 1", "is killed
+// by SIGSEGV").  Throws `failure` as run_process does when the compiler
+// cannot be started ("cannot run /usr/bin/c++: why").
+std::string compile_cxx_program(const cxx_compiler& compiler,
+                                const std::vector<std::string>& sources, const std::string& program,
+                                const std::string& scratch);
+
 // A fresh, empty directory in the system's temporary directory (TMPDIR on
 // POSIX, TMP or TEMP on Windows), removed with everything in it when this
 // goes, or when the run is interrupted (then closed to new files first,

@@ -310,6 +310,39 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
 
 namespace {
 
+// Whether `path` is a regular file this user may execute.
+bool is_runnable(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::string find_program_on_path(const std::string& name) {
+  if (name.empty()) return "";
+  if (name.find('/') != std::string::npos) return is_runnable(name) ? absolute(name) : "";
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return "";
+  const std::string directories = path;
+  for (std::size_t start = 0; start <= directories.size();) {
+    std::size_t end = directories.find(':', start);
+    if (end == std::string::npos) end = directories.size();
+    // An empty entry is the current directory, as execvp takes it.
+    const std::string directory = end == start ? "." : directories.substr(start, end - start);
+    const std::string candidate = directory + "/" + name;
+    if (is_runnable(candidate)) return absolute(candidate);
+    start = end + 1;
+  }
+  return "";
+}
+
+std::string built_program_path(const std::string& directory, const std::string& stem) {
+  return directory + "/" + stem;
+}
+
+namespace {
+
 // The system's temporary directory: TMPDIR, or /tmp.
 std::string temporary_base() {
   const char* base = std::getenv("TMPDIR");

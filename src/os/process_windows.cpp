@@ -477,6 +477,51 @@ process_outcome run_process(const std::string& program, const std::vector<std::s
   return outcome;
 }
 
+namespace {
+
+// Whether `path` names a file (not a directory), as CreateProcess runs one.
+bool is_runnable(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// `path` or `path`.exe, absolute with '/' between names, or "".
+std::string runnable_as(const std::wstring& path) {
+  for (const std::wstring& candidate : {path, path + L".exe"}) {
+    if (!is_runnable(candidate)) continue;
+    std::string found = to_utf8(absolute(candidate));
+    std::replace(found.begin(), found.end(), '\\', '/');
+    return found;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string find_program_on_path(const std::string& name) {
+  const std::wstring wide = to_wide(name);
+  if (wide.empty()) return "";
+  if (wide.find_first_of(L"/\\:") != std::wstring::npos) return runnable_as(wide);
+  const DWORD length = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
+  if (length == 0) return "";
+  std::wstring directories(length, L'\0');
+  directories.resize(::GetEnvironmentVariableW(L"PATH", directories.data(), length));
+  for (std::size_t start = 0; start <= directories.size();) {
+    std::size_t end = directories.find(L';', start);
+    if (end == std::wstring::npos) end = directories.size();
+    if (end > start) {
+      const std::string found = runnable_as(directories.substr(start, end - start) + L"\\" + wide);
+      if (!found.empty()) return found;
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+std::string built_program_path(const std::string& directory, const std::string& stem) {
+  return directory + "/" + stem + ".exe";
+}
+
 void prepare_to_run_programs() {
   static const bool removed = [] {
     remove_abandoned_run_directories();

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "case_publisher.h"
 #include "cli_support.h"
 #include "manifest.h"
+#include "process.h"
 #include "test_platform.h"
 #include "token_reader.h"
 
@@ -279,6 +281,34 @@ LINUX_TEST(SystemCalls, AFailedReadOfStandardInputIsAnErrorNotItsEnd,
       expect_only_sound_pairs(dir);
     }
   }
+}
+
+LINUX_TEST(SystemCalls, ACompilerThatCannotBeStartedLeavesTheValidatorUnrunWithANote,
+           "makes system calls of Linux fail with strace's fault injection") {
+  if (strace_path().empty()) GTEST_SKIP() << "strace is not installed";
+  std::string why_not;
+  const std::optional<cxx_compiler> compiler = find_cxx_compiler(why_not);
+  if (!compiler) GTEST_SKIP() << why_not;
+  scratch_dir dir;
+  dir.write("problem.toml",
+            "name = \"cubewalk\"\nseed = 5\n[[group]]\nname = \"sample\"\ncases = [[3, 0]]\n"
+            "[[group]]\nname = \"full\"\ncases = [[5, 2]]\n");
+  ASSERT_EQ(testing::run_cubecases(
+                dir.path(), {{"--plan", "problem.toml", "--layout", "kattis", "-C", "cubewalk"}})
+                .exit_code,
+            0);
+  // The exec of the compiler alone fails (-P: the calls that name its path).
+  const std::string& path = compiler->command.front();
+  const run_result run =
+      run_under_strace(dir.file("cubewalk"),
+                       {"-P", path, "-e", "trace=execve", "-e", "inject=execve:error=EACCES"},
+                       {"--verify"}, "");
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_TRUE(testing::contains(run.out, "note: the validator was not run on the invalid inputs "
+                                         "and the cases: cannot run " +
+                                             path + ": Permission denied\n"))
+      << run.out;
+  EXPECT_TRUE(testing::contains(run.out, "2 cases checked, all sound; catches ")) << run.out;
 }
 
 }  // namespace

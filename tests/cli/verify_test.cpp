@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "cli_support.h"
+#include "process.h"
+#include "test_platform.h"
 #include "verify_output.h"
 
 namespace cubecases {
@@ -19,6 +21,7 @@ namespace {
 using testing::answer_file_name;
 using testing::lines_of;
 using testing::run_cubecases;
+using testing::run_request;
 using testing::run_result;
 using testing::scratch_dir;
 
@@ -486,6 +489,85 @@ TEST(Verify, ReadsTheTenDigitNamesOfTheLargestSets) {
       run_cubecases(dir.path(), {{"-C", "k", "--verify", "--layout", "kattis"}, ""});
   EXPECT_EQ(named.exit_code, 0) << named.out;
   EXPECT_EQ(without_strength(named.out), "1 case checked, all sound\n");
+}
+
+// A pass-fail plan of two groups, for a legacy Kattis package.
+const char kLegacyKattisPlan[] = R"(name = "cubewalk"
+seed = 5
+
+[[group]]
+name = "sample"
+cases = [[3, 0]]
+
+[[group]]
+name = "full"
+n = [1, 10]
+cases = [[5, 2], [10, 0]]
+)";
+
+const char kValidator[] = "cubewalk/input_validators/cubecases/validator.cpp";
+
+bool has_compiler() {
+  std::string why_not;
+  return find_cxx_compiler(why_not).has_value();
+}
+
+// The package of kLegacyKattisPlan in `dir`/cubewalk.
+void write_legacy_package(const scratch_dir& dir) {
+  dir.write("problem.toml", kLegacyKattisPlan);
+  const run_result planned = run_cubecases(
+      dir.path(), {{"--plan", "problem.toml", "--layout", "kattis", "-C", "cubewalk"}});
+  ASSERT_EQ(planned.exit_code, 0) << planned.err;
+}
+
+TEST(VerifyValidator, ALegacyKattisPackagesValidatorRejectsEveryInvalidInput) {
+  if (!has_compiler()) GTEST_SKIP() << "no C++ compiler on this machine";
+  scratch_dir dir;
+  write_legacy_package(dir);
+  const run_result sound = run_cubecases(dir.file("cubewalk"), {{"--verify"}});
+  EXPECT_EQ(sound.exit_code, 0) << sound.out << sound.err;
+  EXPECT_TRUE(testing::contains(
+      sound.out, "3 cases checked, all sound; the validator rejects all 40 invalid inputs (built "
+                 "with "))
+      << sound.out;
+}
+
+TEST(VerifyValidator, AValidatorEditedToTakeNOfZeroAndBelowFailsNamingTheInputs) {
+  if (!has_compiler()) GTEST_SKIP() << "no C++ compiler on this machine";
+  scratch_dir dir;
+  write_legacy_package(dir);
+  std::string source = dir.read(kValidator);
+  const std::string check = "if (n < kMinCubes || n > kMaxCubes) {";
+  const std::string bound = "int n_min = kMinCubes;";
+  ASSERT_NE(source.find(check), std::string::npos);
+  ASSERT_NE(source.find(bound), std::string::npos);
+  source.replace(source.find(check), check.size(), "if (n < 0) return {};\n  if (n > kMaxCubes) {");
+  source.replace(source.find(bound), bound.size(), "int n_min = -1;");
+  dir.write(kValidator, source);
+  const run_result planted = run_cubecases(dir.file("cubewalk"), {{"--verify"}});
+  EXPECT_EQ(planted.exit_code, 1);
+  EXPECT_EQ(planted.out,
+            "input_validators/cubecases: accepts the invalid input n_zero (n from 1 to 1009)\n"
+            "input_validators/cubecases: accepts the invalid input n_negative (n from 1 to 1009)\n"
+            "note: input_validators/cubecases/validator.cpp is not the validator cubecases "
+            "writes (changed by hand?); the judges run it as it is\n"
+            "3 cases checked, 2 faulty\n");
+}
+
+TEST(VerifyValidator, WithoutACompilerOnPathTheRunIsANoteAndTheSetStaysSound) {
+  // ValidatorRun.WithoutACompilerTheRunIsSkippedWithANote runs there.
+  if (testing::kWindows) GTEST_SKIP() << "the test launcher adds no environment on Windows";
+  scratch_dir dir;
+  write_legacy_package(dir);
+  run_request request{{"--verify"}};
+  request.environment = {{"PATH", dir.path() + "/nothing-here"}, {"CXX", ""}};
+  const run_result skipped = run_cubecases(dir.file("cubewalk"), request);
+  EXPECT_EQ(skipped.exit_code, 0) << skipped.out << skipped.err;
+  EXPECT_EQ(lines_of(skipped.out).front(),
+            "note: the validator was not run on the invalid inputs and the cases: no C++ "
+            "compiler on PATH (c++, g++, clang++) and CXX is not set");
+  EXPECT_TRUE(testing::contains(skipped.out, "3 cases checked, all sound; catches "))
+      << skipped.out;
 }
 
 }  // namespace

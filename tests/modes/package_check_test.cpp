@@ -11,9 +11,11 @@
 #include <map>
 #include <string>
 
+#include "environment_override.h"
 #include "fail_each_step.h"
 #include "fake_file_system.h"
 #include "generate.h"
+#include "process.h"
 #include "scratch_dir.h"
 #include "verify.h"
 #include "verify_output.h"
@@ -276,6 +278,28 @@ TEST(VerifyPackage, TakesThe2025PackagesInvalidInputsAsItsOwn) {
   }
 }
 
+TEST(VerifyPackage, RunsTheValidatorOnEachCaseWithItsFoldersFlags) {
+  std::string why_not;
+  if (!find_cxx_compiler(why_not)) GTEST_SKIP() << why_not;
+  scratch_dir dir;
+  ASSERT_EQ(write_plan(dir, kScoringPlan), "");
+  // The cases of small have n = 5 and n = 10; full's, n = 19, is held to
+  // the flags of its own folder.
+  dir.write("problem/data/secret/small/testdata.yaml",
+            "on_reject: break\naccept_score: 30\nrange: 0 30\ngrader_flags: min\n"
+            "input_validator_flags: n_min=1 n_max=4\n");
+  const verified run = verify_problem(dir);
+  EXPECT_FALSE(run.sound);
+  EXPECT_EQ(run.report,
+            "data/secret/small/testdata.yaml: input_validator_flags is n_min=1 n_max=4, but the "
+            "plan gives n_min=1 n_max=10\n"
+            "data/secret/small/01.in: the validator rejects it (status 43), with the flags "
+            "n_min=1 n_max=4\n"
+            "data/secret/small/02.in: the validator rejects it (status 43), with the flags "
+            "n_min=1 n_max=4\n"
+            "4 cases checked, 3 faulty\n");
+}
+
 TEST(VerifyPackage, NamesTheRefusedLineOfAHandAddedCaseAndAnEditedLimit) {
   scratch_dir dir;
   ASSERT_EQ(write_plan(dir, kScoringPlan), "");
@@ -383,6 +407,9 @@ TEST(VerifyPackage, ReportsTheFilesAnEarlierPlanLeft) {
 }
 
 TEST(VerifyPackage, AnInterruptedRewriteFromAnotherPlanIsNeverSound) {
+  // The validator is not built for each of the many runs of --verify here
+  // (CXX names no compiler): its runs have tests of their own.
+  const testing::environment_override no_compiler("CXX", "/nonexistent/c++");
   // The package of each plan written whole, for comparison.
   scratch_dir clean;
   ASSERT_EQ(write_plan(clean, kPassFailPlan), "");
