@@ -65,20 +65,26 @@ LINUX_TEST(VerifyLinux, RefusesDevicesAndFifosUnderCaseNamesAtOnce,
   EXPECT_EQ(run.err, "");
 }
 
-// The most memory a bounded read may take: 16 MB, and twice that under
-// AddressSanitizer, whose run-time holds memory of its own.
-constexpr long kMostResidentKilobytes = (testing::kAddressSanitizer ? 32 : 16) * 1024;
+// The most memory a bounded read may take beyond what the same program
+// holds to read one small case: 12 MB.  (The program's own footprint
+// varies with the build: a sanitizer's run-time alone holds some 30 MB.)
+constexpr long kMostExtraResidentKilobytes = 12 * 1024;
 
 LINUX_TEST(SolveLinux, ReadsDevicesAndPipesWithinBounds,
            "reads /dev/zero and a FIFO, which Windows does not have, and measures the peak "
            "memory with wait4") {
   scratch_dir dir;
+  dir.write("one.in", "1 0\n1 2 3 4 5 6\n");
+  const run_result one = run_cubecases(dir.path(), directly({"--solve", "one.in"}, "/dev/null"));
+  ASSERT_EQ(one.exit_code, 0) << one.err;
   const run_result zero =
       run_cubecases(dir.path(), directly({"--solve", "/dev/zero"}, "/dev/null"));
   EXPECT_EQ(zero.signal, 0) << "still reading after 20 s";
   EXPECT_EQ(zero.exit_code, 1);
   EXPECT_EQ(zero.err, "cubecases: /dev/zero:1: line too long\n");
-  EXPECT_LT(zero.peak_kilobytes, kMostResidentKilobytes);
+  EXPECT_GT(one.peak_kilobytes, 0);
+  EXPECT_LT(zero.peak_kilobytes, one.peak_kilobytes + kMostExtraResidentKilobytes)
+      << "one small case: " << one.peak_kilobytes << " KB";
 
   // A pipe is read as it comes, here a case written in two parts.
   const std::string fifo = dir.file("case.fifo");
