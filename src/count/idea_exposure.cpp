@@ -92,6 +92,7 @@ struct case_counts {
   std::uint32_t int_sum = 0;      // the counts of k >= m, each modulo p, added in 32 bits
   std::uint64_t both_primes = 0;  // S(m) modulo 998244353 * 1000000009
   std::uint64_t wrapped = 0;      // S(m) modulo 2^64
+  std::int64_t left_out = 0;      // S(m) of the first n - 1 cubes, for n >= 2
 
   // S(t) for any t.
   std::int64_t from(std::int64_t t) const {
@@ -116,6 +117,35 @@ int closed_with_all_flipped(const partner_row* partners, int n) {
   return closed;
 }
 
+using internal::walk_ends;
+
+// Start 6 of `ends` (rows of `side` counts) from the other five, at the
+// flip counts low .. high: each column of the walks of k flips sums to
+// `binomial`[k] over the six starts, modulo p.
+void add_start_six(walk_ends<std::uint32_t>& ends, std::size_t side,
+                   const std::vector<std::uint32_t>& binomial, int low, int high) {
+  for (int k = low; k <= high; ++k) {
+    std::uint32_t others = 0;
+    for (int a = 0; a + 1 < kFaceCount; ++a) {
+      others = modulo_p{}(others, ends.to_six[static_cast<std::size_t>(a) * side + k]);
+    }
+    ends.back[(kFaceCount - 1) * side + k] = modulo_p{}(binomial[k], kP - others);
+  }
+}
+
+// The closed walks of ends (rows of `side` counts) over flips low .. high,
+// modulo p.
+std::int64_t closed_between(const walk_ends<std::uint32_t>& ends, std::size_t side, int low,
+                            int high) {
+  std::uint32_t total = 0;
+  for (int a = 0; a < kFaceCount; ++a) {
+    for (int k = low; k <= high; ++k) {
+      total = modulo_p{}(total, ends.back[static_cast<std::size_t>(a) * side + k]);
+    }
+  }
+  return total;
+}
+
 case_counts counts_of(const std::vector<partner_row>& partners, int n, int m) {
   case_counts c;
   c.n = n;
@@ -124,11 +154,15 @@ case_counts counts_of(const std::vector<partner_row>& partners, int n, int m) {
   c.all_flipped = closed_with_all_flipped(partners.data(), n);
   if (m > n) return c;
   const int least = std::max(m, 0);
+  const std::size_t side = static_cast<std::size_t>(n) + 1;
   const std::vector<pull_row> pulls = pulls_of(partners.data(), n);
-  const std::vector<std::uint32_t> closed = walks().modulo_p(pulls, n, m, false);
+  walk_ends<std::uint32_t> before_last;
+  walk_ends<std::uint32_t> closed =
+      walks().modulo_p(pulls, n, m, false, kFaceCount - 1, n >= 2 ? &before_last : nullptr);
+  add_start_six(closed, side, binomials()[static_cast<std::size_t>(n)], least, n);
   std::uint32_t by_start[kFaceCount] = {};
   for (int a = 0; a < kFaceCount; ++a) {
-    const std::uint32_t* row = &closed[static_cast<std::size_t>(a) * (n + 1)];
+    const std::uint32_t* row = &closed.back[static_cast<std::size_t>(a) * side];
     for (int k = least; k <= n; ++k) {
       by_start[a] = modulo_p{}(by_start[a], row[k]);
       c.int_sum += row[k];
@@ -138,26 +172,51 @@ case_counts counts_of(const std::vector<partner_row>& partners, int n, int m) {
   for (std::uint32_t s : by_start) c.from_m = reduced(c.from_m + s);
   c.from_start_1 = by_start[0];
   c.from_start_6 = by_start[kFaceCount - 1];
-  const auto primes = walks().both_primes(pulls, n, m, true);
-  const auto wrapped = walks().wrapping(pulls, n, m, true);
+  if (n >= 2) {
+    add_start_six(before_last, side, binomials()[static_cast<std::size_t>(n) - 1], least, n - 1);
+    c.left_out = closed_between(before_last, side, least, n - 1);
+  }
+  const auto primes = walks().both_primes(pulls, n, m, true, kFaceCount, nullptr);
+  const auto wrapped = walks().wrapping(pulls, n, m, true, kFaceCount, nullptr);
   for (int a = 0; a < kFaceCount; ++a) {
-    c.both_primes =
-        modulo_both_primes{}(c.both_primes, primes[static_cast<std::size_t>(a) * (n + 1) + least]);
-    c.wrapped += wrapped[static_cast<std::size_t>(a) * (n + 1) + least];
+    c.both_primes = modulo_both_primes{}(c.both_primes,
+                                         primes.back[static_cast<std::size_t>(a) * side + least]);
+    c.wrapped += wrapped.back[static_cast<std::size_t>(a) * side + least];
   }
   return c;
 }
 
-// The answer of a reading that maps labels one to one but not always in
-// pairs: at least max(m, 0) flips of the n cubes, 0 for m > n.
-std::int64_t count_reading(const std::vector<partner_row>& maps, int n, int m) {
+// The answer of a reading that maps labels to labels or to kLostLabel: at
+// least max(m, 0) flips of the n cubes, 0 for m > n.  With `one_to_one`
+// (every cube maps the labels one to one) start 6 follows from the others.
+std::int64_t count_reading(const std::vector<partner_row>& maps, int n, int m, bool one_to_one) {
   if (m > n) return 0;
-  const std::vector<std::uint32_t> closed = walks().modulo_p(pulls_of(maps.data(), n), n, m, true);
-  std::int64_t total = 0;
-  for (int a = 0; a < kFaceCount; ++a) {
-    total = reduced(total + closed[static_cast<std::size_t>(a) * (n + 1) + std::max(m, 0)]);
+  const int least = std::max(m, 0);
+  const std::size_t side = static_cast<std::size_t>(n) + 1;
+  walk_ends<std::uint32_t> closed = walks().modulo_p(
+      pulls_of(maps.data(), n), n, m, true, one_to_one ? kFaceCount - 1 : kFaceCount, nullptr);
+  if (one_to_one) {
+    // The saturated count at least is every walk of least flips or more.
+    const std::vector<std::uint32_t>& row = binomials()[static_cast<std::size_t>(n)];
+    std::vector<std::uint32_t> tail(side, 0);
+    for (int k = least; k <= n; ++k) tail[least] = modulo_p{}(tail[least], row[k]);
+    add_start_six(closed, side, tail, least, least);
   }
-  return total;
+  return closed_between(closed, side, least, least);
+}
+
+// The answer of a reading that gives every cube the same opposite faces (a
+// pairing of the labels, P): a set of k flips takes every walk through P^k,
+// the identity for an even k and no closed walk for an odd one, so the
+// answer is 6 times the sets of an even number k >= max(m, 0) of cubes.
+std::int64_t count_alike_pairs(int n, int m) {
+  if (m > n) return 0;
+  const std::vector<std::uint32_t>& row = binomials()[static_cast<std::size_t>(n)];
+  std::uint32_t even = 0;
+  for (int k = std::max(m, 0); k <= n; ++k) {
+    if (k % 2 == 0) even = modulo_p{}(even, row[static_cast<std::size_t>(k)]);
+  }
+  return std::int64_t{even} * kFaceCount % kP;
 }
 
 // Opposite faces at other positions: three pairs of zero-based positions.
@@ -227,20 +286,25 @@ void add_walk_ideas(const case_counts& c, printed_answers& out) {
   out.add("ending_anywhere", anywhere * kFaceCount % kP);
   out.add("at_most_m", m < 0 ? 0 : (m >= n ? c.all : reduced(c.all - c.from(m + 1))));
   out.add("exactly_m", std::max<std::int64_t>(m, 0) > n ? 0 : c.at_m);
+  if (n == 1) {
+    out.add("last_cube_left_out",
+            m <= 0 ? kFaceCount : 0);  // no cube: the empty set closes all six
+  } else {
+    out.add("last_cube_left_out", m > n ? 0 : c.left_out);
+  }
 }
 
-void add_cube_ideas(const cube_line* lines, int n, int m, printed_answers& out) {
+void add_cube_ideas(const cube_line* lines, const case_counts& c, printed_answers& out) {
+  const int n = c.n;
+  const int m = c.m;
   static constexpr position_pairs k12 = {{0, 1}, {2, 3}, {4, 5}};
   static constexpr position_pairs k7 = {{0, 5}, {1, 4}, {2, 3}};
   static constexpr position_pairs k3 = {{0, 3}, {1, 4}, {2, 5}};
   out.add("pairs_12_34_56", count_closed_flip_sets(paired_at(lines, n, k12).data(), n, m));
   out.add("pairs_i_and_7_minus_i", count_closed_flip_sets(paired_at(lines, n, k7).data(), n, m));
   out.add("pairs_i_and_i_plus_3", count_closed_flip_sets(paired_at(lines, n, k3).data(), n, m));
-  const std::vector<partner_row> dice(static_cast<std::size_t>(n),
-                                      partner_row{0, 6, 5, 4, 3, 2, 1});
-  out.add("opposite_sums_to_seven", count_closed_flip_sets(dice.data(), n, m));
-  const std::vector<partner_row> first(static_cast<std::size_t>(n), partners_of(lines[0]));
-  out.add("first_cube_for_all", count_closed_flip_sets(first.data(), n, m));
+  out.add("opposite_sums_to_seven", count_alike_pairs(n, m));
+  out.add("first_cube_for_all", count_alike_pairs(n, m));
   std::vector<partner_row> one_way(static_cast<std::size_t>(n));
   std::vector<partner_row> as_position(static_cast<std::size_t>(n));
   static constexpr int kOpposite[kFaceCount] = {5, 3, 4, 1, 2, 0};
@@ -254,15 +318,8 @@ void add_cube_ideas(const cube_line* lines, int n, int m, printed_answers& out) 
     read[0] = 0;
     for (label x = 1; x <= kFaceCount; ++x) read[x] = lines[i][kOpposite[x - 1]];
   }
-  out.add("one_way_partners", count_reading(one_way, n, m));
-  out.add("label_as_position", count_reading(as_position, n, m));
-  if (n == 1) {
-    out.add("last_cube_left_out", m <= 0 ? kFaceCount : 0);
-  } else {
-    static constexpr position_pairs kRight = {{0, 5}, {1, 3}, {2, 4}};
-    const std::vector<partner_row> rows = paired_at(lines, n - 1, kRight);
-    out.add("last_cube_left_out", m > n ? 0 : count_closed_flip_sets(rows.data(), n - 1, m));
-  }
+  out.add("one_way_partners", count_reading(one_way, n, m, false));
+  out.add("label_as_position", count_reading(as_position, n, m, true));
 }
 
 }  // namespace
@@ -280,7 +337,7 @@ std::uint64_t exposed_ideas(const cube_line* lines, int n, int m, const idea_lim
   printed_answers answers;
   add_bound_ideas(counts, answers);
   add_modulus_ideas(counts, answers);
-  add_cube_ideas(lines, n, m, answers);
+  add_cube_ideas(lines, counts, answers);
   add_walk_ideas(counts, answers);
   std::uint64_t exposed = 0;
   std::size_t bit = 0;

@@ -21,15 +21,42 @@ inline constexpr std::uint64_t kPrime1000000009 = 1000000009;
 // below it add up without overflow.
 inline constexpr std::uint64_t kBothPrimes = kPrime998244353 * kPrime1000000009;
 
+// What closed_walks (below) gives: the walks of the start labels 1 to
+// `starts` over flips k >= max(m, 0), for m <= n: back[start - 1][k]
+// closed (at their start again) and to_six[start - 1][k] at label 6, each
+// row n + 1 counts long.  Where every
+// cube maps the labels one to one, the walks of each number of flips k end
+// at label 6 from C(n, k) starts in all, so that start 6 follows from the
+// other five.  With `saturate`, the walks of m flips or more are one count,
+// at k = max(m, 0), and no other entry is meaningful.
+template <class Count>
+struct walk_ends {
+  std::vector<Count> back;
+  std::vector<Count> to_six;
+};
+
 namespace {
 
-// The arithmetics the walks are counted in: x + y of two counts.
+// The arithmetics the walks are counted in: x + y of two counts, and the
+// four counts a pass of two cubes adds up, reduced once.
 // The sum less the modulus, the modulus added back where that went below
-// zero: no branch, so that the loops over the flip counts vectorise.
+// zero: no branch, so that the loops over the flip counts vectorise.  Four
+// counts below a modulus M add up below 4 M, which fits (M < 2^30 in 32
+// bits, M < 2^62 in 64): the unsigned least of the sum and the sum less
+// 2 M (which wraps when the sum is smaller), then of that and it less M,
+// is the sum modulo M.
+template <class Count, Count kM>
+Count reduced_from_four(Count sum) {
+  sum = std::min<Count>(sum, sum - 2 * kM);
+  return std::min<Count>(sum, sum - kM);
+}
 struct modulo_p {
   std::uint32_t operator()(std::uint32_t x, std::uint32_t y) const {
     const auto less = static_cast<std::int32_t>(x + y - kModulus);
     return static_cast<std::uint32_t>(less + (static_cast<std::int32_t>(kModulus) & (less >> 31)));
+  }
+  std::uint32_t four(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) const {
+    return reduced_from_four<std::uint32_t, kModulus>(a + b + c + d);
   }
 };
 struct modulo_both_primes {
@@ -38,10 +65,18 @@ struct modulo_both_primes {
     return static_cast<std::uint64_t>(less +
                                       (static_cast<std::int64_t>(kBothPrimes) & (less >> 63)));
   }
+  std::uint64_t four(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) const {
+    return reduced_from_four<std::uint64_t, kBothPrimes>(a + b + c + d);
+  }
 };
 struct wrapping_64 {
   std::uint64_t operator()(std::uint64_t x, std::uint64_t y) const { return x + y; }
+  std::uint64_t four(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) const {
+    return a + b + c + d;
+  }
 };
+static_assert(std::uint64_t{4} * kModulus < (std::uint64_t{1} << 32), "four counts fit 32 bits");
+static_assert(kBothPrimes < (std::uint64_t{1} << 62), "four counts fit 64 bits");
 
 // For each cube, the label a flip brings to each label: from[b] is the
 // label that a flip takes to b, 0 for none (row 0 of the counts is kept
@@ -93,7 +128,7 @@ class walk_rows {
       const Count* __restrict on_both = row(rows_, first[second[b]]);
       Count* __restrict out = row(next_, b);
       for (int k = low; k <= high; ++k) {
-        out[k] = add_(add_(keep[k], on_both[k - 2]), add_(on_first[k - 1], on_second[k - 1]));
+        out[k] = add_.four(keep[k], on_both[k - 2], on_first[k - 1], on_second[k - 1]);
       }
       if (high == top_ && top_ < n_) {  // what reaches top flips or more stays there
         const Count more =
@@ -131,37 +166,62 @@ class walk_rows {
   int high_ = 0;
 };
 
-// The closed walks from each start label over flips k >= max(m, 0), for
-// m <= n: closed[start - 1][k].  With `saturate`, the walks of m flips or
-// more are one count, closed[start - 1][max(m, 0)], and no other entry is
-// meaningful.
+// The walks of `walks` into row start - 1 of `ends`, whose rows are `side`
+// counts long.
+template <class Count, class Walks>
+void keep_ends(const Walks& walks, label start, std::size_t side, walk_ends<Count>& ends) {
+  const std::size_t at = static_cast<std::size_t>(start - 1) * side;
+  if (ends.back.empty()) {
+    ends.back.assign(kFaceCount * side, Count{});
+    ends.to_six.assign(kFaceCount * side, Count{});
+  }
+  std::copy(walks.at(start), walks.at(start) + side, &ends.back[at]);
+  std::copy(walks.at(kFaceCount), walks.at(kFaceCount) + side, &ends.to_six[at]);
+}
+
+// closed_walks, and where `before_last` is not null the same walks after
+// the first n - 1 cubes into it (for n >= 2 and no saturation), counted
+// only over the flip counts that can still reach m over all n cubes:
+// k >= max(m - 1, 0).
 template <class Count, class Add>
-inline std::vector<Count> closed_walks(const std::vector<pull_row>& pulls, int n, int m,
-                                       bool saturate, Add add) {
+inline walk_ends<Count> closed_walks(const std::vector<pull_row>& pulls, int n, int m,
+                                     bool saturate, int starts, walk_ends<Count>* before_last,
+                                     Add add) {
   const int top = saturate ? std::max(m, 0) : n;
-  std::vector<Count> closed(kFaceCount * (static_cast<std::size_t>(n) + 1), Count{});
-  for (label start = 1; start <= kFaceCount; ++start) {
+  // Cubes two a pass up to the last one (or, for the walks before it, the
+  // last two) taken alone.
+  const int paired = before_last != nullptr ? n - 1 - (n - 1) % 2 : n;
+  walk_ends<Count> ends;
+  for (label start = 1; start <= starts; ++start) {
     walk_rows<Count, Add> walks(n, m, top, start, add);
     int cube = 0;
-    for (; cube + 1 < n; cube += 2) {
+    for (; cube + 1 < paired; cube += 2) {
       walks.two_cubes(cube, pulls[static_cast<std::size_t>(cube)],
                       pulls[static_cast<std::size_t>(cube) + 1]);
     }
-    if (cube < n) walks.one_cube(cube, pulls[static_cast<std::size_t>(cube)]);
-    const Count* back = walks.at(start);
-    std::copy(back, back + n + 1, &closed[static_cast<std::size_t>(start - 1) * (n + 1)]);
+    for (; cube < n; ++cube) {
+      if (before_last != nullptr && cube == n - 1) {
+        keep_ends(walks, start, static_cast<std::size_t>(n) + 1, *before_last);
+      }
+      walks.one_cube(cube, pulls[static_cast<std::size_t>(cube)]);
+    }
+    keep_ends(walks, start, static_cast<std::size_t>(n) + 1, ends);
   }
-  return closed;
+  return ends;
 }
 
 }  // namespace
 
 // The three arithmetics, built for one processor: closed_walks in each.
+// Only the walks modulo p are ever asked for the walks before the last
+// cube.
+template <class Count>
+using walks_loop = walk_ends<Count> (*)(const std::vector<pull_row>&, int n, int m, bool saturate,
+                                        int starts, walk_ends<Count>* before_last);
 struct exposure_walks {
-  std::vector<std::uint32_t> (*modulo_p)(const std::vector<pull_row>&, int n, int m, bool saturate);
-  std::vector<std::uint64_t> (*both_primes)(const std::vector<pull_row>&, int n, int m,
-                                            bool saturate);
-  std::vector<std::uint64_t> (*wrapping)(const std::vector<pull_row>&, int n, int m, bool saturate);
+  walks_loop<std::uint32_t> modulo_p;
+  walks_loop<std::uint64_t> both_primes;
+  walks_loop<std::uint64_t> wrapping;
 };
 
 // The loops built for any processor; for AVX-512, {nullptr, ...} where this
@@ -173,8 +233,9 @@ namespace {
 
 // The three instantiations a build's unit defines.
 template <class Count, class Add>
-std::vector<Count> walks_in(const std::vector<pull_row>& pulls, int n, int m, bool saturate) {
-  return closed_walks<Count>(pulls, n, m, saturate, Add{});
+walk_ends<Count> walks_in(const std::vector<pull_row>& pulls, int n, int m, bool saturate,
+                          int starts, walk_ends<Count>* before_last) {
+  return closed_walks<Count>(pulls, n, m, saturate, starts, before_last, Add{});
 }
 inline exposure_walks exposure_walks_of_this_build() {
   return {walks_in<std::uint32_t, modulo_p>, walks_in<std::uint64_t, modulo_both_primes>,
