@@ -9,6 +9,8 @@
 
 #include "closed_flip_count.h"
 #include "cube_draw.h"
+#include "closed_flip_count_pairs.h"
+#include "idea_exposure_kernels.h"
 #include "idea_exposure_walks.h"
 #include "walk_table.h"
 
@@ -50,15 +52,27 @@ std::vector<pull_row> pulls_of(const partner_row* maps, int n) {
   return pulls;
 }
 
-// The loops of the fastest build this processor runs.
-const internal::exposure_walks& walks() {
-  static const internal::exposure_walks chosen = [] {
-    if (internal::fastest_kernel_path() == internal::kernel_path::avx512) {
-      const internal::exposure_walks wide = internal::avx512_exposure_walks();
-      if (wide.modulo_p != nullptr) return wide;
-    }
-    return internal::portable_exposure_walks();
-  }();
+// The loops of a build: for any reading of the cubes, and, where the
+// build has them, the kernels of the right reading (kernels.modulo_p null
+// otherwise).
+struct exposure_build {
+  internal::exposure_walks loops;
+  internal::exposure_kernels kernels;
+};
+
+// The build of a path: AVX-512's where the path is avx512 and this program
+// and processor have it, otherwise the portable one.
+exposure_build build_of(internal::kernel_path path) {
+  if (path == internal::kernel_path::avx512 &&
+      internal::kernel_path_supported(internal::kernel_path::avx512)) {
+    const internal::exposure_walks wide = internal::avx512_exposure_walks();
+    if (wide.modulo_p != nullptr) return {wide, internal::avx512_exposure_kernels()};
+  }
+  return {internal::portable_exposure_walks(), {nullptr, nullptr, nullptr}};
+}
+
+const exposure_build& fastest_build() {
+  static const exposure_build chosen = build_of(internal::fastest_kernel_path());
   return chosen;
 }
 
@@ -146,7 +160,96 @@ std::int64_t closed_between(const walk_ends<std::uint32_t>& ends, std::size_t si
   return total;
 }
 
-case_counts counts_of(const std::vector<partner_row>& partners, int n, int m) {
+// A row of counts aligned for the kernels: `size` counts from the 64-byte
+// boundary of `storage`.
+template <class Count>
+Count* aligned_row(std::vector<Count>& storage, std::size_t size) {
+  constexpr std::size_t kSpare = internal::kExposureBlockBytes / sizeof(Count);
+  storage.assign(size + kSpare, Count{});
+  const auto at = reinterpret_cast<std::uintptr_t>(storage.data());
+  const std::uintptr_t bytes = internal::kExposureBlockBytes;
+  return reinterpret_cast<Count*>((at + bytes - 1) / bytes * bytes);
+}
+
+// The walks of the right reading, as the loops give them (closed_walks),
+// from a kernel: run(job, rows, stride, copy) walks one start label.
+template <class Count, class Run>
+walk_ends<Count> kernel_walks(Run run, const partner_row* partners, int n, int m, bool saturate,
+                              int starts, walk_ends<Count>* before_last) {
+  constexpr int kWidth = internal::kExposureBlockBytes / sizeof(Count);
+  const int least = std::max(m, 0);
+  const int top = saturate ? least : n;
+  // An odd number of blocks, so that no two of the six rows lie a multiple
+  // of 4 KB apart.
+  int blocks = top / kWidth + 2;
+  if (blocks % 2 == 0) ++blocks;
+  const int stride = blocks * kWidth;
+  const int walked = before_last != nullptr ? n - 1 : n;  // all but the last alone
+  std::vector<internal::cube_pair_plan> plans(static_cast<std::size_t>(walked / 2) + 1);
+  internal::plan_cube_pairs(partners, walked, plans.data());
+  internal::paired_walk_job job{
+      partners, plans.data(), walked / 2, walked % 2 == 1, before_last != nullptr, n, m, top, 0};
+  const std::size_t side = static_cast<std::size_t>(n) + 1;
+  const std::size_t size = kFaceCount * static_cast<std::size_t>(stride);
+  std::vector<Count> storage;
+  std::vector<Count> copy_storage;
+  Count* rows = aligned_row(storage, size);
+  Count* copy = before_last != nullptr ? aligned_row(copy_storage, size) : nullptr;
+  walk_ends<Count> ends{std::vector<Count>(kFaceCount * side),
+                        std::vector<Count>(kFaceCount * side)};
+  if (before_last != nullptr) *before_last = ends;
+  // Counts low .. high of the rows (from `from`) of start and of label 6.
+  const auto keep = [&](const Count* from, label start, int high, walk_ends<Count>& into) {
+    for (int k = least; k <= high; ++k) {
+      const std::size_t at =
+          static_cast<std::size_t>(start - 1) * side + static_cast<std::size_t>(k);
+      into.back[at] = from[(start - 1) * stride + kWidth + k];
+      into.to_six[at] = from[(kFaceCount - 1) * stride + kWidth + k];
+    }
+  };
+  for (label start = 1; start <= starts; ++start) {
+    std::fill(rows, rows + size, Count{});
+    job.start = start;
+    run(job, rows, stride, copy);
+    keep(rows, start, saturate ? least : n, ends);
+    if (copy != nullptr) keep(copy, start, n - 1, *before_last);
+  }
+  return ends;
+}
+
+// The walks of the right reading modulo p, each count apart, from the
+// starts 1 to 5, and the same before the last cube where before_last is
+// not null.
+walk_ends<std::uint32_t> right_walks_modulo_p(const exposure_build& build,
+                                              const std::vector<partner_row>& partners,
+                                              const std::vector<pull_row>& pulls, int n, int m,
+                                              walk_ends<std::uint32_t>* before_last) {
+  if (build.kernels.modulo_p == nullptr) {
+    return build.loops.modulo_p(pulls, n, m, false, kFaceCount - 1, before_last);
+  }
+  return kernel_walks<std::uint32_t>(build.kernels.modulo_p, partners.data(), n, m, false,
+                                     kFaceCount - 1, before_last);
+}
+
+// The walks of the right reading of m flips or more, from every start, in
+// 64 bits: modulo 998244353 * 1000000009 (wrapping false) or 2^64.
+walk_ends<std::uint64_t> right_walks_64(const exposure_build& build,
+                                        const std::vector<partner_row>& partners,
+                                        const std::vector<pull_row>& pulls, int n, int m,
+                                        bool wrapping) {
+  const internal::walks_kernel_64 kernel =
+      wrapping ? build.kernels.wrapping : build.kernels.both_primes;
+  if (kernel == nullptr) {
+    return (wrapping ? build.loops.wrapping : build.loops.both_primes)(pulls, n, m, true,
+                                                                       kFaceCount, nullptr);
+  }
+  const auto run = [kernel](const internal::paired_walk_job& job, std::uint64_t* rows, int stride,
+                            std::uint64_t*) { kernel(job, rows, stride); };
+  return kernel_walks<std::uint64_t>(run, partners.data(), n, m, true, kFaceCount, nullptr);
+}
+
+case_counts counts_of(const exposure_build& build, const std::vector<partner_row>& partners, int n,
+                      int m) {
   case_counts c;
   c.n = n;
   c.m = m;
@@ -158,7 +261,7 @@ case_counts counts_of(const std::vector<partner_row>& partners, int n, int m) {
   const std::vector<pull_row> pulls = pulls_of(partners.data(), n);
   walk_ends<std::uint32_t> before_last;
   walk_ends<std::uint32_t> closed =
-      walks().modulo_p(pulls, n, m, false, kFaceCount - 1, n >= 2 ? &before_last : nullptr);
+      right_walks_modulo_p(build, partners, pulls, n, m, n >= 2 ? &before_last : nullptr);
   add_start_six(closed, side, binomials()[static_cast<std::size_t>(n)], least, n);
   std::uint32_t by_start[kFaceCount] = {};
   for (int a = 0; a < kFaceCount; ++a) {
@@ -176,8 +279,8 @@ case_counts counts_of(const std::vector<partner_row>& partners, int n, int m) {
     add_start_six(before_last, side, binomials()[static_cast<std::size_t>(n) - 1], least, n - 1);
     c.left_out = closed_between(before_last, side, least, n - 1);
   }
-  const auto primes = walks().both_primes(pulls, n, m, true, kFaceCount, nullptr);
-  const auto wrapped = walks().wrapping(pulls, n, m, true, kFaceCount, nullptr);
+  const auto primes = right_walks_64(build, partners, pulls, n, m, false);
+  const auto wrapped = right_walks_64(build, partners, pulls, n, m, true);
   for (int a = 0; a < kFaceCount; ++a) {
     c.both_primes = modulo_both_primes{}(c.both_primes,
                                          primes.back[static_cast<std::size_t>(a) * side + least]);
@@ -189,11 +292,12 @@ case_counts counts_of(const std::vector<partner_row>& partners, int n, int m) {
 // The answer of a reading that maps labels to labels or to kLostLabel: at
 // least max(m, 0) flips of the n cubes, 0 for m > n.  With `one_to_one`
 // (every cube maps the labels one to one) start 6 follows from the others.
-std::int64_t count_reading(const std::vector<partner_row>& maps, int n, int m, bool one_to_one) {
+std::int64_t count_reading(const exposure_build& build, const std::vector<partner_row>& maps, int n,
+                           int m, bool one_to_one) {
   if (m > n) return 0;
   const int least = std::max(m, 0);
   const std::size_t side = static_cast<std::size_t>(n) + 1;
-  walk_ends<std::uint32_t> closed = walks().modulo_p(
+  walk_ends<std::uint32_t> closed = build.loops.modulo_p(
       pulls_of(maps.data(), n), n, m, true, one_to_one ? kFaceCount - 1 : kFaceCount, nullptr);
   if (one_to_one) {
     // The saturated count at least is every walk of least flips or more.
@@ -294,7 +398,8 @@ void add_walk_ideas(const case_counts& c, printed_answers& out) {
   }
 }
 
-void add_cube_ideas(const cube_line* lines, const case_counts& c, printed_answers& out) {
+void add_cube_ideas(const exposure_build& build, const cube_line* lines, const case_counts& c,
+                    printed_answers& out) {
   const int n = c.n;
   const int m = c.m;
   static constexpr position_pairs k12 = {{0, 1}, {2, 3}, {4, 5}};
@@ -318,8 +423,8 @@ void add_cube_ideas(const cube_line* lines, const case_counts& c, printed_answer
     read[0] = 0;
     for (label x = 1; x <= kFaceCount; ++x) read[x] = lines[i][kOpposite[x - 1]];
   }
-  out.add("one_way_partners", count_reading(one_way, n, m, false));
-  out.add("label_as_position", count_reading(as_position, n, m, true));
+  out.add("one_way_partners", count_reading(build, one_way, n, m, false));
+  out.add("label_as_position", count_reading(build, as_position, n, m, true));
 }
 
 }  // namespace
@@ -328,16 +433,19 @@ namespace internal {
 exposure_walks portable_exposure_walks() { return exposure_walks_of_this_build(); }
 }  // namespace internal
 
-std::uint64_t exposed_ideas(const cube_line* lines, int n, int m, const idea_limits& limits) {
+namespace {
+
+std::uint64_t exposed_on(const exposure_build& build, const cube_line* lines, int n, int m,
+                         const idea_limits& limits) {
   if (!is_supported_cube_count(n)) throw std::invalid_argument(unsupported_cube_count(n));
   std::vector<partner_row> partners(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) partners[static_cast<std::size_t>(i)] = partners_of(lines[i]);
-  const case_counts counts = counts_of(partners, n, m);
+  const case_counts counts = counts_of(build, partners, n, m);
   const int right = static_cast<int>(counts.from(m));  // the walks of its own reading
   printed_answers answers;
   add_bound_ideas(counts, answers);
   add_modulus_ideas(counts, answers);
-  add_cube_ideas(lines, counts, answers);
+  add_cube_ideas(build, lines, counts, answers);
   add_walk_ideas(counts, answers);
   std::uint64_t exposed = 0;
   std::size_t bit = 0;
@@ -356,5 +464,18 @@ std::uint64_t exposed_ideas(const cube_line* lines, int n, int m, const idea_lim
   }
   return exposed;
 }
+
+}  // namespace
+
+std::uint64_t exposed_ideas(const cube_line* lines, int n, int m, const idea_limits& limits) {
+  return exposed_on(fastest_build(), lines, n, m, limits);
+}
+
+namespace internal {
+std::uint64_t exposed_ideas_on(kernel_path path, const cube_line* lines, int n, int m,
+                               const idea_limits& limits) {
+  return exposed_on(build_of(path), lines, n, m, limits);
+}
+}  // namespace internal
 
 }  // namespace cubecases

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "closed_flip_count.h"
 #include "cube.h"
 #include "wrong_ideas.h"
 
@@ -28,5 +29,16 @@ namespace cubecases {
 // faces at other positions); O(36 n) for m <= 0, O(n) for m > n.
 // Thread-safe.
 std::uint64_t exposed_ideas(const cube_line* lines, int n, int m, const idea_limits& limits);
+
+namespace internal {
+
+// exposed_ideas on the loops of one build: with kernel_path::avx512 those
+// of AVX-512 (the kernels of the right reading among them) where this
+// program and processor have them, otherwise, and for any other path, the
+// portable ones.  The same verdicts on every path.
+std::uint64_t exposed_ideas_on(kernel_path path, const cube_line* lines, int n, int m,
+                               const idea_limits& limits);
+
+}  // namespace internal
 
 }  // namespace cubecases
