@@ -10,6 +10,7 @@
 #include "closed_flip_count.h"
 #include "cube_draw.h"
 #include "closed_flip_count_pairs.h"
+#include "idea_exposure_binomials.h"
 #include "idea_exposure_kernels.h"
 #include "idea_exposure_walks.h"
 #include "walk_table.h"
@@ -231,8 +232,8 @@ walk_ends<std::uint32_t> right_walks_modulo_p(const exposure_build& build,
                                      kFaceCount - 1, before_last);
 }
 
-// The walks of the right reading of m flips or more, from every start, in
-// 64 bits: modulo 998244353 * 1000000009 (wrapping false) or 2^64.
+// The walks of the right reading of m flips or more, from the starts 1 to
+// 5, in 64 bits: modulo 998244353 * 1000000009 (wrapping false) or 2^64.
 walk_ends<std::uint64_t> right_walks_64(const exposure_build& build,
                                         const std::vector<partner_row>& partners,
                                         const std::vector<pull_row>& pulls, int n, int m,
@@ -241,11 +242,11 @@ walk_ends<std::uint64_t> right_walks_64(const exposure_build& build,
       wrapping ? build.kernels.wrapping : build.kernels.both_primes;
   if (kernel == nullptr) {
     return (wrapping ? build.loops.wrapping : build.loops.both_primes)(pulls, n, m, true,
-                                                                       kFaceCount, nullptr);
+                                                                       kFaceCount - 1, nullptr);
   }
   const auto run = [kernel](const internal::paired_walk_job& job, std::uint64_t* rows, int stride,
                             std::uint64_t*) { kernel(job, rows, stride); };
-  return kernel_walks<std::uint64_t>(run, partners.data(), n, m, true, kFaceCount, nullptr);
+  return kernel_walks<std::uint64_t>(run, partners.data(), n, m, true, kFaceCount - 1, nullptr);
 }
 
 case_counts counts_of(const exposure_build& build, const std::vector<partner_row>& partners, int n,
@@ -279,12 +280,18 @@ case_counts counts_of(const exposure_build& build, const std::vector<partner_row
     add_start_six(before_last, side, binomials()[static_cast<std::size_t>(n) - 1], least, n - 1);
     c.left_out = closed_between(before_last, side, least, n - 1);
   }
+  // Start 6 from the others: the walks of m flips or more that end at
+  // label 6 number the binomial tail from all six starts.
   const auto primes = right_walks_64(build, partners, pulls, n, m, false);
   const auto wrapped = right_walks_64(build, partners, pulls, n, m, true);
-  for (int a = 0; a < kFaceCount; ++a) {
-    c.both_primes = modulo_both_primes{}(c.both_primes,
-                                         primes.back[static_cast<std::size_t>(a) * side + least]);
-    c.wrapped += wrapped.back[static_cast<std::size_t>(a) * side + least];
+  const internal::binomial_tails tails = internal::binomial_tails_of(n, least);
+  c.both_primes = tails.both_primes;
+  c.wrapped = tails.wrapped;
+  for (int a = 0; a + 1 < kFaceCount; ++a) {
+    const std::size_t at = static_cast<std::size_t>(a) * side + static_cast<std::size_t>(least);
+    c.both_primes = modulo_both_primes{}(c.both_primes, primes.back[at]);
+    c.both_primes = modulo_both_primes{}(c.both_primes, internal::kBothPrimes - primes.to_six[at]);
+    c.wrapped += wrapped.back[at] - wrapped.to_six[at];
   }
   return c;
 }

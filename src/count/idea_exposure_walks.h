@@ -12,14 +12,9 @@
 #include <vector>
 
 #include "cube.h"
+#include "idea_exposure_binomials.h"
 
 namespace cubecases::internal {
-
-inline constexpr std::uint64_t kPrime998244353 = 998244353;
-inline constexpr std::uint64_t kPrime1000000009 = 1000000009;
-// Both other primes at once: their product is below 2^63, so two counts
-// below it add up without overflow.
-inline constexpr std::uint64_t kBothPrimes = kPrime998244353 * kPrime1000000009;
 
 // What closed_walks (below) gives: the walks of the start labels 1 to
 // `starts` over flips k >= max(m, 0), for m <= n: back[start - 1][k]
@@ -122,14 +117,18 @@ class walk_rows {
     const int low = least_after(cube + 2);
     const int high = std::min(high_ + 2, top_);
     for (label b = 1; b <= kFaceCount; ++b) {
-      const Count* __restrict keep = row(rows_, b);
-      const Count* __restrict on_first = row(rows_, first[b]);
-      const Count* __restrict on_second = row(rows_, second[b]);
-      const Count* __restrict on_both = row(rows_, first[second[b]]);
-      Count* __restrict out = row(next_, b);
-      for (int k = low; k <= high; ++k) {
-        out[k] = add_.four(keep[k], on_both[k - 2], on_first[k - 1], on_second[k - 1]);
-      }
+      const Count* on_first = row(rows_, first[b]);
+      const Count* on_second = row(rows_, second[b]);
+      const Count* on_both = row(rows_, first[second[b]]);
+      // The rows a flip brings walks from, one or two counts lower: a walk
+      // lost (row 0, all zeros) adds nothing, so that its row is not read.
+      const Count* from[3];
+      int rows = 0;
+      if (first[b] != 0) from[rows++] = on_first - 1;
+      if (second[b] != 0) from[rows++] = on_second - 1;
+      if (first[second[b]] != 0) from[rows++] = on_both - 2;
+      Count* out = row(next_, b);
+      add_rows(out, row(rows_, b), from, rows, low, high);
       if (high == top_ && top_ < n_) {  // what reaches top flips or more stays there
         const Count more =
             add_(add_(on_first[top_], on_second[top_]), add_(on_both[top_], on_both[top_ - 1]));
@@ -142,6 +141,27 @@ class walk_rows {
   const Count* at(label b) const { return row(rows_, b); }
 
  private:
+  // out[k] = keep[k] plus from[i][k] for the `rows` rows of `from`, for k =
+  // low .. high.
+  void add_rows(Count* __restrict out, const Count* __restrict keep, const Count* const* from,
+                int rows, int low, int high) const {
+    if (rows == 3) {
+      const Count* __restrict a = from[0];
+      const Count* __restrict b = from[1];
+      const Count* __restrict c = from[2];
+      for (int k = low; k <= high; ++k) out[k] = add_.four(keep[k], a[k], b[k], c[k]);
+    } else if (rows == 2) {
+      const Count* __restrict a = from[0];
+      const Count* __restrict b = from[1];
+      for (int k = low; k <= high; ++k) out[k] = add_.four(keep[k], a[k], b[k], Count{});
+    } else if (rows == 1) {
+      const Count* __restrict a = from[0];
+      for (int k = low; k <= high; ++k) out[k] = add_(keep[k], a[k]);
+    } else {
+      for (int k = low; k <= high; ++k) out[k] = keep[k];
+    }
+  }
+
   int least_after(int cubes) const {
     return static_cast<int>(std::max<std::int64_t>(0, std::int64_t{m_} - (n_ - cubes)));
   }
