@@ -175,8 +175,9 @@ Count* aligned_row(std::vector<Count>& storage, std::size_t size) {
 // The walks of the right reading, as the loops give them (closed_walks),
 // from a kernel: run(job, rows, stride, copy) walks one start label.
 template <class Count, class Run>
-walk_ends<Count> kernel_walks(Run run, const partner_row* partners, int n, int m, bool saturate,
-                              int starts, walk_ends<Count>* before_last) {
+walk_ends<Count> kernel_walks(Run run, const partner_row* partners, const std::uint8_t* reach,
+                              int n, int m, bool saturate, int starts,
+                              walk_ends<Count>* before_last) {
   constexpr int kWidth = internal::kExposureBlockBytes / sizeof(Count);
   const int least = std::max(m, 0);
   const int top = saturate ? least : n;
@@ -189,7 +190,8 @@ walk_ends<Count> kernel_walks(Run run, const partner_row* partners, int n, int m
   std::vector<internal::cube_pair_plan> plans(static_cast<std::size_t>(walked / 2) + 1);
   internal::plan_cube_pairs(partners, walked, plans.data());
   internal::paired_walk_job job{
-      partners, plans.data(), walked / 2, walked % 2 == 1, before_last != nullptr, n, m, top, 0};
+      partners, reach, plans.data(), walked / 2, walked % 2 == 1, before_last != nullptr,
+      n,        m,     top,          0};
   const std::size_t side = static_cast<std::size_t>(n) + 1;
   const std::size_t size = kFaceCount * static_cast<std::size_t>(stride);
   std::vector<Count> storage;
@@ -228,7 +230,7 @@ walk_ends<std::uint32_t> right_walks_modulo_p(const exposure_build& build,
   if (build.kernels.modulo_p == nullptr) {
     return build.loops.modulo_p(pulls, n, m, false, kFaceCount - 1, before_last);
   }
-  return kernel_walks<std::uint32_t>(build.kernels.modulo_p, partners.data(), n, m, false,
+  return kernel_walks<std::uint32_t>(build.kernels.modulo_p, partners.data(), nullptr, n, m, false,
                                      kFaceCount - 1, before_last);
 }
 
@@ -246,7 +248,8 @@ walk_ends<std::uint64_t> right_walks_64(const exposure_build& build,
   }
   const auto run = [kernel](const internal::paired_walk_job& job, std::uint64_t* rows, int stride,
                             std::uint64_t*) { kernel(job, rows, stride); };
-  return kernel_walks<std::uint64_t>(run, partners.data(), n, m, true, kFaceCount - 1, nullptr);
+  return kernel_walks<std::uint64_t>(run, partners.data(), nullptr, n, m, true, kFaceCount - 1,
+                                     nullptr);
 }
 
 case_counts counts_of(const exposure_build& build, const std::vector<partner_row>& partners, int n,
@@ -314,6 +317,26 @@ std::int64_t count_reading(const exposure_build& build, const std::vector<partne
     add_start_six(closed, side, tail, least, least);
   }
   return closed_between(closed, side, least, least);
+}
+
+// The answer of one_way_partners: each cube's right pairs, a flip taking
+// the label at position 1, 2 or 3 to its partner and losing the walk at
+// the others.  On the kernels where the build has them, otherwise on the
+// loops by its partner rows `one_way`.
+std::int64_t count_one_way(const exposure_build& build, const cube_line* lines,
+                           const std::vector<partner_row>& one_way, int n, int m) {
+  if (build.kernels.modulo_p == nullptr || m > n) return count_reading(build, one_way, n, m, false);
+  std::vector<partner_row> partners(static_cast<std::size_t>(n));
+  std::vector<std::uint8_t> reach(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    partners[static_cast<std::size_t>(i)] = partners_of(lines[i]);
+    reach[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+        1u << (lines[i][3] - 1) | 1u << (lines[i][4] - 1) | 1u << (lines[i][5] - 1));
+  }
+  const int least = std::max(m, 0);
+  const walk_ends<std::uint32_t> closed = kernel_walks<std::uint32_t>(
+      build.kernels.modulo_p, partners.data(), reach.data(), n, m, true, kFaceCount, nullptr);
+  return closed_between(closed, static_cast<std::size_t>(n) + 1, least, least);
 }
 
 // The answer of a reading that gives every cube the same opposite faces (a
@@ -430,7 +453,7 @@ void add_cube_ideas(const exposure_build& build, const cube_line* lines, const c
     read[0] = 0;
     for (label x = 1; x <= kFaceCount; ++x) read[x] = lines[i][kOpposite[x - 1]];
   }
-  out.add("one_way_partners", count_reading(build, one_way, n, m, false));
+  out.add("one_way_partners", count_one_way(build, lines, one_way, n, m));
   out.add("label_as_position", count_reading(build, as_position, n, m, true));
 }
 

@@ -28,9 +28,13 @@ inline constexpr int kExposureBlockBytes = 64;
 // top < n, the walks of top flips or more as one count at top.  The cubes
 // go alone or by the plans of plan_cube_pairs: cube 1 alone where
 // `lone_first`, then `pair_count` pairs from `plans`, then the last cube
-// alone where `lone_last`.
+// alone where `lone_last`.  Where `reach` is not null, a flip on cube i + 1
+// takes a walk at label x to its partner y only where bit y - 1 of
+// reach[i] is set, and loses it otherwise (a reading that sets each pair's
+// partner one way only).
 struct paired_walk_job {
   const partner_row* partners;
+  const std::uint8_t* reach;
   const cube_pair_plan* plans;
   int pair_count;
   bool lone_first;

@@ -96,11 +96,15 @@ struct blocks {
 // that flipped from the partner's row one count lower.
 template <class A>
 void lone_cube(typename A::lanes::count* rows, int stride, const partner_row& partners,
-               const blocks<typename A::lanes>& at) {
+               unsigned reach, const blocks<typename A::lanes>& at) {
   using L = typename A::lanes;
   const label* partner = reinterpret_cast<const label*>(&partners);
   int mate[kFaceCount];
-  for (int b = 0; b < kFaceCount; ++b) mate[b] = partner[b + 1] - 1;
+  typename L::mask flips[kFaceCount];  // all slots where a flip reaches the row, else none
+  for (int b = 0; b < kFaceCount; ++b) {
+    mate[b] = partner[b + 1] - 1;
+    flips[b] = static_cast<typename L::mask>((reach >> b & 1u) != 0 ? ~0u : 0u);
+  }
   for (int block = at.high; block >= at.low; block -= L::kWidth) {
     __m512i here[kFaceCount];
     __m512i down[kFaceCount];
@@ -111,9 +115,9 @@ void lone_cube(typename A::lanes::count* rows, int stride, const partner_row& pa
     }
     __m512i out[kFaceCount];
     for (int b = 0; b < kFaceCount; ++b) {
-      out[b] = A::add(here[b], down[mate[b]]);
+      out[b] = A::add(here[b], L::only(flips[b], down[mate[b]]));
       if (at.top_slot != 0 && block == at.top) {
-        out[b] = A::add(out[b], L::only(at.top_slot, here[mate[b]]));
+        out[b] = A::add(out[b], L::only(at.top_slot & flips[b], here[mate[b]]));
       }
     }
     for (int b = 0; b < kFaceCount; ++b) _mm512_store_si512(rows + b * stride + block, out[b]);
@@ -124,14 +128,31 @@ void lone_cube(typename A::lanes::count* rows, int stride, const partner_row& pa
 // a slot unflipped, flipped on either cube (from the mate's slot of that
 // cube, one count lower) or on both (two counts lower).  Each block is
 // loaded once, the block below it kept in registers for the next step.
-template <class A, int kShape>
+//
+// With kOneWay, a flip on the first cube reaches only the labels of bits
+// set in first_reach (zero-based), on the second only those of
+// second_reach: the walk that would flip to another is lost.
+template <class A, int kShape, bool kOneWay>
 void two_cubes(typename A::lanes::count* rows, int stride, const cube_pair_plan& plan,
-               const blocks<typename A::lanes>& at) {
+               unsigned first_reach, unsigned second_reach, const blocks<typename A::lanes>& at) {
   using L = typename A::lanes;
+  using mask = typename L::mask;
   constexpr const int* second_mate = kSecondMate[kShape];
   typename L::count* slot[kFaceCount];
+  mask on_first[kFaceCount];   // where the walks flipped on the first cube arrive
+  mask on_second[kFaceCount];  // on the second
+  mask on_both[kFaceCount];    // on both
 #pragma GCC unroll 6
-  for (int s = 0; s < kFaceCount; ++s) slot[s] = rows + plan.slot[s] * stride;
+  for (int s = 0; s < kFaceCount; ++s) {
+    slot[s] = rows + plan.slot[s] * stride;
+    const auto all_if = [](bool b) { return static_cast<mask>(b ? ~0u : 0u); };
+    const bool first = (first_reach >> plan.slot[s] & 1u) != 0;
+    const bool second = (second_reach >> plan.slot[s] & 1u) != 0;
+    const bool before = (first_reach >> plan.slot[second_mate[s]] & 1u) != 0;
+    on_first[s] = all_if(!kOneWay || first);
+    on_second[s] = all_if(!kOneWay || second);
+    on_both[s] = all_if(!kOneWay || (second && before));
+  }
   __m512i here[kFaceCount];
 #pragma GCC unroll 6
   for (int s = 0; s < kFaceCount; ++s) here[s] = _mm512_load_si512(slot[s] + at.high);
@@ -150,10 +171,17 @@ void two_cubes(typename A::lanes::count* rows, int stride, const cube_pair_plan&
       const int first = kFirstMate[s];
       const int second = second_mate[s];
       const int both = kFirstMate[second];
-      __m512i out = A::four(here[s], one[first], one[second], two[both]);
+      __m512i out;
+      if (kOneWay) {
+        out = A::four(here[s], L::only(on_first[s], one[first]), L::only(on_second[s], one[second]),
+                      L::only(on_both[s], two[both]));
+      } else {
+        out = A::four(here[s], one[first], one[second], two[both]);
+      }
       if (at.top_slot != 0 && block == at.top) {  // what reaches top flips or more stays there
         const __m512i more =
-            A::add(A::add(here[first], here[second]), A::add(here[both], one[both]));
+            A::add(A::add(L::only(on_first[s], here[first]), L::only(on_second[s], here[second])),
+                   L::only(on_both[s], A::add(here[both], one[both])));
         out = A::add(out, L::only(at.top_slot, more));
       }
       _mm512_store_si512(slot[s] + block, out);
@@ -177,7 +205,13 @@ blocks<L> blocks_of(const paired_walk_job& job, int cubes, int more, int high) {
   return at;
 }
 
-template <class A>
+// The labels a flip on cube `cube` (zero-based) reaches: bit b - 1 for
+// label b.
+inline unsigned reach_of(const paired_walk_job& job, int cube) {
+  return job.reach == nullptr ? 0x3fu : job.reach[cube];
+}
+
+template <class A, bool kOneWay>
 void walk_all(const paired_walk_job& job, typename A::lanes::count* rows, int stride,
               typename A::lanes::count* before_last) {
   using L = typename A::lanes;
@@ -185,19 +219,22 @@ void walk_all(const paired_walk_job& job, typename A::lanes::count* rows, int st
   int cubes = 0;
   int high = 0;
   if (job.lone_first) {
-    lone_cube<A>(rows, stride, job.partners[0], blocks_of<L>(job, cubes, 1, high));
+    lone_cube<A>(rows, stride, job.partners[0], reach_of(job, 0),
+                 blocks_of<L>(job, cubes, 1, high));
     cubes = 1;
     high = lesser(1, job.top);
   }
   for (int pair = 0; pair < job.pair_count; ++pair) {
     const blocks<L> at = blocks_of<L>(job, cubes, 2, high);
     const cube_pair_plan& plan = job.plans[pair];
+    const unsigned first = reach_of(job, cubes);
+    const unsigned second = reach_of(job, cubes + 1);
     if (plan.shape == 0) {
-      two_cubes<A, 0>(rows, stride, plan, at);
+      two_cubes<A, 0, kOneWay>(rows, stride, plan, first, second, at);
     } else if (plan.shape == 1) {
-      two_cubes<A, 1>(rows, stride, plan, at);
+      two_cubes<A, 1, kOneWay>(rows, stride, plan, first, second, at);
     } else {
-      two_cubes<A, 2>(rows, stride, plan, at);
+      two_cubes<A, 2, kOneWay>(rows, stride, plan, first, second, at);
     }
     cubes += 2;
     high = lesser(high + 2, job.top);
@@ -206,21 +243,32 @@ void walk_all(const paired_walk_job& job, typename A::lanes::count* rows, int st
     if (before_last != nullptr) {
       for (int i = 0; i < kFaceCount * stride; ++i) before_last[i] = rows[i];
     }
-    lone_cube<A>(rows, stride, job.partners[cubes], blocks_of<L>(job, cubes, 1, high));
+    lone_cube<A>(rows, stride, job.partners[cubes], reach_of(job, cubes),
+                 blocks_of<L>(job, cubes, 1, high));
+  }
+}
+
+template <class A>
+void walk_any(const paired_walk_job& job, typename A::lanes::count* rows, int stride,
+              typename A::lanes::count* before_last) {
+  if (job.reach == nullptr) {
+    walk_all<A, false>(job, rows, stride, before_last);
+  } else {
+    walk_all<A, true>(job, rows, stride, before_last);
   }
 }
 
 void modulo_p_walks(const paired_walk_job& job, std::uint32_t* rows, int stride,
                     std::uint32_t* before_last) {
-  walk_all<arithmetic<lanes_32, kModulus>>(job, rows, stride, before_last);
+  walk_any<arithmetic<lanes_32, kModulus>>(job, rows, stride, before_last);
 }
 
 void both_primes_walks(const paired_walk_job& job, std::uint64_t* rows, int stride) {
-  walk_all<arithmetic<lanes_64, std::uint64_t{998244353} * 1000000009>>(job, rows, stride, nullptr);
+  walk_any<arithmetic<lanes_64, std::uint64_t{998244353} * 1000000009>>(job, rows, stride, nullptr);
 }
 
 void wrapping_walks(const paired_walk_job& job, std::uint64_t* rows, int stride) {
-  walk_all<arithmetic<lanes_64, 0>>(job, rows, stride, nullptr);
+  walk_any<arithmetic<lanes_64, 0>>(job, rows, stride, nullptr);
 }
 
 }  // namespace

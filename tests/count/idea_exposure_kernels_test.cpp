@@ -64,13 +64,22 @@ Count* aligned(std::vector<Count>& storage, std::size_t size) {
 // walked in pairs, the last cube alone with `lone_last`.
 template <class Count, class Kernel>
 walked<Count> walk(Kernel kernel, const std::vector<partner_row>& partners, int m, int top,
-                   int start, bool lone_last, std::vector<cube_pair_plan>& plans) {
+                   int start, bool lone_last, std::vector<cube_pair_plan>& plans,
+                   const std::uint8_t* reach = nullptr) {
   const int n = static_cast<int>(partners.size());
   const int paired = lone_last ? n - 1 : n;
   plans.assign(static_cast<std::size_t>(paired / 2) + 1, cube_pair_plan{});
   internal::plan_cube_pairs(partners.data(), paired, plans.data());
-  const paired_walk_job job{
-      partners.data(), plans.data(), paired / 2, paired % 2 == 1, lone_last, n, m, top, start};
+  const paired_walk_job job{partners.data(),
+                            reach,
+                            plans.data(),
+                            paired / 2,
+                            paired % 2 == 1,
+                            lone_last,
+                            n,
+                            m,
+                            top,
+                            start};
   walked<Count> result;
   const int width = internal::kExposureBlockBytes / static_cast<int>(sizeof(Count));
   result.stride = (top / width + 3) * width;
@@ -171,6 +180,46 @@ TEST(IdeaExposureKernels, CountTheWalksOfTopFlipsOrMoreIn64BitsAsTheWalkTable) {
           EXPECT_EQ(wrapped.at(wrapped.rows, b, top), sum) << where;
         }
       }
+    }
+  }
+}
+
+// A flip that reaches only some labels (one_way_partners: the labels at
+// positions 4 to 6), the walks of m flips or more back at their start
+// against the plain count of those partner rows, which lose the others.
+TEST(IdeaExposureKernels, LoseTheWalksAFlipCannotTake) {
+  if (!has_kernels()) GTEST_SKIP() << "no AVX-512 here";
+  const auto kernel = internal::avx512_exposure_kernels().modulo_p;
+  std::mt19937 engine(5);
+  std::vector<cube_pair_plan> plans;
+  for (int n : {1, 2, 3, 8, 17, 33, 64, 100, 203}) {
+    std::vector<cube_line> lines(static_cast<std::size_t>(n), cube_line{1, 2, 3, 4, 5, 6});
+    std::vector<partner_row> partners;
+    std::vector<partner_row> one_way;
+    std::vector<std::uint8_t> reach;
+    for (cube_line& line : lines) {
+      std::shuffle(line.begin(), line.end(), engine);
+      partners.push_back(partners_of(line));
+      partner_row row{};
+      row[line[0]] = line[5];
+      row[line[1]] = line[3];
+      row[line[2]] = line[4];
+      one_way.push_back(row);
+      reach.push_back(static_cast<std::uint8_t>(1u << (line[3] - 1) | 1u << (line[4] - 1) |
+                                                1u << (line[5] - 1)));
+    }
+    const std::vector<std::int32_t> closed = closed_walks_modulo_p(one_way.data(), n);
+    for (int m : {-1, 0, 1, 2, 5, n / 2, n - 1, n}) {
+      const int top = std::max(m, 0);
+      std::uint64_t expected = 0;
+      for (int k = top; k <= n; ++k) expected += static_cast<std::uint64_t>(closed[k]);
+      std::uint64_t counted = 0;
+      for (label start = 1; start <= kFaceCount; ++start) {
+        const auto w =
+            walk<std::uint32_t>(kernel, partners, m, top, start, false, plans, reach.data());
+        counted += w.at(w.rows, start, top);
+      }
+      EXPECT_EQ(counted % kModulus, expected % kModulus) << "n = " << n << ", m = " << m;
     }
   }
 }
