@@ -21,13 +21,13 @@ namespace cubecases {
 // at most 64).
 // Constraints: kMinCubes <= n <= kMaxCubes (otherwise
 // std::invalid_argument); each line an arrangement of 1 to 6.
-// Complexity: O(30 min(m, n - m) n) counts in each of three arithmetics
-// (one reading of the cubes that maps labels one to one, start 6 from the
-// others), O(36 min(m, n - m) n) in a fourth and the same in 64 bits twice,
-// O(30 (n - m) n) for the right reading flip count by flip count, two cubes
-// a pass, and three counts of closed_flip_count (the readings that pair the
-// faces at other positions); O(36 n) for m <= 0, O(n) for m > n.
-// Thread-safe.
+// Complexity: O(30 (n - m) n) counts for the right reading flip count by
+// flip count and O(30 min(m, n - m) n) for it in each of two 64-bit
+// arithmetics (start 6 from the others), O(30 min(m, n - m) n) for the
+// reading of label_as_position and O(36 min(m, n - m) n) for that of
+// one_way_partners, all two cubes a pass; three counts of
+// closed_flip_count (the readings that pair the faces at other positions);
+// O(36 n) for m <= 0, O(n) for m > n.  Thread-safe.
 std::uint64_t exposed_ideas(const cube_line* lines, int n, int m, const idea_limits& limits);
 
 namespace internal {
