@@ -161,6 +161,18 @@ std::int64_t closed_between(const walk_ends<std::uint32_t>& ends, std::size_t si
   return total;
 }
 
+// The walks of a reading on the portable loops (or those built for
+// AVX-512), as closed_walks gives them, the rows made here.
+template <class Count>
+walk_ends<Count> on_loops(internal::walks_loop<Count> loop, const std::vector<pull_row>& pulls,
+                          int n, int m, bool saturate, int starts, walk_ends<Count>* before_last) {
+  const std::size_t size = kFaceCount * (static_cast<std::size_t>(n) + 1);
+  walk_ends<Count> ends{std::vector<Count>(size), std::vector<Count>(size)};
+  if (before_last != nullptr) *before_last = ends;
+  loop(pulls, n, m, saturate, starts, ends, before_last);
+  return ends;
+}
+
 // A row of counts aligned for the kernels: `size` counts from the 64-byte
 // boundary of `storage`.
 template <class Count>
@@ -228,7 +240,8 @@ walk_ends<std::uint32_t> right_walks_modulo_p(const exposure_build& build,
                                               const std::vector<pull_row>& pulls, int n, int m,
                                               walk_ends<std::uint32_t>* before_last) {
   if (build.kernels.modulo_p == nullptr) {
-    return build.loops.modulo_p(pulls, n, m, false, kFaceCount - 1, before_last);
+    return on_loops<std::uint32_t>(build.loops.modulo_p, pulls, n, m, false, kFaceCount - 1,
+                                   before_last);
   }
   return kernel_walks<std::uint32_t>(build.kernels.modulo_p, partners.data(), nullptr, n, m, false,
                                      kFaceCount - 1, before_last);
@@ -243,8 +256,8 @@ walk_ends<std::uint64_t> right_walks_64(const exposure_build& build,
   const internal::walks_kernel_64 kernel =
       wrapping ? build.kernels.wrapping : build.kernels.both_primes;
   if (kernel == nullptr) {
-    return (wrapping ? build.loops.wrapping : build.loops.both_primes)(pulls, n, m, true,
-                                                                       kFaceCount - 1, nullptr);
+    return on_loops<std::uint64_t>(wrapping ? build.loops.wrapping : build.loops.both_primes, pulls,
+                                   n, m, true, kFaceCount - 1, nullptr);
   }
   const auto run = [kernel](const internal::paired_walk_job& job, std::uint64_t* rows, int stride,
                             std::uint64_t*) { kernel(job, rows, stride); };
@@ -307,8 +320,9 @@ std::int64_t count_reading(const exposure_build& build, const std::vector<partne
   if (m > n) return 0;
   const int least = std::max(m, 0);
   const std::size_t side = static_cast<std::size_t>(n) + 1;
-  walk_ends<std::uint32_t> closed = build.loops.modulo_p(
-      pulls_of(maps.data(), n), n, m, true, one_to_one ? kFaceCount - 1 : kFaceCount, nullptr);
+  walk_ends<std::uint32_t> closed =
+      on_loops<std::uint32_t>(build.loops.modulo_p, pulls_of(maps.data(), n), n, m, true,
+                              one_to_one ? kFaceCount - 1 : kFaceCount, nullptr);
   if (one_to_one) {
     // The saturated count at least is every walk of least flips or more.
     const std::vector<std::uint32_t>& row = binomials()[static_cast<std::size_t>(n)];

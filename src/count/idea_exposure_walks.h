@@ -191,27 +191,24 @@ class walk_rows {
 template <class Count, class Walks>
 void keep_ends(const Walks& walks, label start, std::size_t side, walk_ends<Count>& ends) {
   const std::size_t at = static_cast<std::size_t>(start - 1) * side;
-  if (ends.back.empty()) {
-    ends.back.assign(kFaceCount * side, Count{});
-    ends.to_six.assign(kFaceCount * side, Count{});
-  }
-  std::copy(walks.at(start), walks.at(start) + side, &ends.back[at]);
-  std::copy(walks.at(kFaceCount), walks.at(kFaceCount) + side, &ends.to_six[at]);
+  std::copy(walks.at(start), walks.at(start) + side, ends.back.data() + at);
+  std::copy(walks.at(kFaceCount), walks.at(kFaceCount) + side, ends.to_six.data() + at);
 }
 
-// closed_walks, and where `before_last` is not null the same walks after
-// the first n - 1 cubes into it (for n >= 2 and no saturation), counted
-// only over the flip counts that can still reach m over all n cubes:
-// k >= max(m - 1, 0).
+// closed_walks into `ends`, and where `before_last` is not null the same
+// walks after the first n - 1 cubes into it (for n >= 2 and no
+// saturation), counted only over the flip counts that can still reach m
+// over all n cubes: k >= max(m - 1, 0).  Each holds 6 rows of n + 1 zeros
+// before the call (made by the caller, so that no member of std::vector is
+// built here: see exposure_walks).
 template <class Count, class Add>
-inline walk_ends<Count> closed_walks(const std::vector<pull_row>& pulls, int n, int m,
-                                     bool saturate, int starts, walk_ends<Count>* before_last,
-                                     Add add) {
+inline void closed_walks(const std::vector<pull_row>& pulls, int n, int m, bool saturate,
+                         int starts, walk_ends<Count>& ends, walk_ends<Count>* before_last,
+                         Add add) {
   const int top = saturate ? std::max(m, 0) : n;
   // Cubes two a pass up to the last one (or, for the walks before it, the
   // last two) taken alone.
   const int paired = before_last != nullptr ? n - 1 - (n - 1) % 2 : n;
-  walk_ends<Count> ends;
   for (label start = 1; start <= starts; ++start) {
     walk_rows<Count, Add> walks(n, m, top, start, add);
     int cube = 0;
@@ -227,17 +224,18 @@ inline walk_ends<Count> closed_walks(const std::vector<pull_row>& pulls, int n, 
     }
     keep_ends(walks, start, static_cast<std::size_t>(n) + 1, ends);
   }
-  return ends;
 }
 
 }  // namespace
 
 // The three arithmetics, built for one processor: closed_walks in each.
 // Only the walks modulo p are ever asked for the walks before the last
-// cube.
+// cube.  The AVX-512 build must build no inline function that the other
+// units build too (the linker keeps one copy, which might be the one for
+// AVX-512): the caller makes and frees every walk_ends.
 template <class Count>
-using walks_loop = walk_ends<Count> (*)(const std::vector<pull_row>&, int n, int m, bool saturate,
-                                        int starts, walk_ends<Count>* before_last);
+using walks_loop = void (*)(const std::vector<pull_row>&, int n, int m, bool saturate, int starts,
+                            walk_ends<Count>& ends, walk_ends<Count>* before_last);
 struct exposure_walks {
   walks_loop<std::uint32_t> modulo_p;
   walks_loop<std::uint64_t> both_primes;
@@ -253,9 +251,9 @@ namespace {
 
 // The three instantiations a build's unit defines.
 template <class Count, class Add>
-walk_ends<Count> walks_in(const std::vector<pull_row>& pulls, int n, int m, bool saturate,
-                          int starts, walk_ends<Count>* before_last) {
-  return closed_walks<Count>(pulls, n, m, saturate, starts, before_last, Add{});
+void walks_in(const std::vector<pull_row>& pulls, int n, int m, bool saturate, int starts,
+              walk_ends<Count>& ends, walk_ends<Count>* before_last) {
+  closed_walks<Count>(pulls, n, m, saturate, starts, ends, before_last, Add{});
 }
 inline exposure_walks exposure_walks_of_this_build() {
   return {walks_in<std::uint32_t, modulo_p>, walks_in<std::uint64_t, modulo_both_primes>,
