@@ -15,7 +15,7 @@
 set -euo pipefail
 cases=$1 rounds=$2 seed=$3 dir=$4
 shift 4
-generator=${CUBECASES:-build/cubecases}
+generator=$(realpath "${CUBECASES:-build/cubecases}")  # before the cd below
 work=$(mktemp -d "$dir/strength-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 awk -v c="$cases" -v s="$seed" 'BEGIN {
@@ -23,7 +23,7 @@ awk -v c="$cases" -v s="$seed" 'BEGIN {
   for (i = 0; i < c; i++) { n = 1 + int(rand() * 1009); print n, int(rand() * (n + 3)) - 1 }
 }' >"$work/parameters"
 mkdir "$work/set"
-(cd "$work/set" && "$(realpath "$generator")" --seed "$seed" <"$work/parameters")
+(cd "$work/set" && "$generator" --seed "$seed" <"$work/parameters")
 echo "set: $cases cases, $(du -sh "$work/set" | cut -f1); $(nproc) processors"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

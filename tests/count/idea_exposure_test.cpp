@@ -79,6 +79,40 @@ TEST(IdeaExposure, GivesTheVerdictsOfEachRuleOnTheLargestCases) {
   }
 }
 
+// The portable loops and those of AVX-512 (with the kernels of the right
+// reading) on every m of small random cases, and on larger ones, the
+// verdicts of each rule beside them.
+TEST(IdeaExposure, GivesTheSameVerdictsOnEveryBuild) {
+  if (!internal::kernel_path_supported(internal::kernel_path::avx512)) {
+    GTEST_SKIP() << "no AVX-512 here";
+  }
+  std::mt19937 engine(31);
+  const idea_limits limits;
+  for (int n = 1; n <= 40; ++n) {
+    const std::vector<cube_line> lines = random_lines(n, engine);
+    for (int m = -2; m <= n + 2; ++m) {
+      const std::uint64_t portable =
+          internal::exposed_ideas_on(internal::kernel_path::portable, lines.data(), n, m, limits);
+      EXPECT_EQ(internal::exposed_ideas_on(internal::kernel_path::avx512, lines.data(), n, m,
+                                           limits),
+                portable)
+          << "n = " << n << ", m = " << m;
+      if (n <= 20) {
+        EXPECT_EQ(portable, exposed_by_each_rule(lines, m, limits)) << "n = " << n;
+      }
+    }
+  }
+  for (int n : {64, 65, 129, 500, kMaxCubes}) {
+    const std::vector<cube_line> lines = random_lines(n, engine);
+    for (int m : {INT_MIN, -1, 0, 1, 2, 3, 16, n / 2, n - 17, n - 1, n, n + 1, INT_MAX}) {
+      EXPECT_EQ(
+          internal::exposed_ideas_on(internal::kernel_path::avx512, lines.data(), n, m, limits),
+          internal::exposed_ideas_on(internal::kernel_path::portable, lines.data(), n, m, limits))
+          << "n = " << n << ", m = " << m;
+    }
+  }
+}
+
 TEST(IdeaExposure, JudgesTheCostIdeasAtTheLimitsGiven) {
   // 922 cubes hold 134241120 bytes in the dense table: past 128 MB.
   const std::vector<cube_line> lines(922, cube_line{1, 2, 3, 4, 5, 6});
