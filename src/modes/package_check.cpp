@@ -16,6 +16,7 @@
 #include "token_reader.h"
 #include "validator_run.h"
 #include "validator_source.h"
+#include "words.h"
 #include "yaml_document.h"
 
 namespace cubecases {
@@ -219,18 +220,6 @@ const package_file* validator_to_run(const std::vector<package_file>& written) {
     if (file.text == input_validator_source()) validator = &file;
   }
   return validator;
-}
-
-// The words of input_validator_flags.
-std::vector<std::string> words_of(const std::string& flags) {
-  std::vector<std::string> words;
-  std::size_t at = flags.find_first_not_of(" \t");
-  while (at != std::string::npos) {
-    const std::size_t end = flags.find_first_of(" \t", at);
-    words.push_back(flags.substr(at, end - at));
-    at = end == std::string::npos ? end : flags.find_first_not_of(" \t", end);
-  }
-  return words;
 }
 
 // The validator's flags for a case in `folder`: those of the nearest

@@ -65,23 +65,6 @@ void write_scratch_file(const std::string& name, std::string_view bytes) {
   if (!done.ok()) throw failure(name + ": " + done.reason());
 }
 
-// How a validator's run ended, when not with status 42 or 43: "exits with
-// status 1", "is killed by SIGSEGV".
-std::string ending_of(const process_outcome& outcome) {
-  if (outcome.wall_limit_hit || outcome.cpu_limit_hit) return "is stopped at its time limit";
-  if (outcome.memory_limit_hit) return "is stopped at its memory limit";
-  if (outcome.signaled) return "is killed by " + outcome.signal_name;
-  return "exits with status " + std::to_string(outcome.exit_code);
-}
-
-// The exit status of a run, or -1 when it did not exit by itself.
-int status_of(const process_outcome& outcome) {
-  const bool limited = outcome.wall_limit_hit || outcome.cpu_limit_hit ||
-                       outcome.memory_limit_hit || outcome.output_limit_hit ||
-                       outcome.process_limit_hit || outcome.file_limit_hit;
-  return outcome.exited && !limited ? outcome.exit_code : -1;
-}
-
 // The built validator, run on one input file at a time.
 class built_validator {
  public:
@@ -109,13 +92,14 @@ void run_invalid_inputs(const built_validator& validator, const std::string& nam
     const std::string file = scratch + "/" + input.name + ".in";
     write_scratch_file(file, input.bytes);
     const process_outcome outcome = validator.run(file, input.arguments);
-    const int status = status_of(outcome);
+    const int status = exit_status_of(outcome);
     if (status == kInvalid) continue;
     const std::string which =
         std::string("the invalid input ") + input.name + " (" + input.rule + ")";
-    found.faults.push_back(status == kValid ? name + ": accepts " + which
-                                            : name + ": " + ending_of(outcome) + " on " + which +
-                                                  ", where it must reject it with status 43");
+    found.faults.push_back(status == kValid
+                               ? name + ": accepts " + which
+                               : name + ": " + how_run_ended(outcome) + " on " + which +
+                                     ", where it must reject it with status 43");
   }
 }
 
@@ -131,10 +115,10 @@ void run_cases(const built_validator& validator, const std::vector<validated_cas
                validator_findings& found) {
   for (const validated_case& each : cases) {
     const process_outcome outcome = validator.run(each.input, each.arguments);
-    const int status = status_of(outcome);
+    const int status = exit_status_of(outcome);
     if (status == kValid) continue;
     const std::string verdict =
-        status == kInvalid ? "rejects it (status 43)" : ending_of(outcome) + " on it";
+        status == kInvalid ? "rejects it (status 43)" : how_run_ended(outcome) + " on it";
     found.faults.push_back(each.input + ": the validator " + verdict + ", with " +
                            flags_text(each.arguments));
   }

@@ -12,24 +12,10 @@
 #include "failure.h"
 #include "file_system.h"
 #include "process.h"
+#include "words.h"
 
 namespace cubecases {
 namespace {
-
-// The words of `text`, split at spaces and tabs.
-std::vector<std::string> words_of(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (const char c : text + ' ') {
-    if (c != ' ' && c != '\t') {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(word);
-      word.clear();
-    }
-  }
-  return words;
-}
 
 // An empty regular file in `scratch`, for a standard input that is read
 // to its end at once (run_process takes a regular file, never a device).
@@ -45,18 +31,24 @@ std::string empty_input_in(const std::string& scratch) {
   return name;
 }
 
-// Why the run of a build did not end well: "" when it exited with 0.
-std::string build_fault(const process_outcome& outcome) {
+}  // namespace
+
+std::string how_run_ended(const process_outcome& outcome) {
   if (outcome.wall_limit_hit || outcome.cpu_limit_hit) return "is stopped at its time limit";
   if (outcome.memory_limit_hit) return "is stopped at its memory limit";
   if (outcome.process_limit_hit) return "starts too many processes";
   if (outcome.file_limit_hit) return "writes a file past its size limit";
+  if (outcome.output_limit_hit) return "writes more output than its limit";
   if (outcome.signaled) return "is killed by " + outcome.signal_name;
-  if (outcome.exit_code != 0) return "exits with status " + std::to_string(outcome.exit_code);
-  return "";
+  return "exits with status " + std::to_string(outcome.exit_code);
 }
 
-}  // namespace
+int exit_status_of(const process_outcome& outcome) {
+  const bool limited = outcome.wall_limit_hit || outcome.cpu_limit_hit ||
+                       outcome.memory_limit_hit || outcome.output_limit_hit ||
+                       outcome.process_limit_hit || outcome.file_limit_hit;
+  return outcome.exited && !limited ? outcome.exit_code : -1;
+}
 
 std::optional<cxx_compiler> find_cxx_compiler(std::string& why_not) {
   const char* given = std::getenv("CXX");
@@ -97,7 +89,7 @@ std::string compile_cxx_program(const cxx_compiler& compiler,
   limits.file_bytes = std::int64_t{1} << 30;
   const process_outcome outcome =
       run_process(compiler.command.front(), arguments, empty_input_in(scratch), limits);
-  return build_fault(outcome);
+  return exit_status_of(outcome) == 0 ? "" : how_run_ended(outcome);
 }
 
 }  // namespace cubecases

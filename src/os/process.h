@@ -154,6 +154,15 @@ struct process_outcome {
 process_outcome run_process(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& input_file, const process_limits& limits);
 
+// How a run ended, for a message about a program the tool runs for itself
+// (a compiler, a package's validator): "is stopped at its time limit",
+// "is killed by SIGSEGV", "exits with status 1", ...
+std::string how_run_ended(const process_outcome& outcome);
+
+// The status a run exited with by itself, or -1 when it was stopped at a
+// limit or killed.
+int exit_status_of(const process_outcome& outcome);
+
 // ---- Building a C++ program ---------------------------------------------------
 // A problem package carries programs as sources (its input validator),
 // which the judges build; these build one as they do, and run_process
