@@ -11,6 +11,7 @@
 #include "exact_token_checker.h"
 #include "failure.h"
 #include "package_layout.h"
+#include "problem_rules.h"
 
 namespace cubecases {
 namespace {
@@ -92,9 +93,9 @@ void read_package_on_disk(file_system& files, judged_set& set) {
   set.package_time_limit = model.time_limit_seconds.value_or(0);
   if (const std::optional<long long> memory = model.memory_limit_mb) {
     // As --memory-limit takes it.
-    if (*memory < 1 || *memory > 1048576) {
+    if (*memory < 1 || *memory > kMaxMemoryLimitMb) {
       throw failure("the package's memory limit: " + std::to_string(*memory) +
-                    " MB is not from 1 to 1048576");
+                    " MB is not from 1 to " + std::to_string(kMaxMemoryLimitMb));
     }
     set.package_memory_limit = static_cast<int>(*memory);
   }

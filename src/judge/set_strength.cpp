@@ -94,7 +94,6 @@ std::uint64_t catchable_ideas(const case_group& b, const idea_limits& limits) {
   // A cost rule within the limits prints the right answer: only its rule
   // judges it, at the bounds' extreme n.
   return (found & ~cost_ideas()) | catchable_by_cost(b, limits);
-  return found;
 }
 
 namespace {
